@@ -1,0 +1,69 @@
+#pragma once
+// quorbel-tool: the editor's engine from the command line.
+#include "_engine.h"
+#include "_prompts.h"
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// Boxes the engine would show become lines on stderr.
+class TConsolePrompts : public TPrompts {
+public:
+    TPromptAnswer MessageBox(const QString& title, const QString& text, TPromptIcon icon,
+                             TPromptButtons buttons) override;
+    QString OpenFileDialog(const QString&, const QString&, const QString&, const QString&) override {
+        return QString();
+    }
+    QString SaveFileDialog(const QString&, const QString&, const QString&, const QString&) override {
+        return QString();
+    }
+};
+
+// A usage error: printed with the command's usage, exit status 2.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The engine objects, created in the editor's order and loaded on first use.
+class TToolContext {
+public:
+    TToolContext();
+    ~TToolContext();
+
+    QString EditorFolder;        // the tool's own folder, ending in '/'
+    QString GameFolderOverride;  // from --game-folder, empty when not given
+
+    TConsolePrompts Prompts;
+    std::unique_ptr<TEngine> Engine;
+
+    // Reads the settings and the archive (once); throws EEditorError when the archive is missing.
+    void LoadGame();
+    // A level or tileset named by index or by name (letter case ignored); throws EUsageError.
+    int LevelArg(const QString& arg);
+    int TilesetArg(const QString& arg);
+    // Opens level `index` as the editor does: load the record, select its tileset.
+    void OpenLevel(int index);
+};
+
+using TCommandFn = int (*)(TToolContext& ctx, const QStringList& args);
+
+struct TCommand {
+    const char* Name;
+    const char* Usage;   // arguments after the command name
+    const char* Help;    // one paragraph
+    TCommandFn Run;
+};
+
+std::vector<TCommand>& ToolCommands();
+
+// Each command file registers its commands with a static TRegisterCommand.
+struct TRegisterCommand {
+    explicit TRegisterCommand(const TCommand& c) { ToolCommands().push_back(c); }
+};
+
+// Takes "--name" flags out of args; returns whether it was there.
+bool TakeFlag(QStringList& args, const QString& name);
+// Takes "--name VALUE" (or "--name=VALUE"); returns whether it was there.
+bool TakeOption(QStringList& args, const QString& name, QString& value);

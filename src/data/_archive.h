@@ -1,0 +1,85 @@
+#pragma once
+// The game archive QUORBEL.LBR: release detection, the entry table, byte reads and in-place writes,
+// and the decoding of palettes and tile graphics.
+#include <QFile>
+#include <QString>
+#include <QRgb>
+#include <QtGlobal>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QImage;
+class TSettings;
+class TPrompts;
+class TTileset;
+
+struct TTilesetInfo {
+    QString Name;
+    int32_t TilesEntry = 0;
+    int32_t PaletteEntry = 0;
+};
+
+struct TLevelInfo {
+    QString Name;
+    int32_t Tileset = 0;   // index from 0 into Tilesets
+};
+
+struct TArchiveEntry {
+    uint16_t Value = 0;    // not interpreted
+    uint32_t Offset = 0;
+};
+
+constexpr int MaxTileEntrySize = 131072;   // largest tile graphics entry
+constexpr int PaletteSize = 768;
+
+class TArchive {
+public:
+    TArchive(const TSettings& settings, TPrompts& prompts);
+    ~TArchive();
+
+    bool HeldOpen = false;
+    bool Exists = false;
+    QString FileName;
+    int32_t FileSize = 0;
+    QString VersionName;
+    int OpenMode = 0;                       // 0 read only, 2 read and write
+    std::array<QRgb, 256> Palette{};        // as QRgb (0xffRRGGBB)
+    uint16_t EntryCount = 0;
+    std::vector<TArchiveEntry> Entries;
+    uint16_t TilesetCount = 0;
+    std::vector<TTilesetInfo> Tilesets;
+    int32_t FirstLevelEntry = 116;
+    int32_t LevelCount = 0;
+    std::vector<TLevelInfo> Levels;
+
+    void Load();
+    void LoadVersionConfig(const QString& path);
+    void ReadEntryTable();
+    void OpenFile(int mode, bool hold);
+    void CloseFile(bool force);
+    void ReadBytes(void* buffer, qint64 offset, qint64 count);
+    void WriteBytes(const void* buffer, qint64 offset, qint64 count);
+    // Offset of entry i, and of entry i + 1 (the end of entry i's slot; the file's end for the
+    // last entry). Throw EInOutError for an entry that does not exist or lies past the file.
+    uint32_t EntryOffset(int i) const;
+    uint32_t EntryEnd(int i) const;
+    int FindLevelByTileset(int tileset) const;
+
+    void ReadPalette(int entry);
+    // Fills `sheet` (RGB32) and the tileset's DecodedTileCount and MaskedTiles.
+    void DecodeTiles(QImage& sheet, TTileset& tileset, int tilesetIndex);
+
+private:
+    const TSettings& Settings;
+    TPrompts& Prompts;
+    std::unique_ptr<QFile> File;
+};
+
+// The key colour that marks transparent pixels of the tile sheet: red 1, green 0, blue 0.
+constexpr QRgb KeyColor = 0xff010000;
+
+// Finds `name` in `folder` ignoring letter case; returns the path as it exists, or folder + name
+// when there is no such file.
+QString FindFileNoCase(const QString& folder, const QString& name);

@@ -1,0 +1,77 @@
+#pragma once
+// One interface for every message box and file dialog of the editor. The windows use a
+// Qt implementation; tests install a scripted one that records what was shown.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+enum class TPromptIcon { None, Information, Warning, Error, Question };
+enum class TPromptButtons { Ok, YesNo };
+enum class TPromptAnswer { Ok, Yes, No, Cancel };
+
+class TPrompts {
+public:
+    virtual ~TPrompts() = default;
+    // Lines of `text` are separated by single carriage returns ('\r').
+    virtual TPromptAnswer MessageBox(const QString& title, const QString& text, TPromptIcon icon,
+                                     TPromptButtons buttons) = 0;
+    // `filter` uses the editor's form "Text (*.ext)|*.ext|All files (*.*)|*.*".
+    // The result is the chosen path, or empty when the dialog was cancelled.
+    virtual QString OpenFileDialog(const QString& title, const QString& filter,
+                                   const QString& defaultExt, const QString& initialDir) = 0;
+    virtual QString SaveFileDialog(const QString& title, const QString& filter,
+                                   const QString& defaultExt, const QString& initialDir) = 0;
+};
+
+// Records every box and dialog and answers from a script: for tests and the command-line tool.
+class TScriptedPrompts : public TPrompts {
+public:
+    struct TShownBox {
+        QString Title;
+        QString Text;
+        TPromptIcon Icon;
+        TPromptButtons Buttons;
+    };
+    struct TShownDialog {
+        bool Save;
+        QString Title;
+        QString Filter;
+        QString DefaultExt;
+        QString InitialDir;
+    };
+
+    std::vector<TShownBox> Boxes;
+    std::vector<TShownDialog> Dialogs;
+    std::deque<TPromptAnswer> Answers;   // answers to questions, in order; empty: the first button
+    std::deque<QString> FileNames;       // answers to file dialogs; empty: cancelled
+
+    TPromptAnswer MessageBox(const QString& title, const QString& text, TPromptIcon icon,
+                             TPromptButtons buttons) override {
+        Boxes.push_back({title, text, icon, buttons});
+        if (!Answers.empty()) {
+            TPromptAnswer a = Answers.front();
+            Answers.pop_front();
+            return a;
+        }
+        return buttons == TPromptButtons::YesNo ? TPromptAnswer::Yes : TPromptAnswer::Ok;
+    }
+    QString OpenFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
+                           const QString& initialDir) override {
+        return NextFile(false, title, filter, defaultExt, initialDir);
+    }
+    QString SaveFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
+                           const QString& initialDir) override {
+        return NextFile(true, title, filter, defaultExt, initialDir);
+    }
+
+private:
+    QString NextFile(bool save, const QString& title, const QString& filter, const QString& ext,
+                     const QString& dir) {
+        Dialogs.push_back({save, title, filter, ext, dir});
+        if (FileNames.empty()) return QString();
+        QString f = FileNames.front();
+        FileNames.pop_front();
+        return f;
+    }
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The editor's preferences, paths and window positions, kept in QuorbelEditor.ini beside the editor.
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+class TIniFile;
+
+// What the settings read from and write to the main window and the three dialogs.
+class TSettingsWindows {
+public:
+    virtual ~TSettingsWindows() = default;
+    virtual QRect MainWindowBounds() const = 0;          // left, top, width, height
+    virtual void SetMainWindowLeft(int v) = 0;
+    virtual void SetMainWindowTop(int v) = 0;
+    virtual void SetMainWindowWidth(int v) = 0;
+    virtual void SetMainWindowHeight(int v) = 0;
+    virtual bool AllLayersChecked() const = 0;           // cbAllLayers
+    virtual void SetAllLayersChecked(bool v) = 0;
+    virtual bool UsePredefinedTilesChecked() const = 0;  // Usepredefinedtiles1
+    virtual void SetUsePredefinedTilesChecked(bool v) = 0;
+    // Dialog positions: 0 TBlockPresetDialog, 1 TSetDialog, 2 TLevelPropertiesDialog.
+    virtual QPoint DialogPosition(int dialog) const = 0;
+    virtual void SetDialogLeft(int dialog, int v) = 0;
+    virtual void SetDialogTop(int dialog, int v) = 0;
+};
+
+enum TSettingsDialog { sdBlockPreset = 0, sdSet = 1, sdLevelProperties = 2 };
+
+class TSettings {
+public:
+    TSettings();
+    ~TSettings();
+
+    // The editor's own folder, ending in '/'. Set first thing at start-up.
+    QString EditorFolder;
+
+    bool PreserveGUISettings = true;
+    bool HidePresetWindow = true;
+    bool CheckMapErrorsOnSave = true;
+    bool CheckMapErrorsOnTest = true;
+    bool AlwaysAskOnQuit = true;
+    bool DrawObjectBrush = true;
+    bool DrawPaintBrush = true;
+    int TestMapDifficulty = 1;
+    QString DosboxParameters;
+    QString GameFolder;       // always ends in '/'
+    QString GameExecutable;
+    QString DosboxPath;
+
+    QString FileName() const { return EditorFolder + "QuorbelEditor.ini"; }
+
+    // First start-up phase: reads preferences and paths, and the main window's bounds and
+    // check states when PreserveGUISettings is set. Keeps the reader for the second phase.
+    void Load(TSettingsWindows* windows);
+    // Second phase, after the dialogs exist: their positions; releases the reader.
+    void LoadDialogPositions(TSettingsWindows* windows);
+    // Writes every key, keeping what the editor does not know. Throws EInOutError.
+    void Save(const TSettingsWindows* windows);
+
+private:
+    std::unique_ptr<TIniFile> Reader;
+};
+
+// The DOSBox found on PATH, else the editor's folder + "../dosbox/dosbox".
+QString DefaultDosboxPath(const QString& editorFolder);

@@ -1,0 +1,68 @@
+#pragma once
+// The tileset that the editor shows and paints with: its tile sheet and mask, predefined and
+// window-edge tiles, and the pattern and block presets of its definition file.
+#include "_types.h"
+#include <QImage>
+#include <QString>
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+class TArchive;
+class TSettings;
+
+// Builds or loads the 1-bit mask of a tile sheet (the renderer does this).
+class TMaskBuilder {
+public:
+    virtual ~TMaskBuilder() = default;
+    virtual void BuildMask(const QImage& sheet, QImage& mask, const QString& path) = 0;
+};
+
+// What the tileset tells the main window.
+class TTilesetListener {
+public:
+    virtual ~TTilesetListener() = default;
+    virtual void SetTilesetStatus(const QString& text) = 0;   // status bar panel 2
+    virtual void AfterTilesetChange() = 0;
+};
+
+constexpr char PresetKeys[] = "1234567890QWERTYUIOPASDFGHJKL:ZXCVBNM<>?";
+extern const char* const PresetSectionNames[2][2];   // [kind][layer]
+
+class TTileset {
+public:
+    TTileset(TArchive& archive, const TSettings& settings, TMaskBuilder& maskBuilder);
+
+    void SetListener(TTilesetListener* listener) { Listener = listener; }
+
+    bool PresetsModified = false;
+    QString CustomImageFile;
+    QString DefinitionFile;
+    QImage TileSheet;
+    QImage MaskSheet;
+    int32_t Current = -1;
+    int32_t DecodedTileCount = 0;
+    std::bitset<TileCount> MaskedTiles;
+    uint8_t PredefinedTiles[2][64] = {};
+    uint8_t WindowEdgeTiles[9] = {};
+    TPattern Presets[2][2][PresetCapacity] = {};
+    int32_t PresetCounts[2][2] = {};
+
+    bool IsMasked(uint32_t tile) const { return tile < uint32_t(TileCount) && MaskedTiles[tile]; }
+
+    void Initialize();
+    void Select(int index);
+    void SelectNext();
+    void LoadCustomImage(const QString& path);
+    void LoadDefinition();
+    void SavePresets();
+    int AddPreset(const TPattern& preset, int kind, int layer);
+    void DeletePreset(int kind, int layer, int number);
+    static int PresetIndexForKey(int key);
+
+private:
+    TArchive& Archive;
+    const TSettings& Settings;
+    TMaskBuilder& MaskBuilder;
+    TTilesetListener* Listener = nullptr;
+};

@@ -1,0 +1,311 @@
+#pragma once
+// The one level that the editor works on: tile grid, level block, transformation block data,
+// statistics and the undo ring.
+#include "_types.h"
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+class TArchive;
+class TTileset;
+
+#pragma pack(push, 1)
+struct TTileRange {
+    uint16_t First;
+    uint16_t Last;
+    bool Contains(uint16_t t) const { return First <= t && t <= Last; }
+};
+
+struct TTileAnim {
+    uint16_t Extra;
+    uint16_t LastTile;
+    uint16_t FirstTile;
+};
+
+struct TPaletteAnim {
+    uint16_t FirstColor;
+    uint16_t LastColor;
+    uint16_t FirstColorCopy;
+    uint16_t Extra;
+};
+
+struct TDoor {
+    uint16_t EntranceLeft;
+    uint16_t EntranceRight;
+    uint16_t EntranceTop;
+    uint16_t EntranceBottom;
+    uint16_t DestX;
+    uint16_t DestY;
+    uint16_t BorderLeft;
+    uint16_t BorderRight;
+    uint16_t BorderTop;
+    uint16_t BorderBottom;
+};
+
+struct TSwitch {
+    uint16_t X;
+    uint16_t Y;
+    uint16_t Aux;
+    uint16_t Kind;
+    uint16_t Var1;
+    uint16_t Var2;
+    uint16_t AreaWidth;
+    uint16_t AreaHeight;
+    uint8_t Unused[10];
+};
+
+struct TLock {
+    uint16_t CornerX;
+    uint16_t CornerY;
+    uint16_t X;
+    uint16_t Y;
+    uint16_t Aux;
+    uint16_t TransBlock;   // 65535 = none
+    uint16_t Color;
+    uint8_t Unused[6];
+};
+
+struct TLevelSprite {
+    char Name[16];         // first byte 0: type not used by this level
+    uint16_t LastX;
+    uint16_t LastY;
+    uint8_t Props[102];
+};
+
+struct TMapObject {
+    uint16_t ObjType;      // 65535 = free slot
+    uint16_t X;
+    uint16_t Y;
+    uint8_t Var1;
+    uint8_t Var2;
+    uint8_t Unused1[2];
+    uint16_t Var5;
+    uint8_t Unused2[6];
+    uint16_t Var3;
+    uint16_t Var4;
+    uint8_t Unused3[20];
+    uint16_t Behavior;
+};
+
+struct TLevelBlock {
+    uint16_t PlatformTileEnd;
+    uint16_t SolidTileEnd;
+    TTileAnim TileAnims[15];
+    uint16_t TileAnimCount;
+    uint16_t NoAnimLastTile;
+    uint8_t HurtFlags[500];
+    uint16_t CapsuleCount;
+    TTileRange ItemTiles;
+    TTileRange ClimbableTiles;
+    TTileRange LadderTiles;
+    TTileRange RailTiles;
+    uint16_t BorderLeft;
+    uint16_t BorderTop;
+    uint16_t BorderRight;
+    uint16_t BorderBottom;
+    TDoor Doors[10];
+    TSwitch Switches[25];
+    TLock Locks[15];
+    uint16_t DoorCount;
+    uint16_t SwitchCount;
+    uint16_t LockCount;
+    TTileRange TransparentTiles;
+    uint16_t RawValuesA[13];
+    uint8_t Unused1[26];
+    TTileRange BoundaryTiles;
+    uint16_t RawValuesB[570];
+    uint16_t FinishX;
+    uint16_t FinishY;
+    uint8_t Unused2[2];
+    TTileAnim ItemAnims[5];
+    TTileRange ItemAnimTiles;
+    TPaletteAnim PaletteAnims[5];
+    uint16_t PaletteAnimCount;
+    uint8_t ItemFirstTile[5];
+    uint8_t ItemLastTile[5];
+    TTileRange FrontTiles;
+    TLevelSprite Sprites[30];
+    TMapObject Objects[150];
+    uint16_t TransBlockCount;
+};
+
+// Header of one transformation block; its tiles follow.
+struct TTransBlock {
+    uint16_t X;
+    uint16_t Y;
+    uint16_t Width;
+    uint16_t Height;
+    uint16_t DataSize;
+    uint16_t Unused1;
+    uint16_t Unused2;
+};
+
+struct TUndoRecord {
+    uint16_t X;
+    uint16_t Y;
+    TMapCell Cell;
+    uint8_t GroupStart;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TTileAnim) == 6 && sizeof(TPaletteAnim) == 8);
+static_assert(sizeof(TDoor) == 20 && sizeof(TSwitch) == 26 && sizeof(TLock) == 20);
+static_assert(sizeof(TLevelSprite) == 122 && sizeof(TMapObject) == 44);
+static_assert(offsetof(TMapObject, Var5) == 10 && offsetof(TMapObject, Var3) == 18 &&
+              offsetof(TMapObject, Behavior) == 42);
+static_assert(sizeof(TTransBlock) == 14);
+static_assert(offsetof(TLevelBlock, TileAnimCount) == 94);
+static_assert(offsetof(TLevelBlock, HurtFlags) == 98);
+static_assert(offsetof(TLevelBlock, CapsuleCount) == 598);
+static_assert(offsetof(TLevelBlock, BorderLeft) == 616);
+static_assert(offsetof(TLevelBlock, Doors) == 624);
+static_assert(offsetof(TLevelBlock, Switches) == 824);
+static_assert(offsetof(TLevelBlock, Locks) == 1474);
+static_assert(offsetof(TLevelBlock, DoorCount) == 1774);
+static_assert(offsetof(TLevelBlock, TransparentTiles) == 1780);
+static_assert(offsetof(TLevelBlock, RawValuesA) == 1784);
+static_assert(offsetof(TLevelBlock, BoundaryTiles) == 1836);
+static_assert(offsetof(TLevelBlock, RawValuesB) == 1840);
+static_assert(offsetof(TLevelBlock, FinishX) == 2980);
+static_assert(offsetof(TLevelBlock, ItemAnims) == 2986);
+static_assert(offsetof(TLevelBlock, ItemAnimTiles) == 3016);
+static_assert(offsetof(TLevelBlock, PaletteAnims) == 3020);
+static_assert(offsetof(TLevelBlock, PaletteAnimCount) == 3060);
+static_assert(offsetof(TLevelBlock, ItemFirstTile) == 3062);
+static_assert(offsetof(TLevelBlock, ItemLastTile) == 3067);
+static_assert(offsetof(TLevelBlock, FrontTiles) == 3072);
+static_assert(offsetof(TLevelBlock, Sprites) == 3076);
+static_assert(offsetof(TLevelBlock, Objects) == 6736);
+static_assert(offsetof(TLevelBlock, TransBlockCount) == 13336);
+static_assert(sizeof(TLevelBlock) == LevelBlockSize);
+static_assert(sizeof(TUndoRecord) == 9);
+
+enum TRefreshFlag : uint8_t {
+    rfObjects = 1,
+    rfObjectTypes = 2,
+    rfDoors = 4,
+    rfSwitches = 8,
+    rfLocks = 16,
+    rfTransBlocks = 32,
+    rfOther = 64,
+    rfAll = 127,
+};
+
+struct TMapStats {
+    int32_t Caps;
+    int32_t Treasures;
+    int32_t HealA;
+    int32_t HealB;
+    int32_t Monsters;
+    int32_t Objects;
+    int32_t Points;
+};
+
+// A rectangle of cells in the grid layout (stride 136): the current block, block presets and
+// the clipboard item.
+#pragma pack(push, 1)
+struct TMapBlock {
+    uint16_t Width;
+    uint16_t Height;
+    uint16_t Layer;
+    uint8_t AllLayers;
+    uint8_t Unused;        // copied unchanged
+    TMapCell Cells[MaxMapWidth * MaxMapHeight];
+};
+#pragma pack(pop)
+static_assert(sizeof(TMapBlock) == 143624 && offsetof(TMapBlock, Cells) == 8);
+
+// The renderer hears of changed cells through this.
+class TMapChangeListener {
+public:
+    virtual ~TMapChangeListener() = default;
+    virtual void BeginChange() = 0;
+    virtual void InvalidateTile(uint16_t x, uint16_t y) = 0;
+};
+
+// The main window's Undo/Redo menu items and statistics panels.
+class TMapViewListener {
+public:
+    virtual ~TMapViewListener() = default;
+    virtual void SetUndoEnabled(bool enabled) = 0;
+    virtual void SetRedoEnabled(bool enabled) = 0;
+    virtual void ShowStats(const QString& panel5, const QString& panel6) = 0;
+};
+
+class TMap {
+public:
+    TMap(TArchive& archive, TTileset& tileset);
+
+    void SetChangeListener(TMapChangeListener* l) { ChangeListener = l; }
+    void SetViewListener(TMapViewListener* l) { ViewListener = l; }
+
+    bool Loaded = false;
+    int32_t LevelIndex = -1;
+    TMapCell Cells[MaxMapWidth * MaxMapHeight] = {};
+    uint16_t Width = 0;
+    uint16_t Height = 0;
+    TLevelBlock Block = {};
+    uint8_t RefreshFlags = 0;
+    uint8_t TransBlockData[TransBlockCapacity] = {};
+    int32_t TransBlockDataSize = 0;
+    // Offsets into TransBlockData of the indexed blocks; TransBlockIndexed of them are valid.
+    int32_t TransBlocks[MaxTransBlocks] = {};
+    int32_t TransBlockIndexed = 0;
+    TMapStats Stats = {};
+    TUndoRecord UndoRing[UndoCapacity] = {};
+    uint32_t UndoOldest = 0;
+    uint32_t UndoTop = 0;
+    uint32_t UndoPos = 0;
+    bool NewStep = false;
+    TPattern Pattern = {};
+    int32_t FillLayer = 0;
+    uint16_t FillTile = 0;
+
+    TMapCell& Cell(int x, int y) { return Cells[CellIndex(x, y)]; }
+    TMapCell Cell(int x, int y) const { return Cells[CellIndex(x, y)]; }
+    const TTransBlock& TransBlock(int i) const {
+        return *reinterpret_cast<const TTransBlock*>(TransBlockData + TransBlocks[i]);
+    }
+
+    // Records (Throw EInOutError / EConvertError; a failed load leaves the level as it was.)
+    void NewLevel(int tileset, int width, int height);
+    void LoadFromArchive(int level);
+    void SaveToArchive(int level);
+    void ImportFile(const QString& fileName);
+    void ExportFile(const QString& fileName) const;
+    void IndexTransBlocks();
+
+    // Editing
+    void SetCell(int x, int y, TMapCell value);
+    void PlaceTile(int x, int y, uint16_t brush);
+    void FillArea(int x, int y, int width, int height, uint16_t brush);
+    void SetPattern(const TPattern& pattern);
+    void CopyPattern(int x, int y, int layer, int width, int height);
+    void RotatePattern(int direction);
+    void CopyBlock(int x, int y, int width, int height, int layer, bool allLayers,
+                   TMapBlock& block) const;
+    void PasteBlock(int x, int y, int layer, bool allLayers, const TMapBlock& block);
+    int AddObjectCopy(int source, uint16_t px, uint16_t py);
+    void ClearObject(int slot);
+    void FloodFill(int x, int y, uint16_t brush);
+    void TraceWindowEdge(int x, int y);
+    void Resize(int width, int height);
+    void Shift(int direction, int count);
+
+    // Undo and redo
+    void Undo();
+    void Redo();
+    void ResetUndo();
+
+    // Statistics and the level check
+    void UpdateStats();
+    QString StatsText() const;       // panel 5
+    QString PointsText() const;      // panel 6
+    QString CheckErrors() const;
+
+private:
+    TArchive& Archive;
+    TTileset& Tileset;
+    TMapChangeListener* ChangeListener = nullptr;
+    TMapViewListener* ViewListener = nullptr;
+};
