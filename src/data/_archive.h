@@ -5,7 +5,9 @@
 #include <QString>
 #include <QRgb>
 #include <QtGlobal>
+#include "_types.h"
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -68,13 +70,40 @@ public:
     int FindLevelByTileset(int tileset) const;
 
     void ReadPalette(int entry);
-    // Fills `sheet` (RGB32) and the tileset's DecodedTileCount and MaskedTiles.
+    // Fills `sheet` (RGB32) and the tileset's DecodedTileCount and MaskedTiles. Nothing changes
+    // (sheet, palette, flags) when the data is bad: EInOutError names the file and the fault.
     void DecodeTiles(QImage& sheet, TTileset& tileset, int tilesetIndex);
+    // The same, with the results handed out separately (the tileset commits them itself).
+    void DecodeTileData(int tilesetIndex, QImage& sheet, int32_t& decodedTileCount,
+                        std::bitset<TileCount>& maskedTiles);
 
 private:
     const TSettings& Settings;
     TPrompts& Prompts;
     std::unique_ptr<QFile> File;
+
+    void ReadPaletteInto(int entry, std::array<QRgb, 256>& palette);
+    [[noreturn]] void Fail(const QString& what);   // closes the file, throws EInOutError
+};
+
+// Holds the archive open for a bracket of reads or writes, and closes it however the bracket
+// ends: OpenFile(mode, true) ... CloseFile(true).
+class TArchiveHold {
+public:
+    TArchiveHold(TArchive& archive, int mode) : Archive(archive) { Archive.OpenFile(mode, true); }
+    ~TArchiveHold() {
+        try {
+            Archive.CloseFile(true);
+        } catch (...) {
+        }
+    }
+    // Closes now, so that a failing close reaches the caller.
+    void Close() { Archive.CloseFile(true); }
+    TArchiveHold(const TArchiveHold&) = delete;
+    TArchiveHold& operator=(const TArchiveHold&) = delete;
+
+private:
+    TArchive& Archive;
 };
 
 // The key colour that marks transparent pixels of the tile sheet: red 1, green 0, blue 0.

@@ -60,7 +60,23 @@ public:
     void DeletePreset(int kind, int layer, int number);
     static int PresetIndexForKey(int key);
 
+    // EditorFolder + "tilesets/" + name + ".ini" and + "_mask.bmp". A name that could lead
+    // out of the tilesets folder (empty, or holding '/', '\\' or "..") throws EInOutError.
+    QString DefinitionPath(const QString& name) const;
+    QString MaskPath(const QString& name) const;
+
 private:
+    // A definition file as read, applied to the tileset only when all of it was read.
+    struct TDefinition {
+        QString File;
+        uint8_t PredefinedTiles[2][64] = {};
+        uint8_t WindowEdgeTiles[9] = {};
+        TPattern Presets[2][2][PresetCapacity] = {};
+        int32_t PresetCounts[2][2] = {};
+    };
+    void ReadDefinition(const QString& name, TDefinition& def) const;
+    void ApplyDefinition(const TDefinition& def);
+
     TArchive& Archive;
     const TSettings& Settings;
     TMaskBuilder& MaskBuilder;

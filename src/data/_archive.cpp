@@ -1,0 +1,422 @@
+#include "_archive.h"
+
+#include "_errors.h"
+#include "_ini.h"
+#include "_prompts.h"
+#include "_settings.h"
+#include "_tileset.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const char* const ArchiveName = "QUORBEL.LBR";
+
+uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t ReadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// A release name becomes part of a configuration file's path: it must stay a plain name.
+bool IsPlainFileName(const QString& name) {
+    return !name.contains('/') && !name.contains('\\') && !name.contains(QStringLiteral(".."));
+}
+
+}  // namespace
+
+QString FindFileNoCase(const QString& folder, const QString& name) {
+    const QString exact = folder + name;
+    if (QFileInfo::exists(exact)) return exact;
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList entries =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return folder + e;
+    return exact;
+}
+
+TArchive::TArchive(const TSettings& settings, TPrompts& prompts)
+    : Settings(settings), Prompts(prompts) {}
+
+TArchive::~TArchive() = default;
+
+void TArchive::Fail(const QString& what) {
+    HeldOpen = false;
+    if (File && File->isOpen()) File->close();
+    throw EInOutError(QString("%1: %2").arg(FileName, what));
+}
+
+void TArchive::Load() {
+    VersionName.clear();
+    FileName = FindFileNoCase(Settings.GameFolder, ArchiveName);
+    const QFileInfo info(FileName);
+    if (!info.isFile()) {
+        Exists = false;
+        Prompts.MessageBox("Fatal Error",
+                           "Could not find game data (QUORBEL.LBR) file.\r"
+                           "Please copy the editor into your QRBL game folder\r"
+                           "or specify the game folder in QuorbelEditor.ini file.",
+                           TPromptIcon::Error, TPromptButtons::Ok);
+        return;
+    }
+    Exists = true;
+    const qint64 size = info.size();
+    FileSize = (size >= 0 && size <= std::numeric_limits<int32_t>::max()) ? int32_t(size) : 0;
+
+    // The release is the first key of "Versions" whose size matches; else the last key.
+    const TIniFile versions(Settings.EditorFolder + "config/versions.ini");
+    QString release;
+    for (const auto& [key, value] : versions.KeyValues("Versions")) {
+        int known = 0;
+        if (!TryStrToInt(value, known)) known = 0;
+        release = key;
+        if (known == FileSize) {
+            VersionName = key;
+            break;
+        }
+    }
+    if (VersionName.isEmpty())
+        Prompts.MessageBox("Error",
+                           "Could not detect your game version - the QUORBEL.LBR file size does "
+                           "not match any known size.\rUsing settings for this version: " +
+                               release + "\rThe levels and graphics may be broken.",
+                           TPromptIcon::Warning, TPromptButtons::Ok);
+
+    if (!IsPlainFileName(release))
+        throw EInOutError(QString("%1: the release name '%2' cannot be used as a file name")
+                              .arg(versions.FileName, release));
+    LoadVersionConfig(Settings.EditorFolder + "config/" + release + ".ini");
+    ReadEntryTable();
+}
+
+void TArchive::LoadVersionConfig(const QString& path) {
+    const TIniFile ini(path);
+    const int32_t first = ini.ReadInteger("Basic", "First_Level_File_Index", 116);
+
+    std::vector<TTilesetInfo> tilesets;
+    for (const auto& [key, value] : ini.KeyValues("Tilesets")) {
+        const QString context = QString("%1, section Tilesets, key %2").arg(path, key);
+        const QStringList parts = value.split('.');
+        if (parts.size() < 2)
+            throw EConvertError(
+                QString("'%1' is not two entry numbers joined by a full stop (%2)")
+                    .arg(value, context));
+        TTilesetInfo t;
+        t.Name = key;
+        t.TilesEntry = StrToInt(parts[0], context);
+        t.PaletteEntry = StrToInt(parts[1], context);
+        tilesets.push_back(t);
+    }
+
+    std::vector<TLevelInfo> levels;
+    for (const auto& [key, value] : ini.KeyValues("Levels")) {
+        int number = 1;
+        if (!TryStrToInt(value, number)) number = 1;
+        TLevelInfo l;
+        l.Name = key;
+        l.Tileset = int32_t(std::max<qint64>(qint64(number) - 1, std::numeric_limits<int32_t>::min()));
+        levels.push_back(l);
+    }
+
+    FirstLevelEntry = first;
+    Tilesets = std::move(tilesets);
+    TilesetCount = uint16_t(std::min<size_t>(Tilesets.size(), 65535));
+    Tilesets.resize(TilesetCount);
+    Levels = std::move(levels);
+    LevelCount = int32_t(Levels.size());
+}
+
+void TArchive::ReadEntryTable() {
+    TArchiveHold hold(*this, 0);
+    const qint64 size = File->size();
+    if (size < 2) Fail(QString("the file (%1 bytes) is too short to hold the entry count").arg(size));
+    uint8_t countBytes[2];
+    ReadBytes(countBytes, 0, 2);
+    const uint16_t count = ReadU16(countBytes);
+    const qint64 tableSize = 6 * qint64(count);
+    if (2 + tableSize > size)
+        Fail(QString("the entry table of %1 entries (%2 bytes at offset 2) runs past the end of "
+                     "the file (%3 bytes)")
+                 .arg(count)
+                 .arg(tableSize)
+                 .arg(size));
+    std::vector<uint8_t> raw(size_t(tableSize) + 1);
+    ReadBytes(raw.data(), 2, tableSize);
+    hold.Close();
+
+    std::vector<TArchiveEntry> entries(count);
+    for (int i = 0; i < count; ++i) {
+        entries[i].Value = ReadU16(&raw[6 * i]);
+        entries[i].Offset = ReadU32(&raw[6 * i + 2]);
+    }
+    EntryCount = count;
+    Entries = std::move(entries);
+}
+
+void TArchive::OpenFile(int mode, bool hold) {
+    mode = mode == 0 ? 0 : 2;
+    const bool isOpen = File && File->isOpen();
+    if (isOpen && HeldOpen) {
+        // Held already in this mode, or held for reading and writing, which grants reading too.
+        if (OpenMode == mode || OpenMode == 2) return;
+        // Held for reading, writing asked: reopen for both, and the bracket stays held.
+        hold = true;
+        File->close();
+    } else if (isOpen) {
+        File->close();
+    }
+    HeldOpen = hold;
+    OpenMode = mode;
+    File = std::make_unique<QFile>(FileName);
+    const QIODevice::OpenMode how = mode == 2
+        ? QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered
+        : QIODevice::ReadOnly | QIODevice::ExistingOnly;
+    if (!File->open(how)) {
+        HeldOpen = false;
+        throw EInOutError(QString("%1: cannot open the file for %2: %3")
+                              .arg(FileName, mode == 2 ? "reading and writing" : "reading",
+                                   File->errorString()));
+    }
+}
+
+void TArchive::CloseFile(bool force) {
+    if (HeldOpen && !force) return;
+    HeldOpen = false;
+    if (File && File->isOpen()) {
+        const bool flushed = OpenMode != 2 || File->flush();
+        File->close();
+        if (!flushed)
+            throw EInOutError(QString("%1: cannot close the file: %2").arg(FileName, File->errorString()));
+    }
+}
+
+void TArchive::ReadBytes(void* buffer, qint64 offset, qint64 count) {
+    if (offset < 0 || count < 0)
+        throw EInOutError(QString("%1: cannot read %2 bytes at offset %3").arg(FileName).arg(count).arg(offset));
+    OpenFile(0, false);
+    if (count > 0) {
+        if (!File->seek(offset))
+            Fail(QString("cannot seek to offset %1: %2").arg(offset).arg(File->errorString()));
+        char* p = static_cast<char*>(buffer);
+        qint64 done = 0;
+        while (done < count) {
+            const qint64 got = File->read(p + done, count - done);
+            if (got <= 0) break;
+            done += got;
+        }
+        if (done != count)
+            Fail(QString("could not read %1 bytes at offset %2: the file ended after %3")
+                     .arg(count)
+                     .arg(offset)
+                     .arg(done));
+    }
+    CloseFile(false);
+}
+
+void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
+    if (offset < 0 || count < 0)
+        throw EInOutError(QString("%1: cannot write %2 bytes at offset %3").arg(FileName).arg(count).arg(offset));
+    OpenFile(2, false);
+    if (count > 0) {
+        // Writes overwrite in place: the archive never grows.
+        const qint64 size = File->size();
+        if (offset + count > size)
+            Fail(QString("writing %1 bytes at offset %2 would run past the end of the file (%3 "
+                         "bytes)")
+                     .arg(count)
+                     .arg(offset)
+                     .arg(size));
+        if (!File->seek(offset))
+            Fail(QString("cannot seek to offset %1: %2").arg(offset).arg(File->errorString()));
+        if (File->write(static_cast<const char*>(buffer), count) != count)
+            Fail(QString("could not write %1 bytes at offset %2: %3")
+                     .arg(count)
+                     .arg(offset)
+                     .arg(File->errorString()));
+    }
+    CloseFile(false);
+}
+
+uint32_t TArchive::EntryOffset(int i) const {
+    if (i < 0 || i >= EntryCount)
+        throw EInOutError(QString("%1: entry %2 does not exist (the archive has %3 entries)")
+                              .arg(FileName)
+                              .arg(i)
+                              .arg(EntryCount));
+    const uint32_t offset = Entries[i].Offset;
+    if (qint64(offset) > qint64(FileSize))
+        throw EInOutError(QString("%1: entry %2 starts at offset %3, past the end of the file "
+                                  "(%4 bytes)")
+                              .arg(FileName)
+                              .arg(i)
+                              .arg(offset)
+                              .arg(FileSize));
+    return offset;
+}
+
+uint32_t TArchive::EntryEnd(int i) const {
+    const uint32_t start = EntryOffset(i);
+    const uint32_t end = i + 1 < EntryCount ? Entries[i + 1].Offset : uint32_t(FileSize);
+    if (qint64(end) > qint64(FileSize))
+        throw EInOutError(QString("%1: entry %2 ends at offset %3, past the end of the file "
+                                  "(%4 bytes)")
+                              .arg(FileName)
+                              .arg(i)
+                              .arg(end)
+                              .arg(FileSize));
+    if (end < start)
+        throw EInOutError(QString("%1: entry %2 ends (offset %3) before it starts (offset %4)")
+                              .arg(FileName)
+                              .arg(i)
+                              .arg(end)
+                              .arg(start));
+    return end;
+}
+
+int TArchive::FindLevelByTileset(int tileset) const {
+    for (size_t i = 0; i < Levels.size(); ++i)
+        if (Levels[i].Tileset == tileset) return int(i);
+    return -1;
+}
+
+void TArchive::ReadPaletteInto(int entry, std::array<QRgb, 256>& palette) {
+    const uint32_t start = EntryOffset(entry);
+    // A slot that is shorter than a palette is a truncated palette. (A table whose next
+    // entry lies before this one gives no slot size; the read itself then decides.)
+    const uint32_t next = entry + 1 < EntryCount ? Entries[entry + 1].Offset : uint32_t(FileSize);
+    if (next >= start && next - start < uint32_t(PaletteSize))
+        Fail(QString("the palette in entry %1 is truncated: %2 bytes, %3 needed")
+                 .arg(entry)
+                 .arg(next - start)
+                 .arg(PaletteSize));
+    uint8_t raw[PaletteSize];
+    ReadBytes(raw, start, PaletteSize);
+    for (int i = 0; i < 256; ++i) palette[i] = qRgb(raw[3 * i], raw[3 * i + 1], raw[3 * i + 2]);
+}
+
+void TArchive::ReadPalette(int entry) {
+    std::array<QRgb, 256> palette;
+    ReadPaletteInto(entry, palette);
+    Palette = palette;
+}
+
+void TArchive::DecodeTiles(QImage& sheet, TTileset& tileset, int tilesetIndex) {
+    DecodeTileData(tilesetIndex, sheet, tileset.DecodedTileCount, tileset.MaskedTiles);
+}
+
+void TArchive::DecodeTileData(int tilesetIndex, QImage& sheet, int32_t& decodedTileCount,
+                              std::bitset<TileCount>& maskedTiles) {
+    if (tilesetIndex < 0 || tilesetIndex >= int(Tilesets.size()))
+        throw EInOutError(QString("%1: tileset %2 does not exist (the release has %3 tilesets)")
+                              .arg(FileName)
+                              .arg(tilesetIndex)
+                              .arg(Tilesets.size()));
+    const TTilesetInfo& info = Tilesets[tilesetIndex];
+
+    std::array<QRgb, 256> palette;
+    std::vector<uint8_t> data;
+    {
+        TArchiveHold hold(*this, 0);
+        ReadPaletteInto(info.PaletteEntry, palette);
+        const uint32_t start = EntryOffset(info.TilesEntry);
+        const qint64 size = qint64(EntryEnd(info.TilesEntry)) - start;
+        if (size > MaxTileEntrySize)
+            Fail(QString("the tile graphics in entry %1 (tileset %2) are %3 bytes, more than the "
+                         "%4 bytes a tileset may have")
+                     .arg(info.TilesEntry)
+                     .arg(info.Name)
+                     .arg(size)
+                     .arg(MaxTileEntrySize));
+        if (size < 2)
+            Fail(QString("the tile graphics in entry %1 (tileset %2) are %3 bytes, too short for "
+                         "the tile count")
+                     .arg(info.TilesEntry)
+                     .arg(info.Name)
+                     .arg(size));
+        data.resize(size_t(size));
+        ReadBytes(data.data(), start, size);
+        hold.Close();
+    }
+
+    const qint64 size = qint64(data.size());
+    const uint8_t* bytes = data.data();
+    auto bad = [&](const QString& what) {
+        throw EInOutError(QString("%1: the tile graphics in entry %2 (tileset %3) are damaged: %4")
+                              .arg(FileName)
+                              .arg(info.TilesEntry)
+                              .arg(info.Name, what));
+    };
+
+    const int count = ReadU16(bytes);
+    if (count > TileCount)
+        bad(QString("%1 tiles, more than the %2 a tileset may have").arg(count).arg(TileCount));
+
+    // Locate the descriptors and the pool; every body must lie inside the entry.
+    std::vector<qint64> descriptors(static_cast<size_t>(count));
+    qint64 pos = 2;
+    for (int t = 0; t < count; ++t) {
+        if (pos + 2 > size)
+            bad(QString("the descriptor of tile %1 at byte %2 runs past the end of the entry (%3 "
+                        "bytes)")
+                    .arg(t)
+                    .arg(pos)
+                    .arg(size));
+        const int length = ReadU16(bytes + pos);
+        const int used = length == 192 ? 192 : 128;
+        if (pos + 2 + std::max(length, used) > size)
+            bad(QString("the descriptor of tile %1 at byte %2 (length %3) runs past the end of "
+                        "the entry (%4 bytes)")
+                    .arg(t)
+                    .arg(pos)
+                    .arg(length)
+                    .arg(size));
+        descriptors[t] = pos;
+        pos += 2 + 2 * (length / 2);
+    }
+    const qint64 poolStart = pos + 2;   // after one word that the editor does not interpret
+    const qint64 poolSize = std::max<qint64>(0, size - poolStart);
+    const uint8_t* pool = bytes + std::min(poolStart, size);
+
+    const int rows = (count + 19) / 20;
+    QImage image;
+    if (rows > 0) {
+        image = QImage(320, 16 * rows, QImage::Format_RGB32);
+        if (image.isNull()) bad("no memory for the tile sheet");
+        image.fill(KeyColor);
+    }
+    std::bitset<TileCount> masked;
+    for (int t = 0; t < count; ++t) {
+        const uint8_t* d = bytes + descriptors[t];
+        const bool isMasked = ReadU16(d) == 192;
+        masked[t] = isMasked;
+        const uint8_t* body = d + 2;
+        const int left = 16 * (t % 20);
+        const int top = 16 * (t / 20);
+        for (int g = 0; g < 64; ++g) {
+            unsigned mask;
+            qint64 run;
+            if (isMasked) {
+                mask = body[3 * g];
+                run = ReadU16(body + 3 * g + 1);
+            } else {
+                mask = 0xF;
+                run = ReadU16(body + 2 * g);
+            }
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top + g / 4)) + left + 4 * (g % 4);
+            for (int j = 0; j < 4; ++j) {
+                if (!(mask & (1u << j))) continue;
+                const qint64 at = 4 * run + j;
+                if (at < poolSize) line[j] = palette[pool[at]];   // past the pool: key colour
+            }
+        }
+    }
+
+    Palette = palette;
+    sheet = std::move(image);
+    decodedTileCount = count;
+    maskedTiles = masked;
+}
