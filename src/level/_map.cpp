@@ -1,38 +1,292 @@
-// The level model. Bodies are filled in unit by unit; until then every operation is a no-op.
+// The level model: construction and the two file forms of a level (the archive record and the
+// standalone .qbl file).
 #include "_map.h"
 #include "_archive.h"
 #include "_errors.h"
 #include "_tileset.h"
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+void PutU16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// A level size that the model can hold, or a clear error naming where it came from.
+void CheckLevelSize(int width, int height, const QString& where) {
+    if (width < 1 || height < 1 || width > MaxMapWidth || height > MaxMapHeight)
+        throw EInOutError(QString("%1: the level size %2 x %3 is not valid (1 x 1 to %4 x %5)")
+                              .arg(where).arg(width).arg(height).arg(MaxMapWidth).arg(MaxMapHeight));
+}
+
+// Door, switch and lock counts index fixed arrays everywhere in the editor.
+void CheckBlockCounts(const uint8_t* blockBytes, const QString& where) {
+    TLevelBlock b;
+    std::memcpy(&b, blockBytes, sizeof b);
+    auto check = [&](int count, int capacity, const char* what) {
+        if (count > capacity)
+            throw EInOutError(QString("%1: the level block counts %2 %3, more than the %4 it can hold")
+                                  .arg(where).arg(count).arg(what).arg(capacity));
+    };
+    check(b.DoorCount, 10, "doors");
+    check(b.SwitchCount, 25, "switches");
+    check(b.LockCount, 15, "locks");
+}
+
+// Closes a held archive bracket on every way out; Close() lets a failing close be reported.
+class THeldArchive {
+public:
+    THeldArchive(TArchive& archive, int mode) : Archive(archive) { Archive.OpenFile(mode, true); }
+    ~THeldArchive() {
+        if (Open) {
+            try {
+                Archive.CloseFile(true);
+            } catch (...) {
+            }
+        }
+    }
+    void Close() {
+        Open = false;
+        Archive.CloseFile(true);
+    }
+
+private:
+    TArchive& Archive;
+    bool Open = true;
+};
+
+}  // namespace
 
 TMap::TMap(TArchive& archive, TTileset& tileset) : Archive(archive), Tileset(tileset) {}
 
-void TMap::NewLevel(int, int, int) {}
-void TMap::LoadFromArchive(int) {}
-void TMap::SaveToArchive(int) {}
-void TMap::ImportFile(const QString&) {}
-void TMap::ExportFile(const QString&) const {}
-void TMap::IndexTransBlocks() {}
+int TMap::TileLayer(uint16_t value) const {
+    return value < TileCount && Tileset.IsMasked(value) ? 1 : 0;
+}
 
-void TMap::SetCell(int, int, TMapCell) {}
-void TMap::PlaceTile(int, int, uint16_t) {}
-void TMap::FillArea(int, int, int, int, uint16_t) {}
-void TMap::SetPattern(const TPattern& pattern) { Pattern = pattern; }
-void TMap::CopyPattern(int, int, int, int, int) {}
-void TMap::RotatePattern(int) {}
-void TMap::CopyBlock(int, int, int, int, int, bool, TMapBlock&) const {}
-void TMap::PasteBlock(int, int, int, bool, const TMapBlock&) {}
-int TMap::AddObjectCopy(int, uint16_t, uint16_t) { return -1; }
-void TMap::ClearObject(int) {}
-void TMap::FloodFill(int, int, uint16_t) {}
-void TMap::TraceWindowEdge(int, int) {}
-void TMap::Resize(int, int) {}
-void TMap::Shift(int, int) {}
+// Reads the record of level `level` into RecordBuffer (size, planes, block, then up to 512 bytes
+// of transformation block data) and checks it. Nothing of the model changes here.
+int TMap::ReadArchiveRecord(int level) {
+    if (level < 0 || level >= int(Archive.Levels.size()))
+        throw EInOutError(QString("%1: there is no level %2 (the release has %3 levels)")
+                              .arg(Archive.FileName).arg(level).arg(Archive.Levels.size()));
+    const int entry = Archive.FirstLevelEntry + level;
+    const qint64 start = Archive.EntryOffset(entry);
+    const qint64 end = Archive.EntryEnd(entry);
+    const QString where = QString("%1, level %2 (entry %3 at offset %4)")
+                              .arg(Archive.FileName).arg(level).arg(entry).arg(start);
+    if (end - start < 4)
+        throw EInOutError(QString("%1: the record holds %2 bytes, too few for a level")
+                              .arg(where).arg(std::max<qint64>(end - start, 0)));
 
-void TMap::Undo() {}
-void TMap::Redo() {}
-void TMap::ResetUndo() {}
+    THeldArchive held(Archive, 0);
+    Archive.ReadBytes(RecordBuffer, start, 4);
+    const int height = GetU16(RecordBuffer);
+    const int width = GetU16(RecordBuffer + 2);
+    CheckLevelSize(width, height, where);
+    const int cells = width * height;
+    const qint64 need = 4 + 3 * qint64(cells) + LevelBlockSize;
+    if (end - start < need)
+        throw EInOutError(QString("%1: the record holds %2 bytes, but a %3 x %4 level needs %5")
+                              .arg(where).arg(end - start).arg(width).arg(height).arg(need));
+    qint64 p = start + 4;
+    uint8_t* out = RecordBuffer + 4;
+    Archive.ReadBytes(out, p, 2 * cells);   // background plane
+    p += 2 * cells;
+    out += 2 * cells;
+    Archive.ReadBytes(out, p, cells);       // foreground plane
+    p += cells;
+    out += cells;
+    Archive.ReadBytes(out, p, LevelBlockSize);
+    CheckBlockCounts(out, where);
+    p += LevelBlockSize;
+    out += LevelBlockSize;
+    // Bytes behind a record that shrank are counted as transformation block data; the model
+    // keeps at most 512 of them.
+    const int transSize = int(std::min<qint64>(end - p, TransBlockCapacity));
+    if (transSize > 0) Archive.ReadBytes(out, p, transSize);
+    held.Close();
+    return transSize;
+}
 
-void TMap::UpdateStats() {}
-QString TMap::StatsText() const { return QString(); }
-QString TMap::PointsText() const { return QString(); }
-QString TMap::CheckErrors() const { return QString(); }
+// Takes over the record in RecordBuffer: size, planes, block and `transSize` bytes of
+// transformation block data (none for a .qbl, whose data stays as it was).
+void TMap::TakeRecord(int transSize) {
+    const int height = GetU16(RecordBuffer);
+    const int width = GetU16(RecordBuffer + 2);
+    const int cells = width * height;
+    const uint8_t* bg = RecordBuffer + 4;
+    const uint8_t* fg = bg + 2 * cells;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = y * width + x;
+            Cells[CellIndex(x, y)] = MakeCell(GetU16(bg + 2 * i), fg[i]);
+        }
+    std::memcpy(&Block, fg + cells, LevelBlockSize);
+    if (transSize >= 0) {
+        std::memcpy(TransBlockData, fg + cells + LevelBlockSize, transSize);
+        TransBlockDataSize = transSize;
+    }
+    Width = uint16_t(width);
+    Height = uint16_t(height);
+}
+
+// Writes size, planes and block in record form to `out`; returns the bytes written.
+int TMap::BuildRecord(uint8_t* out) const {
+    const int cells = Width * Height;
+    PutU16(out, Height);
+    PutU16(out + 2, Width);
+    uint8_t* bg = out + 4;
+    uint8_t* fg = bg + 2 * cells;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const int i = y * Width + x;
+            const TMapCell c = Cells[CellIndex(x, y)];
+            PutU16(bg + 2 * i, CellBackground(c));
+            fg[i] = uint8_t(CellForeground(c));   // the record keeps only the low 8 bits
+        }
+    std::memcpy(fg + cells, &Block, LevelBlockSize);
+    return 4 + 3 * cells + LevelBlockSize;
+}
+
+void TMap::FinishLoad(int levelIndex) {
+    IndexTransBlocks();
+    Loaded = true;
+    LevelIndex = levelIndex;
+    ResetUndo();
+    UpdateStats();
+    RefreshFlags = rfAll;
+}
+
+void TMap::LoadFromArchive(int level) {
+    const int transSize = ReadArchiveRecord(level);
+    TakeRecord(transSize);
+    FinishLoad(level);
+}
+
+void TMap::SaveToArchive(int level) {
+    if (!Loaded) return;
+    if (level < 0 || level >= int(Archive.Levels.size()))
+        throw EInOutError(QString("%1: there is no level %2 (the release has %3 levels)")
+                              .arg(Archive.FileName).arg(level).arg(Archive.Levels.size()));
+    const int entry = Archive.FirstLevelEntry + level;
+    const qint64 start = Archive.EntryOffset(entry);
+    const qint64 end = Archive.EntryEnd(entry);
+
+    int size = BuildRecord(RecordBuffer);
+    std::memcpy(RecordBuffer + size, TransBlockData, TransBlockDataSize);
+    size += TransBlockDataSize;
+    // The record is written in place; it must not run into the next entry, and entries are
+    // never grown or moved.
+    if (start + size > end)
+        throw EInOutError(
+            QString("%1: cannot save level %2 (%3 x %4): its record of %5 bytes is %6 bytes too "
+                    "long for its slot (entry %7 at offset %8 has room for %9 bytes). Nothing was "
+                    "written.")
+                .arg(Archive.FileName).arg(level).arg(Width).arg(Height).arg(size)
+                .arg(start + size - end).arg(entry).arg(start).arg(std::max<qint64>(end - start, 0)));
+
+    THeldArchive held(Archive, 2);
+    Archive.WriteBytes(RecordBuffer, start, size);
+    held.Close();
+    LevelIndex = level;
+}
+
+void TMap::NewLevel(int tileset, int width, int height) {
+    if (width < 1 || height < 1 || width > MaxMapWidth || height > MaxMapHeight)
+        throw EConvertError(QString("The map size %1 x %2 is not valid (1 x 1 to %3 x %4).")
+                                .arg(width).arg(height).arg(MaxMapWidth).arg(MaxMapHeight));
+    const int templateLevel = Archive.FindLevelByTileset(tileset);
+    if (templateLevel >= 0) {
+        // The new level inherits what belongs to the tileset and the game from the first level
+        // of that tileset.
+        TakeRecord(ReadArchiveRecord(templateLevel));
+    } else {
+        // No level uses this tileset: start from a clean level block.
+        std::memset(&Block, 0, sizeof Block);
+        std::memset(Block.HurtFlags, 1, sizeof Block.HurtFlags);
+        TransBlockDataSize = 0;
+    }
+    Width = uint16_t(width);
+    Height = uint16_t(height);
+    for (int x = 0; x < width; ++x) std::fill_n(Cells + CellIndex(x, 0), height, TMapCell(0));
+    Block.CapsuleCount = 0;
+    Block.BorderLeft = 0;
+    Block.BorderTop = 0;
+    Block.BorderRight = uint16_t(width);
+    Block.BorderBottom = uint16_t(height);
+    std::memset(Block.Doors, 0, sizeof Block.Doors);
+    std::memset(Block.Switches, 0, sizeof Block.Switches);
+    std::memset(Block.Locks, 0, sizeof Block.Locks);
+    Block.DoorCount = Block.SwitchCount = Block.LockCount = 0;
+    std::memset(Block.Objects, 0, sizeof Block.Objects);
+    for (TMapObject& o : Block.Objects) o.ObjType = 65535;
+    Block.TransBlockCount = 0;   // inherited data stays and is saved, but no block is counted
+    FinishLoad(-1);
+}
+
+void TMap::ImportFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(fileName + ": cannot open the level file (" + file.errorString() + ")");
+    uint8_t header[8];
+    const qint64 got = file.read(reinterpret_cast<char*>(header), sizeof header);
+    if (got != qint64(sizeof header))
+        throw EInOutError(QString("%1: the file holds %2 bytes, too few for a level file")
+                              .arg(fileName).arg(std::max<qint64>(got, 0)));
+    const int tileset = header[3];
+    const int height = GetU16(header + 4);
+    const int width = GetU16(header + 6);
+    CheckLevelSize(width, height, fileName);
+    const qint64 body = 3 * qint64(width) * height + LevelBlockSize;
+    const qint64 read = file.read(reinterpret_cast<char*>(RecordBuffer + 4), body);
+    if (read != body)
+        throw EInOutError(QString("%1: the file holds %2 bytes, but a %3 x %4 level needs %5")
+                              .arg(fileName).arg(8 + std::max<qint64>(read, 0)).arg(width)
+                              .arg(height).arg(8 + body));
+    CheckBlockCounts(RecordBuffer + 4 + 3 * width * height, fileName);
+    file.close();
+
+    std::memcpy(RecordBuffer, header + 4, 4);
+    TakeRecord(-1);   // the transformation block data stays; the index is rebuilt against it
+    FinishLoad(-1);
+    if (tileset < int(Archive.Tilesets.size()) && tileset != Tileset.Current) Tileset.Select(tileset);
+}
+
+void TMap::ExportFile(const QString& fileName) const {
+    if (!Loaded) return;
+    std::memcpy(RecordBuffer, "QBL", 3);
+    RecordBuffer[3] = uint8_t(Tileset.Current);
+    const int size = QblHeaderSize + BuildRecord(RecordBuffer + QblHeaderSize);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(fileName + ": cannot create the level file (" + file.errorString() + ")");
+    if (file.write(reinterpret_cast<const char*>(RecordBuffer), size) != size || !file.commit())
+        throw EInOutError(fileName + ": cannot write the level file (" + file.errorString() + ")");
+}
+
+// Indexes the blocks of TransBlockData in order, as many of the TransBlockCount blocks (at most
+// 40) as lie wholly inside the data: header, the DataSize bytes that the step skips and the
+// Width x Height tiles that are drawn. TransBlockCount itself is never changed.
+void TMap::IndexTransBlocks() {
+    TransBlockIndexed = 0;
+    std::fill(std::begin(TransBlocks), std::end(TransBlocks), 0);
+    const int count = std::min<int>(Block.TransBlockCount, MaxTransBlocks);
+    const qint64 size = std::clamp(TransBlockDataSize, 0, TransBlockCapacity);
+    qint64 offset = 0;
+    for (int i = 0; i < count; ++i) {
+        if (offset + qint64(sizeof(TTransBlock)) > size) break;
+        TTransBlock h;
+        std::memcpy(&h, TransBlockData + offset, sizeof h);
+        const qint64 step = qint64(sizeof(TTransBlock)) + 2 * (h.DataSize / 2);
+        const qint64 tilesEnd = offset + qint64(sizeof(TTransBlock)) + 2 * qint64(h.Width) * h.Height;
+        if (offset + step > size || tilesEnd > size) break;
+        TransBlocks[i] = int32_t(offset);
+        TransBlockIndexed = i + 1;
+        offset += step;
+    }
+}

@@ -261,13 +261,33 @@ public:
     int32_t FillLayer = 0;
     uint16_t FillTile = 0;
 
+    // Largest level record: size, two planes, level block and transformation block data.
+    static constexpr int MaxRecordSize =
+        4 + 3 * MaxMapWidth * MaxMapHeight + LevelBlockSize + TransBlockCapacity;
+    static constexpr int QblHeaderSize = 4;   // "QBL" and the tileset index
+
     TMapCell& Cell(int x, int y) { return Cells[CellIndex(x, y)]; }
     TMapCell Cell(int x, int y) const { return Cells[CellIndex(x, y)]; }
+    // Block i, 0 <= i < TransBlockIndexed: its header and its Width x Height tiles lie wholly
+    // inside the first TransBlockDataSize bytes of TransBlockData.
     const TTransBlock& TransBlock(int i) const {
         return *reinterpret_cast<const TTransBlock*>(TransBlockData + TransBlocks[i]);
     }
+    // Tile i + j * Width of indexed block `block`.
+    uint16_t TransBlockTile(int block, int index) const {
+        const uint8_t* p = TransBlockData + TransBlocks[block] + sizeof(TTransBlock) + 2 * index;
+        return uint16_t(p[0] | (p[1] << 8));
+    }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
+    // Layer (0 background, 1 foreground) that a painted brush value goes to: masked tiles are
+    // foreground tiles; every value from 500 up is treated as a background tile.
+    int TileLayer(uint16_t value) const;
+    // Bytes of the level's archive record as SaveToArchive would write it.
+    int RecordSize() const { return 4 + 3 * Width * Height + LevelBlockSize + TransBlockDataSize; }
 
-    // Records (Throw EInOutError / EConvertError; a failed load leaves the level as it was.)
+    // Records. They throw EInOutError (EConvertError for a bad size given to NewLevel); a failed
+    // load, new or import leaves the level exactly as it was, and a save that cannot be done
+    // writes nothing. Save and export do nothing while no level is loaded.
     void NewLevel(int tileset, int width, int height);
     void LoadFromArchive(int level);
     void SaveToArchive(int level);
@@ -304,8 +324,26 @@ public:
     QString CheckErrors() const;
 
 private:
+    struct TFillFrame {
+        uint16_t X;
+        uint16_t Y;
+        uint8_t Next;   // neighbour to visit next: 0 left, 1 right, 2 up, 3 down
+    };
+
     TArchive& Archive;
     TTileset& Tileset;
     TMapChangeListener* ChangeListener = nullptr;
     TMapViewListener* ViewListener = nullptr;
+    // Scratch for records on their way in and out: a load is read and checked here before it
+    // replaces the level, a save or export is built here whole before it is written.
+    mutable uint8_t RecordBuffer[MaxRecordSize + QblHeaderSize] = {};
+    // The flood fill's explicit stack (one frame per spreading cell on the current path).
+    TFillFrame FillStack[MaxMapWidth * MaxMapHeight] = {};
+
+    int ReadArchiveRecord(int level);   // into RecordBuffer; returns the trans data size
+    void TakeRecord(int transSize);     // RecordBuffer -> the level (cannot fail)
+    int BuildRecord(uint8_t* out) const;
+    bool FillVisit(int x, int y, uint16_t target);
+    void FinishLoad(int levelIndex);
+    void NotifyUndoState(bool canUndo, bool canRedo);
 };

@@ -1,0 +1,154 @@
+// Level statistics (status bar panels 5 and 6) and the level check before save and test launch.
+#include "_map.h"
+#include "_tileset.h"
+#include <QStringList>
+#include <cstring>
+
+namespace {
+
+constexpr int ItemPoints[5] = {0, 100, 250, 500, 1000};
+constexpr int MaxCheckLines = 20;
+
+}  // namespace
+
+void TMap::UpdateStats() {
+    Stats = {};
+    // Item kind of each foreground tile; item ranges hold byte tile numbers, and where ranges
+    // overlap the higher kind wins. -1: no item.
+    int8_t kind[256];
+    std::memset(kind, -1, sizeof kind);
+    for (int k = 0; k < 5; ++k)
+        for (int t = Block.ItemFirstTile[k]; t <= Block.ItemLastTile[k]; ++t) kind[t] = int8_t(k);
+    for (int x = 0; x < Width; ++x) {
+        const TMapCell* column = Cells + CellIndex(x, 0);
+        for (int y = 0; y < Height; ++y) {
+            const uint16_t t = CellForeground(column[y]);
+            if (t == 0 || t > 255 || kind[t] < 0) continue;
+            if (kind[t] == 0)
+                ++Stats.Caps;
+            else
+                ++Stats.Treasures;
+            Stats.Points += ItemPoints[kind[t]];
+        }
+    }
+    for (const TMapObject& o : Block.Objects)
+        if (o.ObjType != 65535) ++Stats.Objects;
+    if (ViewListener) ViewListener->ShowStats(StatsText(), PointsText());
+}
+
+QString TMap::StatsText() const {
+    return QString("Caps: %1  Tre: %2  Heal: %3/%4  Mon: %5  Obj: %6")
+        .arg(Stats.Caps).arg(Stats.Treasures).arg(Stats.HealA).arg(Stats.HealB)
+        .arg(Stats.Monsters).arg(Stats.Objects);
+}
+
+QString TMap::PointsText() const { return QString("Points: %1").arg(Stats.Points); }
+
+// Finds what would break the level in the game or be lost on saving. One line per problem,
+// lines separated by '\r'; empty when the level is sound.
+QString TMap::CheckErrors() const {
+    if (!Loaded) return QString();
+    QStringList problems;
+    const int pxW = Width * 16, pxH = Height * 16;
+
+    bool hasStart = false;
+    for (int i = 0; i < 150; ++i) {
+        const TMapObject& o = Block.Objects[i];
+        if (o.ObjType == 65535) continue;
+        if (o.ObjType == 0) hasStart = true;
+        if (o.X >= pxW || o.Y >= pxH)
+            problems << QString("Object %1 lies outside the level (x %2, y %3).").arg(i).arg(o.X).arg(o.Y);
+        if (o.ObjType >= 30)
+            problems << QString("Object %1 has type %2, which does not exist (types are 0 to 29).")
+                            .arg(i).arg(o.ObjType);
+        else if (Block.Sprites[o.ObjType].Name[0] == 0)
+            problems << QString("Object %1 has type %2, which the level's sprite table does not use.")
+                            .arg(i).arg(o.ObjType);
+    }
+    if (!hasStart) problems.prepend("The level has no player start (no object of type 0).");
+
+    auto checkBorders = [&](const QString& what, int left, int top, int right, int bottom) {
+        if (right > Width || bottom > Height)
+            problems << QString("%1 lie outside the level (left %2, top %3, right %4, bottom %5).")
+                            .arg(what).arg(left).arg(top).arg(right).arg(bottom);
+        else if (left > right || top > bottom)
+            problems << QString("%1 are inverted (left %2, top %3, right %4, bottom %5).")
+                            .arg(what).arg(left).arg(top).arg(right).arg(bottom);
+    };
+    checkBorders("The scrolling borders", Block.BorderLeft, Block.BorderTop, Block.BorderRight,
+                 Block.BorderBottom);
+
+    for (int i = 0; i < std::min<int>(Block.DoorCount, 10); ++i) {
+        const TDoor& d = Block.Doors[i];
+        if (d.EntranceLeft >= Width || d.EntranceRight >= Width || d.EntranceTop >= Height ||
+            d.EntranceBottom >= Height)
+            problems << QString("Door %1: the entrance lies outside the level (columns %2 to %3, rows %4 to %5).")
+                            .arg(i).arg(d.EntranceLeft).arg(d.EntranceRight).arg(d.EntranceTop)
+                            .arg(d.EntranceBottom);
+        if (d.DestX >= pxW || d.DestY >= pxH)
+            problems << QString("Door %1: the destination lies outside the level (x %2, y %3).")
+                            .arg(i).arg(d.DestX).arg(d.DestY);
+        checkBorders(QString("Door %1: the scrolling borders").arg(i), d.BorderLeft, d.BorderTop,
+                     d.BorderRight, d.BorderBottom);
+    }
+
+    for (int i = 0; i < std::min<int>(Block.SwitchCount, 25); ++i) {
+        const TSwitch& s = Block.Switches[i];
+        if (s.X >= Width || s.Y >= Height)
+            problems << QString("Switch %1 lies outside the level (column %2, row %3).").arg(i).arg(s.X).arg(s.Y);
+        if (s.Kind == 3 && s.Var1 != 65535 && s.Var1 >= TransBlockIndexed)
+            problems << QString("Switch %1 applies transformation block %2, which does not exist.")
+                            .arg(i).arg(s.Var1);
+        if (s.Kind == 4 && s.AreaWidth > 0 && s.AreaHeight > 0 &&
+            (s.Var1 + s.AreaWidth > Width || s.Var2 + s.AreaHeight > Height))
+            problems << QString("Switch %1: its area lies outside the level (columns %2 to %3, rows %4 to %5).")
+                            .arg(i).arg(s.Var1).arg(s.Var1 + s.AreaWidth - 1).arg(s.Var2)
+                            .arg(s.Var2 + s.AreaHeight - 1);
+    }
+
+    for (int i = 0; i < std::min<int>(Block.LockCount, 15); ++i) {
+        const TLock& l = Block.Locks[i];
+        if (l.X >= Width || l.Y >= Height)
+            problems << QString("Lock %1 lies outside the level (column %2, row %3).").arg(i).arg(l.X).arg(l.Y);
+        if (l.TransBlock != 65535 && l.TransBlock >= TransBlockIndexed)
+            problems << QString("Lock %1 opens transformation block %2, which does not exist.")
+                            .arg(i).arg(l.TransBlock);
+    }
+
+    // Tiles: one line per kind of trouble, naming the first cell and how many there are.
+    struct TTileProblem {
+        int Count = 0, X = 0, Y = 0, Tile = 0;
+        void Add(int x, int y, int tile) {
+            if (Count++ == 0) X = x, Y = y, Tile = tile;
+        }
+    } wideFg, badBg, badFg;
+    const bool checkTileset = Tileset.Current >= 0;
+    const int tiles = Tileset.DecodedTileCount;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const TMapCell c = Cells[CellIndex(x, y)];
+            const int bg = CellBackground(c), fg = CellForeground(c);
+            if (fg > 255) wideFg.Add(x, y, fg);
+            if (checkTileset && bg >= tiles) badBg.Add(x, y, bg);
+            if (checkTileset && fg != 0 && fg >= tiles) badFg.Add(x, y, fg);
+        }
+    auto cells = [](int n) { return n == 1 ? QString("1 cell holds") : QString("%1 cells hold").arg(n); };
+    if (wideFg.Count)
+        problems << QString("%1 a foreground tile above 255, which the saved level cannot keep "
+                            "(first at column %2, row %3: tile %4).")
+                        .arg(cells(wideFg.Count)).arg(wideFg.X).arg(wideFg.Y).arg(wideFg.Tile);
+    if (badBg.Count)
+        problems << QString("%1 a background tile beyond the tileset's %2 tiles (first at column %3, row %4: tile %5).")
+                        .arg(cells(badBg.Count)).arg(tiles).arg(badBg.X).arg(badBg.Y).arg(badBg.Tile);
+    if (badFg.Count)
+        problems << QString("%1 a foreground tile beyond the tileset's %2 tiles (first at column %3, row %4: tile %5).")
+                        .arg(cells(badFg.Count)).arg(tiles).arg(badFg.X).arg(badFg.Y).arg(badFg.Tile);
+
+    if (problems.size() > MaxCheckLines) {
+        const int more = int(problems.size()) - MaxCheckLines;
+        problems = problems.mid(0, MaxCheckLines);
+        problems << (more == 1 ? QString("... and 1 more problem.")
+                               : QString("... and %1 more problems.").arg(more));
+    }
+    return problems.join('\r');
+}
