@@ -1,15 +1,175 @@
+// The map renderer: tiles at a zoom of two, tile-class marks, grid, markers, object boxes, the
+// minimap and the cursor overlay, plus the mask of a tile sheet.
+//
+// Tiles are never drawn with QPainter: the renderer keeps the current tile sheet at the zoom of
+// two, one 32 x 32 block per tile, and copies whole rows into the canvas. Lines and labels go
+// through QPainter without anti-aliasing, so drawing a marker again over itself changes nothing;
+// the incremental redraws rely on that.
 #include "_renderer.h"
 #include "_archive.h"
 #include "_errors.h"
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr int Zoom = 2;
+constexpr int CellPixels = 32;   // a 16-pixel tile at the zoom of two
+constexpr int TilesPerSheetRow = 20;
+
+// Room beyond an item's outline where its labels may still show.
+constexpr int LabelReach = 96;
+
+bool Is32Bit(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Canvases are 32-bit images; anything else is converted once, in place.
+void Ensure32Bit(QImage& canvas) {
+    if (!canvas.isNull() && !Is32Bit(canvas)) canvas.convertTo(QImage::Format_RGB32);
+}
+
+// Raw access to a canvas for the row copies.
+struct TPixels {
+    uint32_t* Bits = nullptr;
+    qsizetype Stride = 0;   // in pixels
+    int Width = 0;
+    int Height = 0;
+
+    explicit TPixels(QImage& canvas) {
+        if (canvas.isNull()) return;
+        Bits = reinterpret_cast<uint32_t*>(canvas.bits());
+        Stride = canvas.bytesPerLine() / 4;
+        Width = canvas.width();
+        Height = canvas.height();
+    }
+    uint32_t* Row(int y) const { return Bits + Stride * y; }
+};
+
+// Copies the rectangle (sx, sy, w, h) of the canvas to (dx, dy) as if through a temporary:
+// source and destination may overlap. Parts outside the canvas are left out.
+void CopyWithin(const TPixels& px, int sx, int sy, int w, int h, int dx, int dy) {
+    // Clip so that both the source and the destination lie inside the canvas.
+    int shiftX = dx - sx, shiftY = dy - sy;
+    int x0 = std::max({sx, 0, -shiftX});
+    int x1 = std::min({sx + w, px.Width, px.Width - shiftX});
+    int y0 = std::max({sy, 0, -shiftY});
+    int y1 = std::min({sy + h, px.Height, px.Height - shiftY});
+    if (x0 >= x1 || y0 >= y1) return;
+    size_t bytes = size_t(x1 - x0) * 4;
+    if (shiftY > 0) {
+        for (int y = y1 - 1; y >= y0; --y)
+            std::memmove(px.Row(y + shiftY) + x0 + shiftX, px.Row(y) + x0, bytes);
+    } else {
+        for (int y = y0; y < y1; ++y)
+            std::memmove(px.Row(y + shiftY) + x0 + shiftX, px.Row(y) + x0, bytes);
+    }
+}
+
+void FillRect(const TPixels& px, int left, int top, int w, int h, uint32_t color) {
+    int x0 = std::max(left, 0), x1 = std::min(left + w, px.Width);
+    int y0 = std::max(top, 0), y1 = std::min(top + h, px.Height);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int y = y0; y < y1; ++y) std::fill(px.Row(y) + x0, px.Row(y) + x1, color);
+}
+
+// The key colour written into an image: always opaque.
+constexpr uint32_t KeyPixel = KeyColor | 0xff000000u;
+
+QPen MakePen(QRgb color, int width, TPenStyle style = TPenStyle::Solid) {
+    QPen pen(QColor::fromRgb(color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (style == TPenStyle::Dotted) pen.setDashPattern({1.0, 1.0});
+    return pen;
+}
+
+// Outline with a 1-pixel pen of the rectangle from (l, t) to (r, b), right and bottom exclusive:
+// the pixels l .. r - 1 and t .. b - 1 form the frame.
+void Frame1(QPainter& p, int l, int t, int r, int b) {
+    if (r <= l || b <= t) return;
+    p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+}
+
+// Outline with a wide pen centred on the rectangle's edges from (l, t) to (r, b).
+void FrameWide(QPainter& p, int l, int t, int r, int b) {
+    p.drawLine(l, t, r, t);
+    p.drawLine(r, t, r, b);
+    p.drawLine(r, b, l, b);
+    p.drawLine(l, b, l, t);
+}
+
+bool HaveGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tile classes
+
+QRgb TileMarkColor(const TLevelBlock& b, TMapCell cell) {
+    uint16_t t = CellForeground(cell) ? CellForeground(cell) : CellBackground(cell);
+    QRgb c = 0;
+    if (t < b.PlatformTileEnd) c = qRgb(112, 80, 112);
+    if (t < b.SolidTileEnd) c = qRgb(255, 0, 0);
+    // Tile numbers beyond the hurt table count as harmless.
+    if (t < TileCount && b.HurtFlags[t] == 0) c = qRgb(192, 108, 0);
+    if (b.ClimbableTiles.Contains(t)) c = qRgb(0, 208, 0);
+    if (b.LadderTiles.Contains(t)) c = qRgb(192, 192, 192);
+    if (b.RailTiles.Contains(t)) c = qRgb(192, 192, 192);
+    if (b.FrontTiles.Contains(t)) c = 0;
+    if (b.BoundaryTiles.Contains(t)) c = qRgb(255, 0, 255);
+    if (b.ItemTiles.Contains(t)) c = qRgb(255, 255, 0);
+    return c;
+}
+
+QRgb MiniMapColor(const TLevelBlock& b, TMapCell cell) {
+    uint16_t fg = CellForeground(cell);
+    uint16_t t = fg ? fg : CellBackground(cell);
+    QRgb c = HiddenBackgroundColor;
+    if (fg && b.TransparentTiles.Contains(t)) c = qRgb(96, 160, 192);
+    if (t < b.PlatformTileEnd) c = qRgb(112, 80, 112);
+    if (t < b.SolidTileEnd) c = qRgb(16, 80, 112);
+    if (t < TileCount && b.HurtFlags[t] == 0) c = qRgb(192, 108, 0);
+    if (b.ClimbableTiles.Contains(t)) c = qRgb(0, 208, 0);
+    if (b.LadderTiles.Contains(t)) c = qRgb(192, 192, 192);
+    if (b.RailTiles.Contains(t)) c = qRgb(192, 192, 192);
+    if (b.FrontTiles.Contains(t)) c = qRgb(255, 0, 255);
+    if (b.BoundaryTiles.Contains(t)) c = qRgb(208, 32, 32);
+    if (b.ItemTiles.Contains(t)) c = qRgb(255, 255, 0);
+    return c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up, mask, dirty bookkeeping
 
 TRenderer::TRenderer(const TMap& map, const TTileset& tileset) : Map(map), Tileset(tileset) {}
 
+TRenderer::~TRenderer() = default;
+
 void TRenderer::Initialize() {
     SaveBitmap = QImage(128, 128, QImage::Format_RGB32);
-    SaveBitmap.fill(0);
+    SaveBitmap.fill(0xff000000u);
+}
+
+QFont TRenderer::LabelFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);   // 8 points at 96 dots per inch
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
 }
 
 // The mask of a tile sheet: white where the sheet shows the key colour, black elsewhere. A mask
@@ -22,23 +182,27 @@ void TRenderer::BuildMask(const QImage& sheet, QImage& mask, const QString& path
         mask = loaded.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
         return;
     }
-    const QImage src = sheet.format() == QImage::Format_RGB32 || sheet.format() == QImage::Format_ARGB32
-                           ? sheet
-                           : sheet.convertToFormat(QImage::Format_RGB32);
+    const QImage src = Is32Bit(sheet) ? sheet : sheet.convertToFormat(QImage::Format_RGB32);
     QImage m(src.width(), src.height(), QImage::Format_Mono);
-    m.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    if (src.width() > 0 && src.height() > 0 && m.isNull())
+        throw EInOutError(path + ": not enough memory for the mask");
+    m.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});   // index 1 is white
     m.fill(0);
     for (int y = 0; y < src.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        uchar* bits = m.scanLine(y);
         for (int x = 0; x < src.width(); ++x)
-            if ((row[x] | 0xff000000u) == KeyColor) m.setPixel(x, y, 1);
+            if ((row[x] | 0xff000000u) == KeyPixel) bits[x >> 3] |= uchar(0x80 >> (x & 7));
     }
+    // The mask serves the editor even when its cache file cannot be written.
+    mask = m;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(path + ": cannot create the mask file (" + file.errorString() + ")");
-    if (!m.save(&file, "BMP") || !file.commit())
+    if (!m.save(&file, "BMP"))
         throw EInOutError(path + ": cannot write the mask file (" + file.errorString() + ")");
-    mask = m;
+    if (!file.commit())
+        throw EInOutError(path + ": cannot write the mask file (" + file.errorString() + ")");
 }
 
 void TRenderer::BeginChange() {
@@ -59,9 +223,581 @@ void TRenderer::InvalidateTile(uint16_t x, uint16_t y) {
     SkipNextDraw = false;
 }
 
-void TRenderer::DrawMap(QImage&, uint16_t, uint16_t, uint16_t, uint16_t, int, int, const TMapCell*, int,
-                        const TRenderSettings&, bool) {}
-void TRenderer::DrawMiniMap(QImage&, const TMapCell*, int, int) {}
-void TRenderer::DrawOverlay(QImage&, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t,
-                            uint16_t, TPenStyle, QColor) {}
-void TRenderer::RestoreOverlay(QImage&) {}
+// ---------------------------------------------------------------------------------------------
+// Tiles at the zoom of two
+
+// Tile n of the sheet is the 16 x 16 square at (16 (n mod 20), 16 (n div 20)). The cache holds
+// every square that the sheet's height reaches (at most 65,536, the range of a tile number) plus
+// one blank tile for the numbers beyond: all key colour and all transparent, so a tile number
+// beyond the sheet shows the key colour as a background tile and nothing as a transparent
+// foreground tile, like a square of the sheet that no tile draws. A pixel is transparent where
+// the mask is white; where the mask does not reach (a mask cached for a smaller sheet, a custom
+// sheet image), it is transparent exactly when it has the key colour, as a freshly built mask
+// would say. Pixels beyond the sheet's edge are key colour.
+const TRenderer::TTileCache& TRenderer::Tiles() {
+    const QImage& sheetImage = Tileset.TileSheet;
+    const QImage& maskImage = Tileset.MaskSheet;
+    if (Cache.SheetKey == sheetImage.cacheKey() && Cache.MaskKey == maskImage.cacheKey() &&
+        !Cache.Pixels.empty())
+        return Cache;
+
+    const QImage sheet =
+        Is32Bit(sheetImage) ? sheetImage : sheetImage.convertToFormat(QImage::Format_RGB32);
+    QImage mask = maskImage;
+    if (!mask.isNull() && mask.format() != QImage::Format_Mono &&
+        mask.format() != QImage::Format_MonoLSB)
+        mask = mask.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    bool white[2] = {false, true};
+    for (int i = 0; i < 2 && i < mask.colorCount(); ++i) white[i] = qGray(mask.color(i)) >= 128;
+    const bool lsb = mask.format() == QImage::Format_MonoLSB;
+
+    const int sheetRows = sheet.isNull() ? 0 : (sheet.height() + 15) / 16;
+    const int count = int(std::min<qint64>(qint64(TilesPerSheetRow) * sheetRows, 65536));
+
+    TTileCache c;
+    c.SheetKey = sheetImage.cacheKey();
+    c.MaskKey = maskImage.cacheKey();
+    c.Count = count;
+    c.Pixels.assign(size_t(count + 1) * 1024, KeyPixel);
+    c.RowMask.assign(size_t(count + 1) * 16, 0);
+    c.Opacity.assign(size_t(count + 1), 0);
+    for (int n = 0; n < count; ++n) {
+        const int baseX = 16 * (n % TilesPerSheetRow), baseY = 16 * (n / TilesPerSheetRow);
+        uint32_t* out = &c.Pixels[size_t(n) * 1024];
+        uint32_t* rowMask = &c.RowMask[size_t(n) * 16];
+        for (int py = 0; py < 16; ++py) {
+            const int sy = baseY + py;
+            const bool rowInSheet = sy < sheet.height();
+            const bool rowInMask = sy < mask.height();
+            const QRgb* src = rowInSheet ? reinterpret_cast<const QRgb*>(sheet.constScanLine(sy))
+                                         : nullptr;
+            const uchar* mbits = rowInMask ? mask.constScanLine(sy) : nullptr;
+            uint32_t bits = 0;
+            for (int px = 0; px < 16; ++px) {
+                const int sx = baseX + px;
+                uint32_t color = (src && sx < sheet.width()) ? (src[sx] | 0xff000000u) : KeyPixel;
+                bool transparent;
+                if (mbits && sx < mask.width()) {
+                    int bit = lsb ? (mbits[sx >> 3] >> (sx & 7)) & 1
+                                  : (mbits[sx >> 3] >> (7 - (sx & 7))) & 1;
+                    transparent = white[bit];
+                } else {
+                    transparent = color == KeyPixel;
+                }
+                if (!transparent) bits |= 3u << (2 * px);
+                uint32_t* o = out + (2 * py) * CellPixels + 2 * px;
+                o[0] = o[1] = o[CellPixels] = o[CellPixels + 1] = color;
+            }
+            rowMask[py] = bits;
+        }
+        bool any = false, all = true;
+        for (int py = 0; py < 16; ++py) {
+            any = any || rowMask[py] != 0;
+            all = all && rowMask[py] == 0xffffffffu;
+        }
+        c.Opacity[size_t(n)] = all ? 2 : any ? 1 : 0;
+    }
+    Cache = std::move(c);
+    return Cache;
+}
+
+namespace {
+
+// Draws one tile of the cache at (left, top), clipped to the canvas. With `masked` the pixels
+// that the mask makes transparent leave the canvas unchanged.
+void BlitTile(const TPixels& px, const uint32_t* tile, const uint32_t* rowMask, uint8_t opacity,
+              int left, int top, bool masked) {
+    if (masked && opacity == 0) return;
+    const int x0 = std::max(left, 0), x1 = std::min(left + CellPixels, px.Width);
+    const int y0 = std::max(top, 0), y1 = std::min(top + CellPixels, px.Height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int skip = x0 - left;
+    const size_t bytes = size_t(x1 - x0) * 4;
+    if (!masked || opacity == 2) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(px.Row(y) + x0, tile + (y - top) * CellPixels + skip, bytes);
+        return;
+    }
+    // Bits of the row mask for the visible pixels only.
+    uint32_t visible = 0xffffffffu;
+    if (x1 - left < 32) visible &= (1u << (x1 - left)) - 1;
+    visible &= ~((skip >= 32) ? 0xffffffffu : ((1u << skip) - 1));
+    for (int y = y0; y < y1; ++y) {
+        const int row = y - top;
+        const uint32_t m = rowMask[row >> 1];
+        const uint32_t* s = tile + row * CellPixels + skip;
+        uint32_t* d = px.Row(y) + x0;
+        if ((m & visible) == visible) {
+            std::memcpy(d, s, bytes);
+        } else if (m & visible) {
+            for (uint32_t bits = (m & visible) >> skip; bits; bits &= bits - 1) {
+                const int k = std::countr_zero(bits);
+                d[k] = s[k];
+            }
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The map
+
+void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols,
+                        uint16_t rows, int offsetX, int offsetY, const TMapCell* grid,
+                        int selectedDoor, const TRenderSettings& settings, bool incremental) {
+    if (!Map.Loaded) return;
+    Ensure32Bit(canvas);
+
+    int c0 = 0, c1 = cols - 1, r0 = 0, r1 = rows - 1;
+    bool partial = false;   // only part of the view gets new tiles
+    if (incremental) {
+        RestoreOverlay(canvas);
+        if (scrollX == LastScrollX && scrollY == LastScrollY) {
+            if (DirtyValid) {
+                c0 = std::min(std::max(DirtyRect[0] - int(scrollX), 0), int(cols));
+                c1 = std::min(std::max(DirtyRect[2] - int(scrollX), -1), cols - 1);
+                r0 = std::min(std::max(DirtyRect[1] - int(scrollY), 0), int(rows));
+                r1 = std::min(std::max(DirtyRect[3] - int(scrollY), -1), rows - 1);
+                if (c0 > c1 || r0 > r1) {
+                    DirtyValid = false;
+                    return;
+                }
+                partial = true;
+            } else if (SkipNextDraw) {
+                SkipNextDraw = false;
+                return;
+            }
+        } else if (!DirtyValid && ((scrollX != LastScrollX) != (scrollY != LastScrollY))) {
+            TPixels px(canvas);
+            if (scrollX != LastScrollX) {
+                const int d = std::abs(int(scrollX) - int(LastScrollX));
+                if (d < cols) {
+                    if (scrollX < LastScrollX) {
+                        CopyWithin(px, 0, 0, CellPixels * (cols - d), CellPixels * rows,
+                                   CellPixels * d, 0);
+                        c0 = 0;
+                        c1 = d - 1;
+                    } else {
+                        CopyWithin(px, CellPixels * d, 0, CellPixels * (cols - d),
+                                   CellPixels * rows, 0, 0);
+                        c0 = cols - d;
+                        c1 = cols - 1;
+                    }
+                    partial = true;
+                }
+            } else {
+                const int d = std::abs(int(scrollY) - int(LastScrollY));
+                if (d < rows) {
+                    if (scrollY < LastScrollY) {
+                        CopyWithin(px, 0, 0, CellPixels * cols, CellPixels * (rows - d), 0,
+                                   CellPixels * d);
+                        r0 = 0;
+                        r1 = d - 1;
+                    } else {
+                        CopyWithin(px, 0, CellPixels * d, CellPixels * cols,
+                                   CellPixels * (rows - d), 0, 0);
+                        r0 = rows - d;
+                        r1 = rows - 1;
+                    }
+                    partial = true;
+                }
+            }
+        }
+        LastScrollX = scrollX;
+        LastScrollY = scrollY;
+        DirtyValid = false;
+        SkipNextDraw = false;
+    }
+    if (canvas.isNull()) return;
+
+    const TLevelBlock& block = Map.Block;
+    auto cellAt = [&](int i, int j) -> TMapCell {
+        const int x = scrollX + i, y = scrollY + j;
+        if (!grid || x >= MaxMapWidth || y >= MaxMapHeight) return 0;
+        return grid[CellIndex(x, y)];
+    };
+
+    // 4. Tiles, row by row.
+    {
+        const TTileCache& tiles = (settings.ShowBackground || settings.ShowForeground)
+                                      ? Tiles()
+                                      : Cache;
+        TPixels px(canvas);
+        std::unique_ptr<QPainter> marks;
+        if (settings.MarkTiles) {
+            marks = std::make_unique<QPainter>(&canvas);
+            marks->setRenderHint(QPainter::Antialiasing, false);
+            marks->setPen(MakePen(0, 2));
+            marks->setBrush(Qt::NoBrush);
+        }
+        for (int j = r0; j <= r1; ++j) {
+            for (int i = c0; i <= c1; ++i) {
+                const TMapCell cell = cellAt(i, j);
+                const int left = offsetX + CellPixels * i, top = offsetY + CellPixels * j;
+                if (settings.ShowBackground) {
+                    const int t = std::min<int>(CellBackground(cell), tiles.Count);
+                    BlitTile(px, &tiles.Pixels[size_t(t) * 1024], &tiles.RowMask[size_t(t) * 16],
+                             tiles.Opacity[size_t(t)], left, top, false);
+                } else {
+                    FillRect(px, left, top, CellPixels, CellPixels, HiddenBackgroundColor);
+                }
+                if (settings.ShowForeground && CellForeground(cell) != 0) {
+                    const int t = std::min<int>(CellForeground(cell), tiles.Count);
+                    BlitTile(px, &tiles.Pixels[size_t(t) * 1024], &tiles.RowMask[size_t(t) * 16],
+                             tiles.Opacity[size_t(t)], left, top,
+                             settings.TransparentForeground);
+                }
+                if (marks) {
+                    const QRgb mark = TileMarkColor(block, cell);
+                    if (mark) {
+                        // The X stays inside its own cell (marks do not follow the offsets).
+                        const int mx = CellPixels * i, my = CellPixels * j;
+                        marks->setClipRect(QRect(mx, my, CellPixels, CellPixels));
+                        QPen pen = marks->pen();
+                        pen.setColor(QColor::fromRgb(mark));
+                        marks->setPen(pen);
+                        marks->drawLine(mx, my, mx + 31, my + 31);
+                        marks->drawLine(mx + 31, my, mx, my + 31);
+                    }
+                }
+            }
+        }
+    }
+
+    if (!settings.ShowGrid && !settings.ShowMarkers && !settings.ShowObjects) return;
+
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    // The lines and labels of the part that kept its pixels are there already and drawing them
+    // again would change nothing, so a partial redraw only draws where the tiles are new.
+    QRect area = canvas.rect();
+    if (partial) {
+        area &= QRect(offsetX + CellPixels * c0, offsetY + CellPixels * r0,
+                      CellPixels * (c1 - c0 + 1), CellPixels * (r1 - r0 + 1));
+        if (area.isEmpty()) return;
+        p.setClipRect(area);
+    }
+    auto reaches = [&](int l, int t, int r, int b) {
+        return QRect(QPoint(std::min(l, r) - 2, std::min(t, b) - 2),
+                     QPoint(std::max(l, r) + LabelReach, std::max(t, b) + LabelReach))
+            .intersects(area);
+    };
+
+    // 6. Grid on every second cell boundary counted from the level's edges.
+    if (settings.ShowGrid) {
+        p.setPen(MakePen(qRgb(128, 128, 128), 2));
+        for (int q = 0; q <= cols; ++q)
+            if (((scrollX + q) & 1) == 0) p.drawLine(32 * q, 0, 32 * q, 32 * rows);
+        for (int q = 0; q <= rows; ++q)
+            if (((scrollY + q) & 1) == 0) p.drawLine(0, 32 * q, 32 * cols, 32 * q);
+    }
+
+    const bool labels = HaveGuiApplication();
+    int ascent = 0;
+    if (labels && (settings.ShowMarkers || settings.ShowObjects)) {
+        p.setFont(LabelFont());
+        ascent = QFontMetrics(p.font()).ascent();
+    }
+    auto label = [&](int x, int y, const QString& text) {
+        if (labels) p.drawText(QPoint(x, y + ascent), text);
+    };
+    auto colX = [&](int c) { return CellPixels * (c - int(scrollX)); };
+    auto rowY = [&](int r) { return CellPixels * (r - int(scrollY)); };
+    auto pixX = [&](int x) { return Zoom * (x - 16 * int(scrollX)); };
+    auto pixY = [&](int y) { return Zoom * (y - 16 * int(scrollY)); };
+
+    // 7. Markers.
+    if (settings.ShowMarkers) {
+        const int viewW = CellPixels * cols, viewH = CellPixels * rows;
+        p.setPen(MakePen(qRgb(255, 0, 0), 2));
+        p.drawLine(colX(block.BorderLeft), 0, colX(block.BorderLeft), viewH);
+        p.drawLine(colX(block.BorderRight), 0, colX(block.BorderRight), viewH);
+        p.drawLine(0, rowY(block.BorderTop), viewW, rowY(block.BorderTop));
+        p.drawLine(0, rowY(block.BorderBottom), viewW, rowY(block.BorderBottom));
+
+        const QRgb doorColor = qRgb(128, 64, 192);
+        const int doors = std::min<int>(block.DoorCount, 10);
+        for (int i = 0; i < doors; ++i) {
+            const TDoor& d = block.Doors[i];
+            const int l = colX(d.EntranceLeft), t = rowY(d.EntranceTop);
+            const int r = colX(d.EntranceRight) + CellPixels, b = rowY(d.EntranceBottom) + CellPixels;
+            p.setPen(MakePen(doorColor, 2));
+            if (reaches(l, t, r, b)) {
+                FrameWide(p, l, t, r, b);
+                label(l + 4, t + 4, QStringLiteral("Door %1").arg(i));
+            }
+            const int dx = pixX(d.DestX), dy = pixY(d.DestY);
+            if (reaches(dx, dy, dx, dy)) label(dx, dy, QStringLiteral("Dest %1").arg(i));
+            if (i == selectedDoor) {
+                p.setPen(MakePen(qRgb(255, 255, 0), 2));
+                const int bl = colX(d.BorderLeft), br = colX(d.BorderRight);
+                const int bt = rowY(d.BorderTop), bb = rowY(d.BorderBottom);
+                p.drawLine(bl, bt, bl, bb);
+                p.drawLine(br, bt, br, bb);
+                p.drawLine(bl, bt, br, bt);
+                p.drawLine(bl, bb, br, bb);
+            }
+        }
+
+        const int switches = std::min<int>(block.SwitchCount, 25);
+        for (int i = 0; i < switches; ++i) {
+            const TSwitch& s = block.Switches[i];
+            const int l = colX(s.X), t = rowY(s.Y);
+            if (reaches(l, t, l + CellPixels, t + CellPixels)) {
+                p.setPen(MakePen(qRgb(255, 255, 0), 2));
+                FrameWide(p, l, t, l + CellPixels, t + CellPixels);
+                label(l + 2, t + 4, QStringLiteral("Sw %1").arg(i));
+            }
+            if (s.Kind == 4) {
+                const int al = colX(s.Var1), at = rowY(s.Var2);
+                const int ar = al + CellPixels * s.AreaWidth, ab = at + CellPixels * s.AreaHeight;
+                if (reaches(al, at, ar, ab)) {
+                    p.setPen(MakePen(qRgb(255, 64, 64), 2));
+                    FrameWide(p, al, at, ar, ab);
+                    label(al + 4, at + 4, QStringLiteral("Rw %1").arg(i));
+                }
+            }
+        }
+
+        const int locks = std::min<int>(block.LockCount, 15);
+        p.setPen(MakePen(qRgb(0, 160, 64), 2));
+        for (int i = 0; i < locks; ++i) {
+            const TLock& k = block.Locks[i];
+            const int l = colX(k.X), t = rowY(k.Y);
+            if (!reaches(l, t, l + CellPixels, t + CellPixels)) continue;
+            FrameWide(p, l, t, l + CellPixels, t + CellPixels);
+            label(l + 4, t + 4, QStringLiteral("Lk %1").arg(i));
+        }
+
+        // The blocks that the level model indexed; a damaged count in the level block never
+        // makes the renderer read beyond the block data.
+        const int blocks = std::clamp<int>(Map.TransBlockIndexed, 0, MaxTransBlocks);
+        p.setPen(MakePen(qRgb(64, 192, 255), 2));
+        for (int i = 0; i < blocks; ++i) {
+            const int at = Map.TransBlocks[i];
+            if (at < 0 || at + int(sizeof(TTransBlock)) > TransBlockCapacity) continue;
+            const TTransBlock& h = Map.TransBlock(i);
+            const int l = colX(h.X), t = rowY(h.Y);
+            const int r = l + CellPixels * h.Width, b = t + CellPixels * h.Height;
+            if (!reaches(l, t, r, b)) continue;
+            FrameWide(p, l, t, r, b);
+            label(l + 4, t + 4, QStringLiteral("B %1").arg(i));
+        }
+    }
+
+    // 8. Objects.
+    if (settings.ShowObjects) {
+        p.setPen(MakePen(qRgb(255, 0, 0), 1));
+        for (int slot = 0; slot < 150; ++slot) {
+            const TMapObject& o = block.Objects[slot];
+            if (o.ObjType == 65535) continue;
+            // An object type beyond the sprite table gets a box of one tile.
+            int lastX = 15, lastY = 15;
+            if (o.ObjType < 30) {
+                lastX = block.Sprites[o.ObjType].LastX;
+                lastY = block.Sprites[o.ObjType].LastY;
+            }
+            const int l = pixX(o.X), t = pixY(o.Y);
+            const int r = l + Zoom * (lastX + 1), b = t + Zoom * (lastY + 1);
+            if (!reaches(l, t, r, b)) continue;
+            Frame1(p, l, t, r, b);
+            label(l + 4, t + 4, QString::number(slot));
+            if (o.ObjType == 0) label(l + 8, t + 26, QStringLiteral("Start"));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The minimap
+
+void TRenderer::PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height,
+                             bool whole, int left, int top, int right, int bottom) {
+    Ensure32Bit(canvas);
+    TPixels px(canvas);
+    if (!px.Bits) return;
+    if (whole) FillRect(px, 0, 0, MiniMapWidth, MiniMapHeight, MiniMapSurroundColor);
+    if (!grid) return;
+    const int offX = (MiniMapWidth - width) / 2, offY = (MiniMapHeight - height) / 2;
+    const int x0 = std::max({left, 0, -offX});
+    const int x1 = std::min({right, width - 1, MaxMapWidth - 1, px.Width - 1 - offX});
+    const int y0 = std::max({top, 0, -offY});
+    const int y1 = std::min({bottom, height - 1, MaxMapHeight - 1, px.Height - 1 - offY});
+    for (int y = y0; y <= y1; ++y) {
+        uint32_t* row = px.Row(offY + y) + offX;
+        for (int x = x0; x <= x1; ++x) row[x] = MiniMapColor(Map.Block, grid[CellIndex(x, y)]);
+    }
+}
+
+void TRenderer::DrawMiniMap(QImage& canvas, const TMapCell* grid, int width, int height) {
+    if (SkipNextDraw) return;
+    if (DirtyValid)
+        PaintMiniMap(canvas, grid, width, height, false, DirtyRect[0], DirtyRect[1],
+                     DirtyRect[2], DirtyRect[3]);
+    else
+        PaintMiniMap(canvas, grid, width, height, true, 0, 0, width - 1, height - 1);
+}
+
+QImage TRenderer::RenderMiniMapPicture() {
+    QImage image(MiniMapWidth, MiniMapHeight, QImage::Format_RGB32);
+    if (Map.Loaded)
+        PaintMiniMap(image, Map.Cells, Map.Width, Map.Height, true, 0, 0, Map.Width - 1,
+                     Map.Height - 1);
+    else
+        image.fill(MiniMapSurroundColor);
+    return image;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor overlay
+
+void TRenderer::DrawOverlay(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols,
+                            uint16_t rows, uint16_t x, uint16_t y, uint16_t w, uint16_t h,
+                            TPenStyle penStyle, QColor color) {
+    RestoreOverlay(canvas);
+    Ensure32Bit(canvas);
+    const int l = Zoom * (int(x) - 16 * int(scrollX)), t = Zoom * (int(y) - 16 * int(scrollY));
+    const int r = Zoom * (int(x) + int(w) - 16 * int(scrollX));
+    const int b = Zoom * (int(y) + int(h) - 16 * int(scrollY));
+    // The view, and never more than the canvas holds.
+    const int sl = std::max(l, 0), st = std::max(t, 0);
+    const int sr = std::min({r + 1, CellPixels * int(cols), canvas.width()});
+    const int sb = std::min({b + 1, CellPixels * int(rows), canvas.height()});
+    SaveRect = QRect(sl, st, std::max(sr - sl, 0), std::max(sb - st, 0));
+    if (sr <= sl || sb <= st) return;
+
+    const int needW = std::max(SaveBitmap.width(), sr - sl);
+    const int needH = std::max(SaveBitmap.height(), sb - st);
+    if (SaveBitmap.isNull() || needW > SaveBitmap.width() || needH > SaveBitmap.height()) {
+        QImage bigger(needW, needH, QImage::Format_RGB32);
+        if (bigger.isNull()) return;   // no memory: draw no overlay rather than lose pixels
+        bigger.fill(0xff000000u);
+        SaveBitmap = bigger;
+    }
+    TPixels from(canvas);
+    TPixels to(SaveBitmap);
+    for (int yy = st; yy < sb; ++yy)
+        std::memcpy(to.Row(yy - st), from.Row(yy) + sl, size_t(sr - sl) * 4);
+    SaveValid = true;
+
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setClipRect(SaveRect);   // everything drawn can be put back
+    p.setBrush(Qt::NoBrush);
+    p.setPen(MakePen(color.rgb(), 1, penStyle));
+    Frame1(p, l, t, r, b);
+}
+
+void TRenderer::RestoreOverlay(QImage& canvas) {
+    if (!SaveValid) return;
+    SaveValid = false;
+    Ensure32Bit(canvas);
+    // The canvas may have been resized since; only what still fits goes back.
+    const QRect target = SaveRect & canvas.rect() & QRect(SaveRect.topLeft(), SaveBitmap.size());
+    if (target.isEmpty()) return;
+    TPixels to(canvas);
+    TPixels from(SaveBitmap);
+    for (int y = target.top(); y <= target.bottom(); ++y)
+        std::memcpy(to.Row(y) + target.left(),
+                    from.Row(y - SaveRect.top()) + (target.left() - SaveRect.left()),
+                    size_t(target.width()) * 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole pictures and the BMP file
+
+QImage TRenderer::RenderLevelPicture(const TRenderSettings& settings) {
+    if (!Map.Loaded) return QImage();
+    const int w = CellPixels * Map.Width, h = CellPixels * Map.Height;
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EInOutError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
+                              .arg(w)
+                              .arg(h));
+    DrawMap(image, 0, 0, Map.Width, Map.Height, 0, 0, Map.Cells, -1, settings, false);
+    return image;
+}
+
+namespace {
+
+void Put16(uchar*& p, uint16_t v) {
+    *p++ = uchar(v);
+    *p++ = uchar(v >> 8);
+}
+void Put32(uchar*& p, uint32_t v) {
+    Put16(p, uint16_t(v));
+    Put16(p, uint16_t(v >> 16));
+}
+
+} // namespace
+
+void SaveBmp24(const QImage& image, const QString& path) {
+    if (image.isNull()) throw EInOutError(path + ": there is no picture to write");
+    const QImage src = Is32Bit(image) ? image : image.convertToFormat(QImage::Format_RGB32);
+    const int w = src.width(), h = src.height();
+    const qint64 rowBytes = (qint64(w) * 3 + 3) & ~qint64(3);
+    const qint64 dataBytes = rowBytes * h;
+    if (54 + dataBytes > 0xffffffffLL)
+        throw EInOutError(path + ": the picture is too large for a BMP file");
+
+    uchar header[54];
+    uchar* p = header;
+    *p++ = 'B';
+    *p++ = 'M';
+    Put32(p, uint32_t(54 + dataBytes));
+    Put32(p, 0);
+    Put32(p, 54);                  // offset of the pixels
+    Put32(p, 40);                  // BITMAPINFOHEADER
+    Put32(p, uint32_t(w));
+    Put32(p, uint32_t(h));         // rows bottom-up
+    Put16(p, 1);                   // planes
+    Put16(p, 24);                  // bits per pixel
+    Put32(p, 0);                   // BI_RGB, uncompressed
+    Put32(p, uint32_t(dataBytes));
+    Put32(p, 3780);                // 96 dots per inch
+    Put32(p, 3780);
+    Put32(p, 0);
+    Put32(p, 0);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(path + ": cannot create the file (" + file.errorString() + ")");
+    auto fail = [&](qint64 offset) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw EInOutError(QStringLiteral("%1: writing failed at offset %2 (%3)")
+                              .arg(path)
+                              .arg(offset)
+                              .arg(why));
+    };
+    if (file.write(reinterpret_cast<const char*>(header), 54) != 54) fail(0);
+
+    // Rows go out in batches of about a megabyte, converted from the image as they go.
+    const int batchRows = int(std::max<qint64>(1, (1 << 20) / std::max<qint64>(rowBytes, 1)));
+    std::vector<uchar> buffer(size_t(rowBytes) * size_t(std::min(batchRows, std::max(h, 1))));
+    qint64 offset = 54;
+    for (int y = h - 1; y >= 0;) {
+        int n = 0;
+        uchar* out = buffer.data();
+        for (; n < batchRows && y >= 0; ++n, --y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            uchar* o = out + size_t(n) * size_t(rowBytes);
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = row[x];
+                o[0] = uchar(c);
+                o[1] = uchar(c >> 8);
+                o[2] = uchar(c >> 16);
+                o += 3;
+            }
+            for (qint64 k = qint64(w) * 3; k < rowBytes; ++k) *o++ = 0;
+        }
+        const qint64 bytes = qint64(n) * rowBytes;
+        if (file.write(reinterpret_cast<const char*>(out), bytes) != bytes) fail(offset);
+        offset += bytes;
+    }
+    if (!file.commit())
+        throw EInOutError(QStringLiteral("%1: the file could not be completed (%2)")
+                              .arg(path, file.errorString()));
+}

@@ -3,9 +3,13 @@
 #include "_map.h"
 #include "_tileset.h"
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QRgb>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // The seven render settings of the main window's toggle buttons.
 struct TRenderSettings {
@@ -20,9 +24,25 @@ struct TRenderSettings {
 
 enum class TPenStyle { Solid, Dotted };
 
+// Colours of the pictures (0xffRRGGBB).
+constexpr QRgb HiddenBackgroundColor = 0xffa0e0ff;   // (160, 224, 255)
+constexpr QRgb MiniMapSurroundColor = 0xfff0f0f0;    // the button face of the window
+constexpr int MiniMapWidth = 264;
+constexpr int MiniMapHeight = 136;
+
+// The colour that the tile-class rules give a cell: the X mark of the map view (0 = no mark)
+// and the minimap pixel.
+QRgb TileMarkColor(const TLevelBlock& block, TMapCell cell);
+QRgb MiniMapColor(const TLevelBlock& block, TMapCell cell);
+
+// Writes `image` as an uncompressed 24-bit BMP, row by row straight from the image, through a
+// temporary file that replaces `path` only when everything was written. Throws EInOutError.
+void SaveBmp24(const QImage& image, const QString& path);
+
 class TRenderer : public TMaskBuilder, public TMapChangeListener {
 public:
     TRenderer(const TMap& map, const TTileset& tileset);
+    ~TRenderer() override;
 
     uint16_t LastScrollX = 0;
     uint16_t LastScrollY = 0;
@@ -30,7 +50,7 @@ public:
     bool SkipNextDraw = false;
     int32_t DirtyRect[4] = {};    // left, top, right, bottom; inclusive
     QImage SaveBitmap;
-    QRect SaveRect;               // left, top inclusive; see SaveRight/SaveBottom
+    QRect SaveRect;               // view pixels the saved ones came from (its size is the saved size)
     bool SaveValid = false;
 
     void Initialize();
@@ -38,7 +58,8 @@ public:
     void BeginChange() override;
     void InvalidateTile(uint16_t x, uint16_t y) override;
 
-    // `grid` is a cell grid with stride 136 (the level's Cells or a block's Cells).
+    // `grid` is a cell grid with stride 136 (the level's Cells or a block's Cells). Cells beyond
+    // the grid's 264 x 136 capacity are drawn as empty cells.
     void DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols, uint16_t rows,
                  int offsetX, int offsetY, const TMapCell* grid, int selectedDoor,
                  const TRenderSettings& settings, bool incremental);
@@ -48,7 +69,32 @@ public:
                      TPenStyle penStyle, QColor color);
     void RestoreOverlay(QImage& canvas);
 
+    // The whole level as one picture of 32 Width x 32 Height pixels, drawn once and in full
+    // (no incremental state, no overlay, no door selected). Throws EInOutError when the picture
+    // cannot be allocated.
+    QImage RenderLevelPicture(const TRenderSettings& settings);
+    // The whole minimap (264 x 136), whatever the pending dirty rectangle says.
+    QImage RenderMiniMapPicture();
+    // The font of the labels (8-point sans-serif, fixed pixel size, no anti-aliasing so that a
+    // label drawn twice at the same place looks the same).
+    static QFont LabelFont();
+
 private:
+    // Tiles at the zoom of two, rebuilt when the tile sheet or the mask changes.
+    struct TTileCache {
+        qint64 SheetKey = -1;
+        qint64 MaskKey = -1;
+        int Count = 0;                    // tiles held; tile numbers from Count up draw `Blank`
+        std::vector<uint32_t> Pixels;     // (Count + 1) tiles of 32 x 32 pixels, row by row
+        std::vector<uint32_t> RowMask;    // 16 per tile: bit k set = pixel k of both rows opaque
+        std::vector<uint8_t> Opacity;     // per tile: 0 all transparent, 1 mixed, 2 all opaque
+    };
+
+    const TTileCache& Tiles();
+    void PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height, bool whole,
+                      int left, int top, int right, int bottom);
+
     const TMap& Map;
     const TTileset& Tileset;
+    TTileCache Cache;
 };
