@@ -101,8 +101,10 @@ QByteArray TIniFile::ToBytes() const {
 }
 
 void TIniFile::Save(const QString& path) const {
-    QFileInfo info(path);
-    if (info.exists() && !info.isWritable())
+    // A file without write permission is left alone, even for a user who could replace it.
+    const QFileInfo info(path);
+    const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & writeBits)))
         throw EInOutError(QString("Cannot write the file %1: the file is read-only").arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
