@@ -1,0 +1,790 @@
+// The main window: creation, lifecycle, menus and help.
+#include "main.h"
+#include "block_preset_dialog.h"
+#include "level_props_dialog.h"
+#include "set_dialog.h"
+#include "tile_props_dialog.h"
+#include "_errors.h"
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+#include <exception>
+
+namespace MainTexts {
+const char* const ApplicationTitle = "QuorbelEditor";
+const char* const Caption = "Quorbel Level Editor";
+const char* const VersionLabel = "alpha 0.5";
+const char* const ReleaseDate = "2025-06-02";
+
+QString KeyHelpText() {
+    return QStringList{
+        "Space = Open preset window",
+        "Shift + Space = Pattern presets",
+        "Ctrl + Space = Block presets",
+        "Arrows = Scroll map",
+        "F1 - F4 = Select layer",
+        "Tab = Toggle background/foreground layer",
+        "Num +/- = Change object numbers in selected block",
+        "",
+        "Num 2/4/6/8 or Shift + Arrows:",
+        "Tile mode: Change selected tile",
+        "Pattern mode: Rotate pattern",
+        "Block mode: Move block",
+        "",
+        "Shift + 1 - 8 = Change brush size",
+        "Shift + E = Tile mode",
+        "Shift + D = Pattern mode",
+        "Shift + C = Block mode",
+        "Shift + A = All layers mode",
+        "Shift + S = Save pattern/block as preset",
+        "",
+        "Ctrl + A = Toggle foreground and hidden layer",
+        "Ctrl + B/F/H/J = Toggle specific layer",
+        "Ctrl + M = Show markers",
+        "Ctrl + G = Show grid",
+        "",
+        "0 - 9, A - Z = Select block/pattern preset",
+    }.join('\r');
+}
+
+QString MouseHelpText() {
+    return QStringList{
+        "Tile mode:",
+        "Left = Paint tile",
+        "Right = Erase tile",
+        "Middle = Copy tile",
+        "Double click = Fill area (\"Bucket\")",
+        "Shift + click = Auto-place window edge",
+        "Ctrl + Select (Left) = Fill selected area",
+        "Ctrl + Select (Right) = Erase selected area",
+        "",
+        "Pattern mode:",
+        "Left = Paint pattern",
+        "Right = Erase tile",
+        "Middle = Copy single tile",
+        "Double click = Fill area (\"Bucket\")",
+        "Ctrl + Select = Fill selected area",
+        "Shift + Select = Copy pattern from map",
+        "",
+        "Block mode:",
+        "Left = Place block",
+        "Right + Move = Scroll map",
+        "Middle = Select empty block",
+        "Shift + Select = Copy block from map",
+        "",
+        "Object mode:",
+        "Left = Place object",
+        "Right = Erase object",
+        "Middle = Copy object",
+        "",
+        "Preset selection window:",
+        "Left = Select preset",
+        "Right = Delete preset",
+        "Middle = Show/hide keys",
+        "",
+        "Hold right button while selecting to scroll map.",
+    }.join('\r');
+}
+
+QString AboutText(const QString& versionName) {
+    return QStringList{
+        "Quorbel Level Editor",
+        "",
+        "Alpha 0.5",
+        QString("Date: ") + ReleaseDate,
+        "",
+        "Game version: " + versionName,
+        "",
+        "Made for the people who build levels for Quorbel. Thanks to everyone who mapped the "
+        "game's level records, tile graphics and save games, and to the testers of the early "
+        "versions.",
+    }.join('\r');
+}
+}  // namespace MainTexts
+
+using namespace MainTexts;
+
+namespace {
+// Hints show after 500 ms and hide after 10 s.
+class THintStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay) return 500;
+        if (hint == QStyle::SH_ToolTip_FallAsleepDelay) return 10000;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Small components
+
+TImageWidget::TImageWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TImageWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!Picture.isNull()) p.drawImage(0, 0, Picture);
+    // Parts of the widget that the picture does not cover.
+    const int pw = Picture.isNull() ? 0 : Picture.width();
+    const int ph = Picture.isNull() ? 0 : Picture.height();
+    const QColor face = palette().color(QPalette::Window);
+    if (pw < width()) p.fillRect(pw, 0, width() - pw, height(), face);
+    if (ph < height()) p.fillRect(0, ph, std::min(pw, width()), height() - ph, face);
+    if (OnPainted) OnPainted();
+}
+
+void TImageWidget::mousePressEvent(QMouseEvent* e) {
+    if (OnMouseDown) OnMouseDown(e);
+}
+void TImageWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (OnMouseMove) OnMouseMove(e);
+}
+void TImageWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (OnMouseUp) OnMouseUp(e);
+}
+void TImageWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    // Qt sends a double click in place of the second press: run the double-click handling,
+    // then the press, so that the order press, release, double click, press holds.
+    if (OnDblClick) OnDblClick(e);
+    if (OnMouseDown) OnMouseDown(e);
+}
+void TImageWidget::leaveEvent(QEvent*) {
+    if (OnMouseLeave) OnMouseLeave();
+}
+
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("StatusBar");
+}
+
+void TStatusBar::SetText(int panel, const QString& text) {
+    if (Texts[panel] == text) return;
+    Texts[panel] = text;
+    update();
+}
+
+void TStatusBar::SetPanelWidth(int panel, int width) {
+    Widths[panel] = std::max(0, width);
+    update();
+}
+
+void TStatusBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPalette pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Window));
+    int x = 0;
+    for (int i = 0; i < PanelCount; ++i) {
+        // The last panel takes what is left.
+        int w = i == PanelCount - 1 ? std::max(0, width() - x) : Widths[i];
+        if (w <= 0) continue;
+        const QRect r(x, 1, w - 2, height() - 2);
+        p.setPen(pal.color(QPalette::Mid));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(pal.color(QPalette::Light));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.setPen(pal.color(QPalette::WindowText));
+        const QRect textRect = r.adjusted(4, 0, -3, 0);
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(Texts[i], Qt::ElideRight, textRect.width()));
+        x += w;
+    }
+}
+
+void TClientArea::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (OnResize) OnResize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& editorFolder,
+                         QWidget* parent)
+    : QMainWindow(parent),
+      Engine(engine),
+      Renderer(engine.Renderer),
+      Map(engine.Map),
+      Tileset(engine.Tileset),
+      Settings(engine.Settings),
+      Archive(engine.Archive),
+      ObjectInfo(engine.ObjectInfo),
+      Prompts(prompts),
+      EditorFolder(editorFolder.endsWith('/') ? editorFolder : editorFolder + '/'),
+      CurrentBlock(std::make_unique<TMapBlock>()),
+      StoredBlock(std::make_unique<TMapBlock>()) {
+    setObjectName("MainWindow");
+    setWindowTitle(Caption);
+    // The designed bounds; the creation handler moves the window to top 60 before the
+    // settings are read.
+    setMinimumSize(528, 544);
+    setGeometry(190, 111, 950, 650);
+    CreateComponents();
+
+    Tileset.SetListener(this);
+    Map.SetViewListener(this);
+    qApp->installEventFilter(this);
+
+    bool created = false;
+    Guard([&] {
+        FormCreate();
+        created = true;
+    });
+    if (!created) {
+        // The creation handler stopped at an error: give the parts it did not reach an empty
+        // start so that the window works with what could be loaded.
+        if (Renderer.SaveBitmap.isNull()) Renderer.Initialize();
+        if (MiniMapBitmap.isNull()) {
+            MiniMapBitmap = QImage(MiniMap->Picture.size(), QImage::Format_RGB32);
+            MiniMapBitmap.fill(palette().color(QPalette::Button));
+        }
+        if (Tileset.TileSheet.isNull()) Tileset.Initialize();
+        if (!ItemButtons[0]) {
+            CreateItemButtons();
+            sbObjectClick(0);
+        }
+    }
+
+    SetDialog = new TSetDialog(this);
+    BlockPresetDialog = new TBlockPresetDialog(this);
+    LevelPropertiesDialog = new TLevelPropertiesDialog(this);
+    TilePropertiesDialog = new TTilePropertiesDialog(this);
+}
+
+TMainWindow::~TMainWindow() {
+    qApp->removeEventFilter(this);
+    Tileset.SetListener(nullptr);
+    Map.SetViewListener(nullptr);
+}
+
+void TMainWindow::FormCreate() {
+    Random.seed(QRandomGenerator::global()->generate());
+    Settings.EditorFolder = EditorFolder;
+    if (!dynamic_cast<THintStyle*>(qApp->style()))
+        qApp->setStyle(new THintStyle(QStyleFactory::create("Fusion")));
+    setAcceptDrops(true);
+    BlockClipboardFormat = "QuorbelEditorBlock";
+    move(x(), 60);
+    Settings.Load(this);
+    Archive.Load();
+    Renderer.Initialize();
+    MiniMapBitmap = QImage(MiniMap->Picture.size(), QImage::Format_RGB32);
+    MiniMapBitmap.fill(palette().color(QPalette::Button));
+    Tileset.Initialize();
+    ObjectInfo.Load();
+    cbxObjectBehavior->clear();
+    cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    CreateItemButtons();
+    sbObjectClick(0);
+    switch (Settings.TestMapDifficulty) {
+    case 0: Easy1->setChecked(true); break;
+    case 1: Moderate1->setChecked(true); break;
+    case 2: Hard1->setChecked(true); break;
+    default: break;
+    }
+}
+
+void TMainWindow::FinishStartUp(const QStringList& arguments) {
+    Guard([&] { Settings.LoadDialogPositions(this); });
+    Guard([&] { SetDialog->FillLists(Archive); });
+    if (!arguments.isEmpty()) Guard([&] { ImportLevelFile(arguments.first()); });
+}
+
+void TMainWindow::ReportError(const QString& text) {
+    Prompts.MessageBox(ApplicationTitle, text, TPromptIcon::Error, TPromptButtons::Ok);
+}
+
+void TMainWindow::Guard(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EEditorError& e) {
+        ReportError(e.Message);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TMainWindow::CreateComponents() {
+    CreateMenus();
+
+    ClientArea = new TClientArea(this);
+    ClientArea->setObjectName("ClientArea");
+    setCentralWidget(ClientArea);
+
+    MapCanvas = new TImageWidget(ClientArea);
+    MapCanvas->setObjectName("MapCanvas");
+    MapCanvas->move(4, 4);
+    MapCanvas->resize(0, 0);
+    MapCanvas->setMouseTracking(true);
+    MapCanvas->setFocusPolicy(Qt::NoFocus);
+
+    CursorImage = new TImageWidget(ClientArea);
+    CursorImage->setObjectName("CursorImage");
+    CursorImage->setMouseTracking(true);
+    CursorImage->hide();
+
+    MapScrollH = new QScrollBar(Qt::Horizontal, ClientArea);
+    MapScrollH->setObjectName("MapScrollH");
+    MapScrollH->setGeometry(4, 4, 0, 16);
+    MapScrollH->setPageStep(4);
+    MapScrollH->setSingleStep(1);
+    MapScrollH->setRange(0, 0);
+    MapScrollH->hide();
+    MapScrollV = new QScrollBar(Qt::Vertical, ClientArea);
+    MapScrollV->setObjectName("MapScrollV");
+    MapScrollV->setGeometry(4, 4, 16, 0);
+    MapScrollV->setPageStep(4);
+    MapScrollV->setSingleStep(1);
+    MapScrollV->setRange(0, 0);
+    MapScrollV->hide();
+    connect(MapScrollH, &QScrollBar::valueChanged, this, [this] { Guard([this] { MapScrollChange(); }); });
+    connect(MapScrollV, &QScrollBar::valueChanged, this, [this] { Guard([this] { MapScrollChange(); }); });
+
+    MapCanvas->OnMouseMove = [this](QMouseEvent* e) {
+        Guard([&] {
+            const QPoint p = e->position().toPoint();
+            MapCanvasMouseMove({e->modifiers(), e->buttons(), false}, p.x(), p.y());
+        });
+    };
+    MapCanvas->OnMouseDown = [this](QMouseEvent* e) {
+        Guard([&] {
+            const QPoint p = e->position().toPoint();
+            MapCanvasMouseDown(e->button(), {e->modifiers(), e->buttons(), false}, p.x(), p.y());
+        });
+    };
+    MapCanvas->OnMouseUp = [this](QMouseEvent* e) {
+        Guard([&] { MapCanvasMouseUp(e->button(), {e->modifiers(), e->buttons(), false}); });
+    };
+    MapCanvas->OnDblClick = [this](QMouseEvent* e) {
+        LastShift = {e->modifiers(), e->buttons(), true};
+        Guard([&] { MapCanvasDblClick(); });
+    };
+    MapCanvas->OnMouseLeave = [this] { Guard([this] { ImageMouseLeave(MapCanvas); }); };
+    MapCanvas->OnPainted = [this] { MapCanvasPainted(); };
+    // The block cursor passes its mouse events on to the map, moved into the map's coordinates.
+    CursorImage->OnMouseMove = [this](QMouseEvent* e) {
+        Guard([&] {
+            const QPoint p = e->position().toPoint() + (CursorImage->pos() - MapCanvas->pos());
+            MapCanvasMouseMove({e->modifiers(), e->buttons(), false}, p.x(), p.y());
+        });
+    };
+    CursorImage->OnMouseDown = [this](QMouseEvent* e) {
+        Guard([&] {
+            const QPoint p = e->position().toPoint() + (CursorImage->pos() - MapCanvas->pos());
+            MapCanvasMouseDown(e->button(), {e->modifiers(), e->buttons(), false}, p.x(), p.y());
+        });
+    };
+    CursorImage->OnMouseUp = MapCanvas->OnMouseUp;
+    CursorImage->OnMouseLeave = [this] { Guard([this] { ImageMouseLeave(CursorImage); }); };
+
+    CreateSidePanel();
+
+    StatusBar = new TStatusBar(ClientArea);
+    const int widths[TStatusBar::PanelCount] = {80, 80, 70, 64, 180, 250, 100, 0};
+    for (int i = 0; i < TStatusBar::PanelCount; ++i) StatusBar->SetPanelWidth(i, widths[i]);
+    StatusBar->SetText(2, "Tileset name");
+    StatusBar->SetText(4, "No map loaded");
+    StatusBar->SetText(7, VersionLabel);
+
+    ClientArea->OnResize = [this] { Guard([this] { FormResize(); }); };
+}
+
+void TMainWindow::CreateSidePanel() {
+    EditorMenu = new QFrame(ClientArea);
+    EditorMenu->setObjectName("EditorMenu");
+    EditorMenu->setGeometry(0, 0, 280, 400);
+
+    MiniMapFrame = new QFrame(EditorMenu);
+    MiniMapFrame->setObjectName("MiniMapFrame");
+    MiniMapFrame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    MiniMapFrame->setLineWidth(1);
+    MiniMapFrame->setGeometry(6, 6, 268, 140);
+
+    MiniMap = new TImageWidget(EditorMenu);
+    MiniMap->setObjectName("MiniMap");
+    MiniMap->setGeometry(8, 8, 264, 136);
+    MiniMap->Picture = QImage(264, 136, QImage::Format_RGB32);
+    MiniMap->Picture.fill(palette().color(QPalette::Button));
+    MiniMap->OnMouseDown = [this](QMouseEvent* e) {
+        Guard([&] {
+            const QPoint p = e->position().toPoint();
+            MiniMapMouseDown(p.x(), p.y());
+        });
+    };
+    MiniMap->OnMouseMove = [this](QMouseEvent* e) {
+        Guard([&] {
+            const QPoint p = e->position().toPoint();
+            MiniMapMouseMove(e->buttons(), p.x(), p.y());
+        });
+    };
+
+    struct TButtonDef {
+        QToolButton** Button;
+        const char* Name;
+        int Left;
+        const char* Caption;
+        const char* Hint;
+        bool Down;
+    };
+    const TButtonDef defs[] = {
+        {&sbBackgroundLayer, "sbBackgroundLayer", 8, "Bgnd", "Background layer", true},
+        {&sbForegroundLayer, "sbForegroundLayer", 46, "Fgnd", "Foreground layer", true},
+        {&sbTransparentDraw, "sbTransparentDraw", 84, "Tran", "Draw foreground tiles transparently", true},
+        {&sbShowObjects, "sbShowObjects", 122, "Obj", "Show objects", true},
+        {&sbShowMarkers, "sbShowMarkers", 160, "Mark", "Show markers", true},
+        {&sbMarkTiles, "sbMarkTiles", 198, "Tiles", "Mark tiles", false},
+        {&sbShowGrid, "sbShowGrid", 236, "Grid", "Show grid", false},
+    };
+    for (const TButtonDef& d : defs) {
+        auto* b = new QToolButton(EditorMenu);
+        b->setObjectName(d.Name);
+        b->setText(d.Caption);
+        b->setToolTip(d.Hint);
+        b->setToolTipDuration(10000);
+        b->setCheckable(true);
+        b->setChecked(d.Down);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(d.Left, 152, 38, 22);
+        connect(b, &QToolButton::clicked, this, [this] { Guard([this] { RenderSettingChange(); }); });
+        *d.Button = b;
+    }
+
+    EditorPages = new QTabWidget(EditorMenu);
+    EditorPages->setObjectName("EditorPages");
+    EditorPages->setGeometry(2, 184, 276, 400 - 184);
+    EditorPages->setUsesScrollButtons(false);
+    EditorPages->setDocumentMode(false);
+    CreatePages();
+    connect(EditorPages, &QTabWidget::currentChanged, this,
+            [this] { Guard([this] { EditorPagesChange(); }); });
+}
+
+QAction* TMainWindow::AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
+                                  const QKeySequence& shortcut, void (TMainWindow::*handler)()) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    item->setShortcut(shortcut);
+    item->setShortcutContext(Qt::WindowShortcut);
+    if (handler) connect(item, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+    return item;
+}
+
+void TMainWindow::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu");
+
+    QMenu* file = bar->addMenu("File");
+    file->setObjectName("File1");
+    Newmap1 = AddMenuItem(file, "Newmap1", "New map", QKeySequence("Ctrl+N"), &TMainWindow::Newmap1Click);
+    Openmap1 = AddMenuItem(file, "Openmap1", "Open map", QKeySequence("Ctrl+O"), &TMainWindow::Openmap1Click);
+    Reopenmap1 = AddMenuItem(file, "Reopenmap1", "Reopen map", QKeySequence("Ctrl+R"), &TMainWindow::Reopenmap1Click);
+    file->addSeparator();
+    Importmap1 = AddMenuItem(file, "Importmap1", "Import map", QKeySequence("Ctrl+I"), &TMainWindow::Importmap1Click);
+    Savemap1 = AddMenuItem(file, "Savemap1", "Save map", QKeySequence("Ctrl+S"), &TMainWindow::Savemap1Click);
+    Savemapas1 = AddMenuItem(file, "Savemapas1", "Save map as...", QKeySequence(), &TMainWindow::Savemapas1Click);
+    Exportmap1 = AddMenuItem(file, "Exportmap1", "Export map", QKeySequence("Ctrl+E"), &TMainWindow::Exportmap1Click);
+    file->addSeparator();
+    Savemapimage1 = AddMenuItem(file, "Savemapimage1", "Save map image", QKeySequence(), &TMainWindow::Savemapimage1Click);
+    file->addSeparator();
+    Exit1 = AddMenuItem(file, "Exit1", "Exit", QKeySequence(), &TMainWindow::Exit1Click);
+
+    QMenu* edit = bar->addMenu("Edit");
+    edit->setObjectName("Edit1");
+    Undo1 = AddMenuItem(edit, "Undo1", "Undo", QKeySequence("Ctrl+Z"), &TMainWindow::Undo1Click);
+    Redo1 = AddMenuItem(edit, "Redo1", "Redo", QKeySequence("Ctrl+Y"), &TMainWindow::Redo1Click);
+    edit->addSeparator();
+    Copy1 = AddMenuItem(edit, "Copy1", "Copy", QKeySequence("Ctrl+C"), nullptr);
+    Paste1 = AddMenuItem(edit, "Paste1", "Paste", QKeySequence("Ctrl+V"), nullptr);
+    Undo1->setEnabled(false);
+    Redo1->setEnabled(false);
+
+    QMenu* map = bar->addMenu("Map");
+    map->setObjectName("Map1");
+    Levelproperties1 = AddMenuItem(map, "Levelproperties1", "Level properties...", QKeySequence(Qt::Key_F4), &TMainWindow::Levelproperties1Click);
+    Tileproperties1 = AddMenuItem(map, "Tileproperties1", "Tile properties...", QKeySequence(Qt::Key_F7), &TMainWindow::Tileproperties1Click);
+    map->addSeparator();
+    Setmapsize1 = AddMenuItem(map, "Setmapsize1", "Set map size", QKeySequence(Qt::Key_F5), &TMainWindow::Setmapsize1Click);
+    Shiftmap1 = AddMenuItem(map, "Shiftmap1", "Shift map", QKeySequence(Qt::Key_F6), &TMainWindow::Shiftmap1Click);
+
+    QMenu* tileset = bar->addMenu("Tileset");
+    tileset->setObjectName("Tileset1");
+    Selecttileset1 = AddMenuItem(tileset, "Selecttileset1", "Select tileset...", QKeySequence(), &TMainWindow::Selecttileset1Click);
+    Selectnext1 = AddMenuItem(tileset, "Selectnext1", "Select next", QKeySequence("Ctrl+T"), &TMainWindow::Selectnext1Click);
+    Loadcustomimage1 = AddMenuItem(tileset, "Loadcustomimage1", "Load custom image", QKeySequence(), &TMainWindow::Loadcustomimage1Click);
+    tileset->addSeparator();
+    Usepredefinedtiles1 = AddMenuItem(tileset, "Usepredefinedtiles1", "Use predefined tiles", QKeySequence("Ctrl+U"), &TMainWindow::Usepredefinedtiles1Click);
+    Usepredefinedtiles1->setCheckable(true);
+
+    QMenu* test = bar->addMenu("Test");
+    test->setObjectName("Test1");
+    LaunchGame1 = AddMenuItem(test, "LaunchGame1", "Launch game", QKeySequence(Qt::Key_F8), &TMainWindow::LaunchGame1Click);
+    test->addSeparator();
+    DifficultyGroup = new QActionGroup(this);
+    DifficultyGroup->setExclusive(true);
+    Easy1 = AddMenuItem(test, "Easy1", "Easy", QKeySequence(), nullptr);
+    Moderate1 = AddMenuItem(test, "Moderate1", "Moderate", QKeySequence(), nullptr);
+    Hard1 = AddMenuItem(test, "Hard1", "Hard", QKeySequence(), nullptr);
+    int tag = 0;
+    for (QAction* item : {Easy1, Moderate1, Hard1}) {
+        item->setCheckable(true);
+        item->setData(tag++);
+        DifficultyGroup->addAction(item);
+        connect(item, &QAction::triggered, this,
+                [this, item] { Guard([this, item] { TestMapDifficultyClick(item); }); });
+    }
+    Moderate1->setChecked(true);
+
+    QMenu* help = bar->addMenu("Help");
+    help->setObjectName("Help1");
+    KeyShortcuts1 = AddMenuItem(help, "KeyShortcuts1", "Key Shortcuts", QKeySequence(), &TMainWindow::KeyShortcuts1Click);
+    Mouseactions1 = AddMenuItem(help, "Mouseactions1", "Mouse actions", QKeySequence(), &TMainWindow::Mouseactions1Click);
+    help->addSeparator();
+    About1 = AddMenuItem(help, "About1", "About...", QKeySequence(), &TMainWindow::About1Click);
+}
+
+void TMainWindow::CreateItemButtons() {
+    static const char* const hints[5] = {"Capsule", "100 Points", "250 Points", "500 Points",
+                                         "1000 Points"};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QToolButton(PageOther);
+        b->setObjectName(QString("ItemButton%1").arg(i));
+        b->setGeometry(44 * (i % 6) + 4, 44 * (i / 6) + 8, 40, 40);
+        b->setIconSize(QSize(32, 32));
+        b->setToolTip(hints[i]);
+        b->setToolTipDuration(10000);
+        b->setCheckable(true);
+        b->setAutoExclusive(false);   // group 10: sbObjectClick keeps exactly one down
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setProperty("tag", i);
+        b->show();
+        connect(b, &QToolButton::clicked, this, [this, i] { Guard([this, i] { sbObjectClick(i); }); });
+        ItemButtons[i] = b;
+    }
+    DrawItemButtonGlyphs();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void TMainWindow::FormResize() {
+    if (ResizeDetached) return;
+    UpdateViewLayout();
+    const int cw = ClientWidth();
+    const int ch = ClientHeight();
+    const int statusHeight = 19;
+    StatusBar->setGeometry(0, ch - statusHeight, cw, statusHeight);
+    EditorMenu->setGeometry(cw - EditorMenu->width(), 0, EditorMenu->width(), ch - statusHeight);
+    EditorPages->setGeometry(EditorPages->x(), 184, EditorPages->width(), EditorMenu->height() - 184);
+    StatusBar->SetPanelWidth(4, cw - 720);
+    if (Map.Loaded) {
+        PresentMiniMap();
+        RedrawMap();
+    }
+}
+
+void TMainWindow::FormActivate() {
+    Undo1->setShortcut(QKeySequence("Ctrl+Z"));
+    Redo1->setShortcut(QKeySequence("Ctrl+Y"));
+    Copy1->setShortcut(QKeySequence("Ctrl+C"));
+    Paste1->setShortcut(QKeySequence("Ctrl+V"));
+}
+
+void TMainWindow::FormDeactivate() {
+    for (QAction* item : {Undo1, Redo1, Copy1, Paste1}) item->setShortcut(QKeySequence());
+}
+
+void TMainWindow::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            FormActivate();
+        else
+            FormDeactivate();
+    }
+    QMainWindow::changeEvent(e);
+}
+
+void TMainWindow::closeEvent(QCloseEvent* e) {
+    if (Exiting) {
+        e->accept();
+        return;
+    }
+    if (Map.Loaded && Settings.AlwaysAskOnQuit) {
+        if (Prompts.MessageBox(ApplicationTitle, "Do you really want to quit?",
+                               TPromptIcon::Question, TPromptButtons::YesNo) != TPromptAnswer::Yes) {
+            e->ignore();
+            return;
+        }
+    }
+    // A settings file that cannot be written is reported, and the editor still closes: it holds
+    // only preferences. Presets that cannot be written keep the editor open, so that they are
+    // not lost (Exit leaves without them).
+    Guard([this] { Settings.Save(this); });
+    bool presetsSaved = false;
+    Guard([&] {
+        Tileset.SavePresets();
+        presetsSaved = true;
+    });
+    if (!presetsSaved) {
+        e->ignore();
+        return;
+    }
+    ResizeDetached = true;
+    e->accept();
+}
+
+void TMainWindow::Exit1Click() {
+    // Ends the program at once: nothing is asked and nothing is written.
+    ResizeDetached = true;
+    Exiting = true;
+    QCoreApplication::exit(0);
+    close();
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) {
+        for (const QUrl& url : e->mimeData()->urls()) {
+            if (url.isLocalFile()) {
+                e->acceptProposedAction();
+                return;
+            }
+        }
+    }
+}
+
+void TMainWindow::dropEvent(QDropEvent* e) {
+    QStringList files;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    e->acceptProposedAction();
+    OpenDroppedFiles(files);
+}
+
+void TMainWindow::OpenDroppedFiles(const QStringList& files) {
+    // Only the first dropped file is opened.
+    if (files.isEmpty()) return;
+    Guard([&] { ImportLevelFile(files.first()); });
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Wheel && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* w = static_cast<QWheelEvent*>(e);
+        const int dy = w->angleDelta().y();
+        if (dy == 0) return false;
+        const QPoint g = w->globalPosition().toPoint();
+        // Outside the map's wheel region the event goes on to the control under the pointer.
+        if (!WheelTarget(g)) {
+            WheelRemainder = 0;
+            return false;
+        }
+        // One handler call per notch; finer wheels add up to whole notches.
+        if (WheelRemainder != 0 && (dy > 0) != (WheelRemainder > 0)) WheelRemainder = 0;
+        WheelRemainder += dy;
+        while (std::abs(WheelRemainder) >= 120) {
+            const bool up = WheelRemainder > 0;
+            WheelRemainder += up ? -120 : 120;
+            Guard([&] {
+                if (up)
+                    FormMouseWheelUp(g);
+                else
+                    FormMouseWheelDown(g);
+            });
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help
+
+void TMainWindow::KeyShortcuts1Click() {
+    Prompts.MessageBox("Key Shortcuts", KeyHelpText(), TPromptIcon::Information, TPromptButtons::Ok);
+}
+
+void TMainWindow::Mouseactions1Click() {
+    Prompts.MessageBox("Mouse Actions", MouseHelpText(), TPromptIcon::Information, TPromptButtons::Ok);
+}
+
+void TMainWindow::About1Click() {
+    Prompts.MessageBox(ApplicationTitle, AboutText(Archive.VersionName), TPromptIcon::None,
+                       TPromptButtons::Ok);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSettingsWindows
+
+QRect TMainWindow::MainWindowBounds() const { return QRect(pos(), size()); }
+void TMainWindow::SetMainWindowLeft(int v) { move(v, y()); }
+void TMainWindow::SetMainWindowTop(int v) { move(x(), v); }
+void TMainWindow::SetMainWindowWidth(int v) { resize(v, height()); }
+void TMainWindow::SetMainWindowHeight(int v) { resize(width(), v); }
+bool TMainWindow::AllLayersChecked() const { return cbAllLayers->isChecked(); }
+void TMainWindow::SetAllLayersChecked(bool v) { cbAllLayers->setChecked(v); }
+bool TMainWindow::UsePredefinedTilesChecked() const { return Usepredefinedtiles1->isChecked(); }
+void TMainWindow::SetUsePredefinedTilesChecked(bool v) { Usepredefinedtiles1->setChecked(v); }
+
+namespace {
+QWidget* DialogOf(const TMainWindow& w, int dialog) {
+    switch (dialog) {
+    case sdBlockPreset: return static_cast<QWidget*>(w.BlockPresetDialog);
+    case sdSet: return static_cast<QWidget*>(w.SetDialog);
+    case sdLevelProperties: return static_cast<QWidget*>(w.LevelPropertiesDialog);
+    default: return nullptr;
+    }
+}
+}  // namespace
+
+QPoint TMainWindow::DialogPosition(int dialog) const {
+    const QWidget* d = DialogOf(*this, dialog);
+    return d ? d->pos() : QPoint();
+}
+
+void TMainWindow::SetDialogLeft(int dialog, int v) {
+    if (QWidget* d = DialogOf(*this, dialog)) d->move(v, d->y());
+}
+
+void TMainWindow::SetDialogTop(int dialog, int v) {
+    if (QWidget* d = DialogOf(*this, dialog)) d->move(d->x(), v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTilesetListener and TMapViewListener
+
+void TMainWindow::SetTilesetStatus(const QString& text) { StatusBar->SetText(2, text); }
+
+void TMainWindow::AfterTilesetChange() {
+    DrawItemButtonGlyphs();
+    PatternPresetIndex = 0;
+    BlockPresetIndex = 0;
+    RefreshLevelProperties();
+    BrushChanged();
+}
+
+void TMainWindow::SetUndoEnabled(bool enabled) { Undo1->setEnabled(enabled); }
+void TMainWindow::SetRedoEnabled(bool enabled) { Redo1->setEnabled(enabled); }
+
+void TMainWindow::ShowStats(const QString& panel5, const QString& panel6) {
+    StatusBar->SetText(5, panel5);
+    StatusBar->SetText(6, panel6);
+}

@@ -1,0 +1,485 @@
+#pragma once
+// The editor's main window: the map view with its scroll bars, the side panel with the minimap,
+// the render-setting buttons and the six editing pages, the status bar and the menus.
+// One class, split over main*.cpp by concern:
+//   main.cpp        creation, lifecycle, menus, help
+//   main_view.cpp   layout, scrolling, minimap, cursor overlay, status bar
+//   main_input.cpp  mode predicates and the map canvas's mouse handling
+//   main_files.cpp  file commands, tileset menu, map image, map size and shift, test launch
+//   main_pages.cpp  the six pages of EditorPages and their refresh
+#include "_engine.h"
+#include "_prompts.h"
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <random>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class TBlockPresetDialog;
+class TLevelPropertiesDialog;
+class TSetDialog;
+class TTilePropertiesDialog;
+
+// An image component: shows its Picture 1:1 from the top-left corner and hands its mouse events
+// to the window.
+class TImageWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImageWidget(QWidget* parent = nullptr);
+    QImage Picture;
+    std::function<void(QMouseEvent*)> OnMouseDown;
+    std::function<void(QMouseEvent*)> OnMouseMove;
+    std::function<void(QMouseEvent*)> OnMouseUp;
+    std::function<void(QMouseEvent*)> OnDblClick;
+    std::function<void()> OnMouseLeave;
+    std::function<void()> OnPainted;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+};
+
+// The status bar: panels of fixed widths side by side, the last one taking the rest.
+class TStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* parent = nullptr);
+    static constexpr int PanelCount = 8;
+    QString Text(int panel) const { return Texts[panel]; }
+    void SetText(int panel, const QString& text);
+    int PanelWidth(int panel) const { return Widths[panel]; }
+    void SetPanelWidth(int panel, int width);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::array<QString, PanelCount> Texts;
+    std::array<int, PanelCount> Widths{};
+};
+
+// The area below the menu bar, status bar included: every geometry formula uses its size.
+class TClientArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit TClientArea(QWidget* parent = nullptr) : QWidget(parent) {}
+    std::function<void()> OnResize;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+};
+
+enum TEditorMode {
+    TileMode = 0,
+    PatternMode = 1,
+    BlockMode = 2,
+    DragPaint = 3,
+    AreaSelect = 4,
+    RightDragScroll = 5,
+    PixelPlace = 6,
+    TileMarker = 7,
+    TilesPage = 8,
+    ObjectsPage = 9,
+    DoorsPage = 10,
+    SwitchesPage = 11,
+    LocksPage = 12,
+    OtherPage = 13,
+};
+
+// Modifier keys and held mouse buttons of the latest mouse or key event.
+struct TShiftState {
+    Qt::KeyboardModifiers Keys;
+    Qt::MouseButtons Buttons;
+    bool Double = false;
+    bool Shift() const { return Keys & Qt::ShiftModifier; }
+    bool Ctrl() const { return Keys & Qt::ControlModifier; }
+    bool Alt() const { return Keys & Qt::AltModifier; }
+    bool Left() const { return Buttons & Qt::LeftButton; }
+    bool Right() const { return Buttons & Qt::RightButton; }
+    bool Middle() const { return Buttons & Qt::MiddleButton; }
+};
+
+// The editor's own words shown by the main window.
+namespace MainTexts {
+extern const char* const ApplicationTitle;   // "QuorbelEditor"
+extern const char* const Caption;            // "Quorbel Level Editor"
+extern const char* const VersionLabel;       // "alpha 0.5"
+QString KeyHelpText();
+QString MouseHelpText();
+QString AboutText(const QString& versionName);
+}
+
+class TMainWindow : public QMainWindow,
+                    public TSettingsWindows,
+                    public TTilesetListener,
+                    public TMapViewListener {
+    Q_OBJECT
+public:
+    // Runs the creation handler (loads settings, archive, tileset and catalogue) and creates the
+    // dialogs. An error of the creation handler is shown and ends the handler at that step.
+    TMainWindow(TEngine& engine, TPrompts& prompts, const QString& editorFolder,
+                QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    // The start-up steps after the windows exist: dialog positions, the selection lists, the
+    // level file named first in `arguments` (each step's error is shown; start-up goes on).
+    void FinishStartUp(const QStringList& arguments);
+
+    // The general error report: the error's text in a box with the application title.
+    void ReportError(const QString& text);
+    // Runs one user action; an error ends it and is reported.
+    void Guard(const std::function<void()>& action);
+
+    // ---- Global objects
+    TEngine& Engine;
+    TRenderer& Renderer;
+    TMap& Map;
+    TTileset& Tileset;
+    TSettings& Settings;
+    TArchive& Archive;
+    TObjectInfo& ObjectInfo;
+    TPrompts& Prompts;
+    QString EditorFolder;
+
+    // ---- Dialogs (created after the main window's creation handler)
+    TSetDialog* SetDialog = nullptr;
+    TBlockPresetDialog* BlockPresetDialog = nullptr;
+    TLevelPropertiesDialog* LevelPropertiesDialog = nullptr;
+    TTilePropertiesDialog* TilePropertiesDialog = nullptr;
+
+    // ---- View state
+    uint16_t ScrollX = 0;
+    uint16_t ScrollY = 0;
+    uint16_t ViewWidth = 0;
+    uint16_t ViewHeight = 0;
+    int MiniMapOffsetX = 0;
+    int MiniMapOffsetY = 0;
+    QImage MiniMapBitmap;
+
+    // ---- Editing state
+    uint16_t CursorX = 0;
+    uint16_t CursorY = 0;
+    uint16_t CursorPixelX = 0;
+    uint16_t CursorPixelY = 0;
+    bool PressHandled = false;
+    Qt::MouseButton PressButton = Qt::NoButton;
+    TShiftState LastShift;
+    int32_t PresetKind = 0;
+    uint16_t SelectedTile = 0;
+    int32_t PredefinedTileIndex = 0;
+    int32_t PatternPresetIndex = 0;
+    int32_t BlockPresetIndex = 0;
+    std::unique_ptr<TMapBlock> CurrentBlock;
+    TPattern StoredPattern = {};
+    std::unique_ptr<TMapBlock> StoredBlock;
+    int32_t ItemKind = 0;
+    QToolButton* PressedItemButton = nullptr;
+    bool Updating = false;
+    bool Selecting = false;
+    uint16_t SelStartX = 0;
+    uint16_t SelStartY = 0;
+    uint16_t SelEndX = 0;
+    uint16_t SelEndY = 0;
+    QString BlockClipboardFormat;
+    std::mt19937 Random;
+
+    // ---- Components
+    TClientArea* ClientArea = nullptr;
+    TImageWidget* MapCanvas = nullptr;
+    TImageWidget* CursorImage = nullptr;
+    QScrollBar* MapScrollH = nullptr;
+    QScrollBar* MapScrollV = nullptr;
+    QFrame* EditorMenu = nullptr;
+    QFrame* MiniMapFrame = nullptr;
+    TImageWidget* MiniMap = nullptr;
+    QToolButton* sbBackgroundLayer = nullptr;
+    QToolButton* sbForegroundLayer = nullptr;
+    QToolButton* sbTransparentDraw = nullptr;
+    QToolButton* sbShowObjects = nullptr;
+    QToolButton* sbShowMarkers = nullptr;
+    QToolButton* sbMarkTiles = nullptr;
+    QToolButton* sbShowGrid = nullptr;
+    QTabWidget* EditorPages = nullptr;
+    QWidget* PageTiles = nullptr;
+    QWidget* PageObjects = nullptr;
+    QWidget* PageDoors = nullptr;
+    QWidget* PageSwitches = nullptr;
+    QWidget* PageLocks = nullptr;
+    QWidget* PageOther = nullptr;
+    TStatusBar* StatusBar = nullptr;
+
+    // Tiles page
+    QFrame* BlockImageFrame = nullptr;
+    TImageWidget* BlockImage = nullptr;
+    QRadioButton* rbTileMode = nullptr;
+    QRadioButton* rbPatternMode = nullptr;
+    QRadioButton* rbBlockMode = nullptr;
+    QCheckBox* cbAllLayers = nullptr;
+    QLabel* lbBrushWidth = nullptr;
+    QLabel* lbBrushHeight = nullptr;
+    QSlider* tbBrushWidth = nullptr;
+    QSlider* tbBrushHeight = nullptr;
+    QLabel* lbBrushWidthVal = nullptr;
+    QLabel* lbBrushHeightVal = nullptr;
+    QPushButton* btnSavePreset = nullptr;
+    // Objects page
+    QListWidget* lstObjectList = nullptr;
+    QLabel* lbObjectNumber = nullptr;
+    QComboBox* cbxObjectType = nullptr;
+    QLabel* lbObjectPosX = nullptr;
+    QLabel* lbObjectPosY = nullptr;
+    QPushButton* btnObjectClear = nullptr;
+    QPushButton* btnObjectCopy = nullptr;
+    QCheckBox* cbObjectAlignToFloor = nullptr;
+    QSpinBox* seObjectAlignToFloor = nullptr;
+    QLabel* lbObjectBehavior = nullptr;
+    QComboBox* cbxObjectBehavior = nullptr;
+    std::array<QFrame*, 5> pnObjectVar{};
+    std::array<QLabel*, 5> lbObjectVar{};
+    std::array<QSpinBox*, 5> seObjectVar{};
+    // Doors page
+    QListWidget* lstDoorList = nullptr;
+    QLabel* lbDoorNumber = nullptr;
+    QLabel* lbDoorEntrance = nullptr;
+    QLabel* lbDoorDestination = nullptr;
+    QToolButton* sbDoorEntrance = nullptr;
+    QToolButton* sbDoorDestination = nullptr;
+    QCheckBox* cbDoorAutoSet = nullptr;
+    QPushButton* btnDoorAdd = nullptr;
+    QPushButton* btnDoorRemove = nullptr;
+    std::array<QLabel*, 4> lbDoorBorder{};      // Left, Right, Top, Bottom
+    std::array<QSpinBox*, 4> seDoorBorder{};
+    // Switches page
+    QListWidget* lstSwitchList = nullptr;
+    QLabel* lbSwitchNumber = nullptr;
+    QLabel* lbSwitchPosition = nullptr;
+    QLabel* lbSwitchType = nullptr;
+    QComboBox* cbxSwitchType = nullptr;
+    QFrame* pnSwitchVar1 = nullptr;
+    QLabel* lbSwitchVar1 = nullptr;
+    QSpinBox* seSwitchVar1 = nullptr;
+    QFrame* pnSwitchVar2 = nullptr;
+    QLabel* lbSwitchVar2 = nullptr;
+    QSpinBox* seSwitchVar2 = nullptr;
+    QPushButton* btnSwitchAdd = nullptr;
+    QPushButton* btnSwitchRemove = nullptr;
+    // Locks page
+    QListWidget* lstLockList = nullptr;
+    QLabel* lbLockNumber = nullptr;
+    QLabel* lbLockPosition = nullptr;
+    QLabel* lbLockType = nullptr;
+    QComboBox* cbxLockType = nullptr;
+    QLabel* lbLockTransblock = nullptr;
+    QComboBox* cbxLockTransblock = nullptr;
+    QPushButton* btnLockAdd = nullptr;
+    QPushButton* btnLockRemove = nullptr;
+    QFrame* Bevel1 = nullptr;
+    // Transformation block panel (moves between the Switches and the Locks page)
+    QFrame* pnTansblock = nullptr;
+    QListWidget* lstTransblockList = nullptr;
+    QLabel* lbTransblockNumber = nullptr;
+    TImageWidget* imgTransblock = nullptr;
+    // Other page
+    QLabel* lbCapsuleCount = nullptr;
+    QSpinBox* seCapsuleCount = nullptr;
+    std::array<QLabel*, 4> lbBorder{};          // Left, Right, Top, Bottom
+    std::array<QSpinBox*, 4> seBorder{};
+    QLabel* lbMapFinishPos = nullptr;
+    QLabel* lbMapFinishPixelX = nullptr;
+    QSpinBox* seMapFinishPixelX = nullptr;
+    QLabel* lbMapFinishPixelY = nullptr;
+    QSpinBox* seMapFinishPixelY = nullptr;
+    std::array<QToolButton*, 5> ItemButtons{};
+
+    // ---- Menu items
+    QAction* Newmap1 = nullptr;
+    QAction* Openmap1 = nullptr;
+    QAction* Reopenmap1 = nullptr;
+    QAction* Importmap1 = nullptr;
+    QAction* Savemap1 = nullptr;
+    QAction* Savemapas1 = nullptr;
+    QAction* Exportmap1 = nullptr;
+    QAction* Savemapimage1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* Setmapsize1 = nullptr;
+    QAction* Shiftmap1 = nullptr;
+    QAction* Levelproperties1 = nullptr;
+    QAction* Tileproperties1 = nullptr;
+    QAction* Selecttileset1 = nullptr;
+    QAction* Selectnext1 = nullptr;
+    QAction* Loadcustomimage1 = nullptr;
+    QAction* Usepredefinedtiles1 = nullptr;
+    QAction* LaunchGame1 = nullptr;
+    QAction* Easy1 = nullptr;
+    QAction* Moderate1 = nullptr;
+    QAction* Hard1 = nullptr;
+    QActionGroup* DifficultyGroup = nullptr;
+    QAction* KeyShortcuts1 = nullptr;
+    QAction* Mouseactions1 = nullptr;
+    QAction* About1 = nullptr;
+
+    // Called once after the map canvas first painted a loaded level (start-up timing).
+    std::function<void()> OnFirstMapPaint;
+
+    // ---- Lifecycle (main.cpp)
+    void FormCreate();
+    void FormResize();
+    void FormActivate();
+    void FormDeactivate();
+    void Exit1Click();
+    void KeyShortcuts1Click();
+    void Mouseactions1Click();
+    void About1Click();
+    void OpenDroppedFiles(const QStringList& files);
+
+    // ---- View (main_view.cpp)
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void UpdateViewLayout();
+    void RedrawMap();
+    void RedrawMiniMap();
+    void PresentMiniMap();
+    void UpdateCursorOverlay();
+    bool IsMouseOverMap() const;
+    void MapScrollChange();
+    void RenderSettingChange();
+    TRenderSettings CurrentRenderSettings() const;
+    int SelectedDoor() const;
+    QScrollBar* WheelTarget(QPoint globalPos) const;
+    bool FormMouseWheelUp(QPoint globalPos);
+    bool FormMouseWheelDown(QPoint globalPos);
+    void MiniMapMouseDown(int x, int y);
+    void MiniMapMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void ImageMouseLeave(QWidget* image);
+    void CenterViewOn(int column, int row);
+
+    // ---- Input (main_input.cpp)
+    bool IsMode(TEditorMode mode) const;
+    void MapCanvasMouseMove(const TShiftState& s, int x, int y);
+    void MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& s, int x, int y);
+    void MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s);
+    void MapCanvasDblClick();
+    void FitBlockCursor();
+    void sbObjectClick(int index);
+
+    // ---- Pages and brush (main_pages.cpp)
+    void EditorPagesChange();
+    void EditingModeChange();
+    void tbBrushSizeChange();
+    void RefreshSideLists();
+    void RefreshLevelProperties();
+    void BrushChanged();
+    void DrawBrushPreview();
+    void DrawItemButtonGlyphs();
+
+    // ---- Files, tileset, map commands, test launch (main_files.cpp)
+    void Newmap1Click();
+    void Openmap1Click();
+    void Reopenmap1Click();
+    void Importmap1Click();
+    void Savemap1Click();
+    void Savemapas1Click();
+    void Exportmap1Click();
+    void Savemapimage1Click();
+    void OpenLevel(int level);
+    void SaveLevel(int level);
+    void ImportLevelFile(const QString& fileName);
+    void ExportLevelFile(const QString& fileName);
+    void SetTitle(const QString& name);
+    void LevelRefresh();
+    bool CheckLevel();
+    void Undo1Click();
+    void Redo1Click();
+    void Setmapsize1Click();
+    void Shiftmap1Click();
+    void ResizeLevel(int width, int height);
+    void ShiftLevel(int direction, int count);
+    void Levelproperties1Click();
+    void Tileproperties1Click();
+    void Selecttileset1Click();
+    void Selectnext1Click();
+    void Loadcustomimage1Click();
+    void Usepredefinedtiles1Click();
+    void TestMapDifficultyClick(QAction* item);
+    void LaunchGame1Click();
+    bool CheckTestLaunch();
+    void LaunchTest();
+
+    // ---- TSettingsWindows
+    QRect MainWindowBounds() const override;
+    void SetMainWindowLeft(int v) override;
+    void SetMainWindowTop(int v) override;
+    void SetMainWindowWidth(int v) override;
+    void SetMainWindowHeight(int v) override;
+    bool AllLayersChecked() const override;
+    void SetAllLayersChecked(bool v) override;
+    bool UsePredefinedTilesChecked() const override;
+    void SetUsePredefinedTilesChecked(bool v) override;
+    QPoint DialogPosition(int dialog) const override;
+    void SetDialogLeft(int dialog, int v) override;
+    void SetDialogTop(int dialog, int v) override;
+
+    // ---- TTilesetListener
+    void SetTilesetStatus(const QString& text) override;
+    void AfterTilesetChange() override;
+
+    // ---- TMapViewListener
+    void SetUndoEnabled(bool enabled) override;
+    void SetRedoEnabled(bool enabled) override;
+    void ShowStats(const QString& panel5, const QString& panel6) override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool ResizeDetached = false;
+    bool Exiting = false;
+    bool FirstMapPaintSeen = false;
+    int WheelRemainder = 0;
+
+    void CreateComponents();
+    void CreateMenus();
+    void CreateSidePanel();
+    void CreatePages();
+    void CreateTilesPage();
+    void CreateObjectsPage();
+    void CreateDoorsPage();
+    void CreateSwitchesPage();
+    void CreateLocksPage();
+    void CreateOtherPage();
+    void CreateItemButtons();
+    QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
+                         const QKeySequence& shortcut, void (TMainWindow::*handler)());
+    void ResetRendererState();
+    void MapCanvasPainted();
+    void SetCanvasSize(int width, int height);
+};

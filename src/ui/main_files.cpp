@@ -1,0 +1,336 @@
+// File commands, the tileset menu, map size and shift, undo and redo, the level check, the map
+// image and the test launch.
+#include "main.h"
+#include "_savegame.h"
+#include "level_props_dialog.h"
+#include "set_dialog.h"
+#include "tile_props_dialog.h"
+#include <QFileInfo>
+#include <QProcess>
+#include <QSpinBox>
+#include <exception>
+
+namespace {
+const char* const LevelFileFilter = "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*";
+const char* const LevelFileExt = "qbl";
+const char* const MapImageFilter = "Image (*.bmp)|*.bmp";
+const char* const TilesetImageFilter = "Tileset image (*.bmp)|*.bmp";
+
+QString SizeText(const TMap& map) { return QString("%1 x %2").arg(map.Width).arg(map.Height); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Title and refresh
+
+void TMainWindow::SetTitle(const QString& name) {
+    QString caption = MainTexts::Caption;
+    QString dialogCaption = TLevelPropertiesDialog::Caption;
+    if (!name.isEmpty()) {
+        caption += " - " + name;
+        dialogCaption += " - " + name;
+    }
+    setWindowTitle(caption);
+    LevelPropertiesDialog->setWindowTitle(dialogCaption);
+}
+
+void TMainWindow::LevelRefresh() {
+    RefreshLevelProperties();
+    // The level is new to the view: the minimap and the map are drawn whole.
+    ResetRendererState();
+    UpdateViewLayout();
+    RedrawMiniMap();
+    RedrawMap();
+    RefreshSideLists();
+    TilePropertiesDialog->LoadFromLevel(Map);
+    DrawItemButtonGlyphs();
+}
+
+bool TMainWindow::CheckLevel() {
+    const QString errors = Map.CheckErrors();
+    if (errors.isEmpty()) return true;
+    Prompts.MessageBox("Map error", errors, TPromptIcon::Warning, TPromptButtons::Ok);
+    return false;
+}
+
+// Runs `select` (a tileset selection that follows a level change) and then `finish` (the
+// captions and the level refresh). `finish` runs even when the selection fails, so that the
+// window always shows the level that the model now holds; the selection's error is passed on.
+static void SelectThenFinish(const std::function<void()>& select, const std::function<void()>& finish) {
+    std::exception_ptr error;
+    try {
+        select();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    finish();
+    if (error) std::rethrow_exception(error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File menu
+
+void TMainWindow::Newmap1Click() {
+    if (!SetDialog->ShowMode(TSetDialog::smSelectTileset)) return;
+    if (!SetDialog->ShowMode(TSetDialog::smNewMapSize)) return;
+    const int tileset = SetDialog->SelectedTileset();
+    if (tileset < 0) return;
+    Map.NewLevel(tileset, SetDialog->SetMapSize_Width->value(), SetDialog->SetMapSize_Height->value());
+    SelectThenFinish([&] { Tileset.Select(tileset); },
+                     [&] {
+                         StatusBar->SetText(3, SizeText(Map));
+                         StatusBar->SetText(4, "Map not saved");
+                         SetTitle("Untitled");
+                         LevelRefresh();
+                     });
+}
+
+void TMainWindow::Openmap1Click() {
+    if (!SetDialog->ShowMode(TSetDialog::smSelectLevel)) return;
+    const int level = SetDialog->SelectedLevel();
+    if (level >= 0) OpenLevel(level);
+}
+
+void TMainWindow::Reopenmap1Click() {
+    if (Map.Loaded && Map.LevelIndex != -1) OpenLevel(Map.LevelIndex);
+}
+
+void TMainWindow::OpenLevel(int level) {
+    if (level < 0 || level >= int(Archive.Levels.size())) return;
+    Map.LoadFromArchive(level);
+    const TLevelInfo info = Archive.Levels[level];
+    SelectThenFinish([&] { Tileset.Select(info.Tileset); },
+                     [&] {
+                         StatusBar->SetText(4, info.Name);
+                         StatusBar->SetText(3, SizeText(Map));
+                         SetTitle(info.Name);
+                         LevelRefresh();
+                     });
+}
+
+void TMainWindow::Importmap1Click() {
+    const QString file = Prompts.OpenFileDialog("Import map", LevelFileFilter, LevelFileExt, QString());
+    if (!file.isEmpty()) ImportLevelFile(file);
+}
+
+void TMainWindow::ImportLevelFile(const QString& fileName) {
+    if (!QFileInfo(fileName).isFile()) return;
+    if (fileName.right(3).toUpper() != "QBL") {
+        Prompts.MessageBox("Load map error", "Invalid file type", TPromptIcon::Error, TPromptButtons::Ok);
+        return;
+    }
+    try {
+        Map.ImportFile(fileName);
+    } catch (...) {
+        // A file that cannot be imported leaves the level as it was; should the import have
+        // come further (the tileset of a file taken over), the view still shows the model.
+        if (Map.Loaded) {
+            try {
+                StatusBar->SetText(3, SizeText(Map));
+                LevelRefresh();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    StatusBar->SetText(4, fileName);
+    StatusBar->SetText(3, SizeText(Map));
+    SetTitle(QFileInfo(fileName).fileName());
+    LevelRefresh();
+}
+
+void TMainWindow::Savemap1Click() {
+    if (!Map.Loaded) return;
+    if (Map.LevelIndex == -1) {
+        Savemapas1Click();
+        return;
+    }
+    if (Settings.CheckMapErrorsOnSave) CheckLevel();   // a warning only
+    SaveLevel(Map.LevelIndex);
+}
+
+void TMainWindow::Savemapas1Click() {
+    if (!Map.Loaded) return;
+    if (Settings.CheckMapErrorsOnSave) CheckLevel();
+    if (!SetDialog->ShowMode(TSetDialog::smSelectLevel)) return;
+    const int level = SetDialog->SelectedLevel();
+    if (level >= 0) SaveLevel(level);
+}
+
+void TMainWindow::SaveLevel(int level) {
+    if (!Map.Loaded) return;
+    if (level < 0 || level >= int(Archive.Levels.size())) return;
+    const TLevelInfo& info = Archive.Levels[level];
+    if (info.Tileset != Tileset.Current) {
+        auto tilesetName = [&](int index) {
+            if (index >= 0 && index < int(Archive.Tilesets.size())) return Archive.Tilesets[index].Name;
+            return QString(Tileset.CustomImageFile.isEmpty() ? "none" : "custom image");
+        };
+        const QString text = "The current tileset (" + tilesetName(Tileset.Current) +
+                             ") does not match with the tileset assigned to level " + info.Name +
+                             " (" + tilesetName(info.Tileset) + ")." +
+                             "\rDo you want to save the map anyway?";
+        if (Prompts.MessageBox("Warning", text, TPromptIcon::Warning, TPromptButtons::YesNo) !=
+            TPromptAnswer::Yes)
+            return;
+    }
+    const int before = Map.LevelIndex;
+    Map.SaveToArchive(level);
+    if (Map.LevelIndex != before && Map.LevelIndex >= 0 && Map.LevelIndex < int(Archive.Levels.size())) {
+        const QString name = Archive.Levels[Map.LevelIndex].Name;
+        StatusBar->SetText(4, name);
+        SetTitle(name);
+    }
+}
+
+void TMainWindow::Exportmap1Click() {
+    if (!Map.Loaded) return;
+    if (Settings.CheckMapErrorsOnSave) CheckLevel();
+    const QString file = Prompts.SaveFileDialog("Export map", LevelFileFilter, LevelFileExt, QString());
+    if (!file.isEmpty()) ExportLevelFile(file);
+}
+
+void TMainWindow::ExportLevelFile(const QString& fileName) {
+    if (!Map.Loaded) return;
+    Map.ExportFile(fileName);
+    if (Map.LevelIndex == -1) {
+        StatusBar->SetText(4, fileName);
+        SetTitle(QFileInfo(fileName).fileName());
+    }
+}
+
+void TMainWindow::Savemapimage1Click() {
+    if (!Map.Loaded) return;
+    const QString file = Prompts.SaveFileDialog("Save map image", MapImageFilter, "bmp", QString());
+    if (file.isEmpty()) return;
+    // The same drawing as the view, whole and at once, with the buttons' render settings.
+    const QImage picture = Renderer.RenderLevelPicture(CurrentRenderSettings());
+    SaveBmp24(picture, file);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit menu
+
+void TMainWindow::Undo1Click() {
+    Map.Undo();
+    RedrawMiniMap();
+    RedrawMap();
+    RefreshSideLists();
+    PressHandled = false;
+}
+
+void TMainWindow::Redo1Click() {
+    Map.Redo();
+    RedrawMiniMap();
+    RedrawMap();
+    RefreshSideLists();
+    PressHandled = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Map menu
+
+void TMainWindow::Setmapsize1Click() {
+    // Without a level there is nothing to size.
+    if (!Map.Loaded) return;
+    if (!SetDialog->ShowMode(TSetDialog::smMapSize, Map.Width, Map.Height)) return;
+    ResizeLevel(SetDialog->SetMapSize_Width->value(), SetDialog->SetMapSize_Height->value());
+}
+
+void TMainWindow::ResizeLevel(int width, int height) {
+    if (width == Map.Width && height == Map.Height) return;
+    Map.Resize(width, height);
+    StatusBar->SetText(3, SizeText(Map));
+    // The minimap centres the level anew: it is drawn whole, like the view.
+    ResetRendererState();
+    UpdateViewLayout();
+    RedrawMiniMap();
+    RedrawMap();
+}
+
+void TMainWindow::Shiftmap1Click() {
+    if (!Map.Loaded) return;
+    if (!SetDialog->ShowMode(TSetDialog::smShiftMap)) return;
+    ShiftLevel(SetDialog->ShiftDirection, SetDialog->ShiftMap_NumTiles->value());
+}
+
+void TMainWindow::ShiftLevel(int direction, int count) {
+    Map.Shift(direction, count);
+    RedrawMiniMap();
+    RedrawMap();
+    RefreshSideLists();
+}
+
+void TMainWindow::Levelproperties1Click() {
+    LevelPropertiesDialog->show();
+    LevelPropertiesDialog->raise();
+}
+
+void TMainWindow::Tileproperties1Click() {
+    TilePropertiesDialog->show();
+    TilePropertiesDialog->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tileset menu
+
+void TMainWindow::Selecttileset1Click() {
+    if (!SetDialog->ShowMode(TSetDialog::smSelectTileset)) return;
+    const int tileset = SetDialog->SelectedTileset();
+    if (tileset < 0) return;
+    Tileset.Select(tileset);
+    RedrawMiniMap();
+    RedrawMap();
+}
+
+void TMainWindow::Selectnext1Click() {
+    Tileset.SelectNext();
+    RedrawMiniMap();
+    RedrawMap();
+}
+
+void TMainWindow::Loadcustomimage1Click() {
+    const QString file = Prompts.OpenFileDialog("Load Tileset image", TilesetImageFilter, "bmp",
+                                                EditorFolder + "tilesets");
+    if (file.isEmpty()) return;
+    Tileset.LoadCustomImage(file);
+    RedrawMap();
+}
+
+void TMainWindow::Usepredefinedtiles1Click() { BrushChanged(); }
+
+// ---------------------------------------------------------------------------------------------
+// Test menu
+
+void TMainWindow::TestMapDifficultyClick(QAction* item) {
+    item->setChecked(true);
+    Settings.TestMapDifficulty = item->data().toInt();
+}
+
+void TMainWindow::LaunchGame1Click() {
+    if (CheckTestLaunch()) LaunchTest();
+}
+
+bool TMainWindow::CheckTestLaunch() {
+    auto fail = [&](const QString& text) {
+        Prompts.MessageBox("Cannot test map", text, TPromptIcon::Error, TPromptButtons::Ok);
+        return false;
+    };
+    if (!Map.Loaded) return fail("No map to test.");
+    if (Map.LevelIndex == -1) return fail("Map is not saved in the game archive.");
+    if (!QFileInfo(Settings.GameExecutable).isFile())
+        return fail("Cannot find game executable (" + Settings.GameExecutable + ")");
+    if (!QFileInfo(Settings.DosboxPath).isFile())
+        return fail("Cannot find Dosbox. Please specify full path to Dosbox in QuorbelEditor.ini file.");
+    if (Settings.CheckMapErrorsOnTest && !CheckLevel()) return false;
+    return true;
+}
+
+void TMainWindow::LaunchTest() {
+    SaveLevel(Map.LevelIndex);
+    WriteTestSave(FindDataDat(Settings.GameFolder), Map, Settings.TestMapDifficulty);
+    // DOSBox gets the game program as its first argument and the user's further parameters
+    // split as a shell would, but no shell runs: nothing in them can start anything else.
+    QStringList arguments{Settings.GameExecutable};
+    arguments += QProcess::splitCommand(Settings.DosboxParameters);
+    QProcess::startDetached(Settings.DosboxPath, arguments, Settings.GameFolder);
+}

@@ -1,0 +1,273 @@
+// The map view: layout, scrolling, wheel, minimap, cursor overlay.
+#include "main.h"
+#include "block_preset_dialog.h"
+#include "level_props_dialog.h"
+#include <QComboBox>
+#include <QCheckBox>
+#include <QCursor>
+#include <QListWidget>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+int TMainWindow::ClientWidth() const { return ClientArea->width(); }
+int TMainWindow::ClientHeight() const { return ClientArea->height(); }
+
+void TMainWindow::ResetRendererState() {
+    // The next minimap and map drawing cover everything: nothing pending, no overlay to put
+    // back, and a last view position that no scroll can match.
+    Renderer.DirtyValid = false;
+    Renderer.SkipNextDraw = false;
+    Renderer.SaveValid = false;
+    Renderer.LastScrollX = 0xFFFF;
+    Renderer.LastScrollY = 0xFFFF;
+}
+
+void TMainWindow::SetCanvasSize(int width, int height) {
+    if (MapCanvas->Picture.size() == QSize(width, height) && MapCanvas->size() == QSize(width, height))
+        return;
+    MapCanvas->resize(width, height);
+    MapCanvas->Picture = QImage(width, height, QImage::Format_RGB32);
+    MapCanvas->Picture.fill(palette().color(QPalette::Window));
+    // A new picture holds nothing of the old one: the next drawing is a whole one.
+    ResetRendererState();
+}
+
+void TMainWindow::UpdateViewLayout() {
+    const int levelWidth = Map.Width;
+    const int levelHeight = Map.Height;
+    int vw = std::max(0, (ClientWidth() - 308) / 32);
+    int vh = std::max(0, (ClientHeight() - 50) / 32);
+    vw = std::min(vw, levelWidth);
+    vh = std::min(vh, levelHeight);
+    ViewWidth = uint16_t(vw);
+    ViewHeight = uint16_t(vh);
+    SetCanvasSize(32 * vw, 32 * vh);
+
+    MiniMapOffsetX = (264 - levelWidth) / 2;
+    MiniMapOffsetY = (136 - levelHeight) / 2;
+
+    MapScrollH->setGeometry(4, 32 * vh + 8, 32 * vw, 16);
+    MapScrollH->setVisible(32 * vw > 0);
+    MapScrollH->setMaximum(levelWidth - vw);   // a position above it moves down and scrolls
+    MapScrollH->setEnabled(levelWidth != vw);
+    MapScrollV->setGeometry(32 * vw + 8, 4, 16, 32 * vh);
+    MapScrollV->setVisible(32 * vh > 0);
+    MapScrollV->setMaximum(levelHeight - vh);
+    MapScrollV->setEnabled(levelHeight != vh);
+    CursorImage->raise();
+}
+
+TRenderSettings TMainWindow::CurrentRenderSettings() const {
+    TRenderSettings s;
+    s.ShowBackground = sbBackgroundLayer->isChecked();
+    s.ShowForeground = sbForegroundLayer->isChecked();
+    s.TransparentForeground = sbTransparentDraw->isChecked();
+    s.ShowObjects = sbShowObjects->isChecked();
+    s.ShowMarkers = sbShowMarkers->isChecked();
+    s.MarkTiles = sbMarkTiles->isChecked();
+    s.ShowGrid = sbShowGrid->isChecked();
+    return s;
+}
+
+int TMainWindow::SelectedDoor() const {
+    if (EditorPages->currentIndex() != 2) return -1;
+    return lstDoorList->currentItem() ? lstDoorList->currentRow() : -1;
+}
+
+void TMainWindow::RedrawMap() {
+    if (!Map.Loaded) return;
+    Renderer.DrawMap(MapCanvas->Picture, ScrollX, ScrollY, ViewWidth, ViewHeight, 0, 0, Map.Cells,
+                     SelectedDoor(), CurrentRenderSettings(), true);
+    MapCanvas->update();
+    UpdateCursorOverlay();
+}
+
+void TMainWindow::RedrawMiniMap() {
+    if (!Map.Loaded) return;
+    Renderer.DrawMiniMap(MiniMapBitmap, Map.Cells, Map.Width, Map.Height);
+    PresentMiniMap();
+}
+
+void TMainWindow::PresentMiniMap() {
+    MiniMap->Picture = MiniMapBitmap.copy();
+    if (Map.Loaded && ViewWidth > 0 && ViewHeight > 0) {
+        // The frame covers exactly the visible cells: right and bottom exclusive.
+        QPainter p(&MiniMap->Picture);
+        p.setPen(QPen(QColor(0, 255, 0), 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(MiniMapOffsetX + ScrollX, MiniMapOffsetY + ScrollY, ViewWidth - 1,
+                         ViewHeight - 1));
+    }
+    MiniMap->update();
+}
+
+void TMainWindow::MapScrollChange() {
+    ScrollX = uint16_t(MapScrollH->value());
+    ScrollY = uint16_t(MapScrollV->value());
+    RedrawMap();
+    PresentMiniMap();
+    if (IsMouseOverMap()) {
+        const QPoint p = MapCanvas->mapFromGlobal(QCursor::pos());
+        MapCanvasMouseMove(LastShift, p.x(), p.y());
+    }
+}
+
+void TMainWindow::RenderSettingChange() { RedrawMap(); }
+
+QScrollBar* TMainWindow::WheelTarget(QPoint globalPos) const {
+    // Measured from the window's outer frame.
+    const QRect frame = frameGeometry();
+    if (globalPos.x() - frame.left() >= MapCanvas->width() + 30) return nullptr;
+    return globalPos.y() - frame.top() < MapCanvas->height() - 30 ? MapScrollV : MapScrollH;
+}
+
+bool TMainWindow::FormMouseWheelUp(QPoint globalPos) {
+    QScrollBar* target = WheelTarget(globalPos);
+    if (!target) return false;
+    target->setValue(target->value() - 2);
+    return true;
+}
+
+bool TMainWindow::FormMouseWheelDown(QPoint globalPos) {
+    QScrollBar* target = WheelTarget(globalPos);
+    if (!target) return false;
+    target->setValue(target->value() + 2);
+    return true;
+}
+
+void TMainWindow::MiniMapMouseDown(int x, int y) {
+    if (!Map.Loaded) return;
+    if (x < MiniMapOffsetX || x > 264 - MiniMapOffsetX) return;
+    if (y < MiniMapOffsetY || y > 136 - MiniMapOffsetY) return;
+    MapScrollH->setValue(x - MiniMapOffsetX - ViewWidth / 2);
+    MapScrollV->setValue(y - MiniMapOffsetY - ViewHeight / 2);
+}
+
+void TMainWindow::MiniMapMouseMove(Qt::MouseButtons buttons, int x, int y) {
+    if (buttons & Qt::LeftButton) MiniMapMouseDown(x, y);
+}
+
+void TMainWindow::CenterViewOn(int column, int row) {
+    MapScrollH->setValue(column - ViewWidth / 2);
+    MapScrollV->setValue(row - ViewHeight / 2);
+}
+
+bool TMainWindow::IsMouseOverMap() const {
+    if (Selecting) return true;
+    const QPoint global = QCursor::pos();
+    if (!MapCanvas->isVisible()) return false;
+    // QRect::contains: left and top inclusive, right and bottom exclusive.
+    if (!MapCanvas->geometry().contains(ClientArea->mapFromGlobal(global))) return false;
+    if (BlockPresetDialog && BlockPresetDialog->isVisible() &&
+        BlockPresetDialog->frameGeometry().contains(global))
+        return false;
+    if (LevelPropertiesDialog && LevelPropertiesDialog->isVisible() &&
+        LevelPropertiesDialog->frameGeometry().contains(global))
+        return false;
+    return true;
+}
+
+void TMainWindow::ImageMouseLeave(QWidget* image) {
+    if (image != MapCanvas && image != CursorImage) return;
+    // Leaving the map for the block cursor above it is no leave.
+    if (IsMouseOverMap()) return;
+    StatusBar->SetText(0, QString());
+    StatusBar->SetText(1, QString());
+    CursorX = MaxMapWidth;
+    CursorY = MaxMapHeight;
+    UpdateCursorOverlay();
+}
+
+void TMainWindow::UpdateCursorOverlay() {
+    QImage& canvas = MapCanvas->Picture;
+    auto restore = [&] {
+        Renderer.RestoreOverlay(canvas);
+        MapCanvas->update();
+    };
+    if (!IsMouseOverMap()) {
+        restore();
+        CursorImage->hide();
+        return;
+    }
+    auto overlay = [&](uint16_t x, uint16_t y, uint16_t w, uint16_t h, TPenStyle style, QColor c) {
+        Renderer.DrawOverlay(canvas, ScrollX, ScrollY, ViewWidth, ViewHeight, x, y, w, h, style, c);
+        MapCanvas->update();
+    };
+
+    if (Settings.DrawObjectBrush && IsMode(PixelPlace)) {
+        const int type = cbxObjectType->currentIndex();
+        if (IsMode(ObjectsPage) && type == -1) {
+            restore();
+            return;
+        }
+        uint16_t x, y, w, h;
+        QColor color;
+        if (IsMode(DoorsPage)) {
+            w = 20;
+            h = 38;
+            x = uint16_t(CursorPixelX - 10);
+            y = uint16_t(CursorPixelY - 19);
+            color = QColor(128, 64, 192);
+        } else {
+            const TLevelSprite& sprite = Map.Block.Sprites[std::min(type, 29)];
+            w = uint16_t(sprite.LastX + 1);
+            h = uint16_t(sprite.LastY + 1);
+            x = uint16_t(CursorPixelX - w / 2);
+            if (cbObjectAlignToFloor->isChecked())
+                y = uint16_t(16 * CursorY - (h % 16) - seObjectAlignToFloor->value());
+            else
+                y = uint16_t(CursorPixelY - h / 2);
+            color = QColor(255, 0, 0);
+        }
+        StatusBar->SetText(1, QString::asprintf("%d.%.2d , %d.%.2d", x / 16, x % 16, y / 16, y % 16));
+        overlay(x, y, w, h, TPenStyle::Dotted, color);
+    } else if (Settings.DrawObjectBrush && IsMode(TileMarker)) {
+        QColor color;
+        bool box = true;
+        if (IsMode(SwitchesPage)) {
+            color = QColor(255, 255, 0);
+            box = lstSwitchList->currentItem() != nullptr;
+        } else if (IsMode(LocksPage)) {
+            color = QColor(0, 160, 64);
+            box = lstLockList->currentItem() != nullptr;
+        } else {
+            color = QColor(255, 128, 128);
+        }
+        if (box)
+            overlay(uint16_t(16 * CursorX), uint16_t(16 * CursorY), 16, 16, TPenStyle::Dotted, color);
+        else
+            restore();
+    } else if (Selecting) {
+        const int x1 = std::min(SelStartX, SelEndX), x2 = std::max(SelStartX, SelEndX);
+        const int y1 = std::min(SelStartY, SelEndY), y2 = std::max(SelStartY, SelEndY);
+        QColor color;
+        if (IsMode(TileMode) || (IsMode(PatternMode) && !LastShift.Shift()) ||
+            (IsMode(BlockMode) && !cbAllLayers->isChecked()))
+            color = QColor(192, 32, 192);
+        else if (IsMode(DoorsPage))
+            color = QColor(128, 64, 192);
+        else
+            color = QColor(128, 0, 0);
+        StatusBar->SetText(1, QString("%1 x %2").arg(x2 - x1 + 1).arg(y2 - y1 + 1));
+        overlay(uint16_t(16 * x1), uint16_t(16 * y1), uint16_t((x2 - x1 + 1) * 16),
+                uint16_t((y2 - y1 + 1) * 16), TPenStyle::Solid, color);
+    } else if (Settings.DrawPaintBrush && IsMode(DragPaint)) {
+        overlay(uint16_t(16 * CursorX), uint16_t(16 * CursorY), uint16_t(16 * tbBrushWidth->value()),
+                uint16_t(16 * tbBrushHeight->value()), TPenStyle::Dotted, QColor(192, 32, 192));
+    } else {
+        restore();
+    }
+    CursorImage->setVisible(IsMode(BlockMode) && CurrentBlock->Width > 0 &&
+                            CurrentBlock->Height > 0 && !Selecting);
+}
+
+void TMainWindow::MapCanvasPainted() {
+    if (FirstMapPaintSeen || !Map.Loaded || !OnFirstMapPaint) return;
+    FirstMapPaintSeen = true;
+    OnFirstMapPaint();
+}

@@ -1,0 +1,201 @@
+#include "set_dialog.h"
+#include "_archive.h"
+#include "_types.h"
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+const char* const ModeCaptions[] = {"", "Set map size", "Shift map", "Select level",
+                                    "Select Tileset", "Map size"};
+
+// A list box whose entries flow top to bottom into `columns` columns of equal width.
+QListWidget* MakeColumnList(QWidget* parent, const char* name, int columns, const QRect& r) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setGeometry(r);
+    list->setFlow(QListView::TopToBottom);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setUniformItemSizes(true);
+    const int rowHeight = list->fontMetrics().height() + 2;
+    list->setGridSize(QSize((r.width() - 4) / columns, rowHeight));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return list;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(0, 0, 176, 124);
+    panel->hide();
+    return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int x, int y) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QSpinBox* MakeSpin(QWidget* parent, const char* name, int min, int max, int value, int x, int y) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(min, max);
+    spin->setValue(value);
+    spin->setGeometry(x, y, 64, 24);
+    return spin;
+}
+}  // namespace
+
+TSetDialog::TSetDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("SetDialog");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(176, 159);
+    move(365, 188);
+
+    SetMapSize_Menu = MakePanel(this, "SetMapSize_Menu");
+    SetMapSize_LbWidth = MakeLabel(SetMapSize_Menu, "SetMapSize_LbWidth", "Map width", 16, 28);
+    // The size fields never offer 0: a level has at least one column and one row.
+    SetMapSize_Width = MakeSpin(SetMapSize_Menu, "SetMapSize_Width", 1, 264, 160, 96, 24);
+    SetMapSize_LbHeight = MakeLabel(SetMapSize_Menu, "SetMapSize_LbHeight", "Map height", 16, 64);
+    SetMapSize_Height = MakeSpin(SetMapSize_Menu, "SetMapSize_Height", 1, 136, 60, 96, 60);
+
+    ShiftMap_Menu = MakePanel(this, "ShiftMap_Menu");
+    auto* directions = new QButtonGroup(this);
+    auto makeRadio = [&](const char* name, const QString& caption, int tag, int x, int y) {
+        auto* rb = new QRadioButton(caption, ShiftMap_Menu);
+        rb->setObjectName(name);
+        rb->move(x, y);
+        rb->adjustSize();
+        directions->addButton(rb, tag);
+        connect(rb, &QRadioButton::clicked, this, [this, tag] { ShiftMap_SelectDirection(tag); });
+        return rb;
+    };
+    ShiftMap_RbUp = makeRadio("ShiftMap_RbUp", "Up", 1, 64, 6);
+    ShiftMap_RbLeft = makeRadio("ShiftMap_RbLeft", "Left", 0, 12, 30);
+    ShiftMap_RbRight = makeRadio("ShiftMap_RbRight", "Right", 2, 104, 30);
+    ShiftMap_RbDown = makeRadio("ShiftMap_RbDown", "Down", 3, 64, 54);
+    ShiftMap_RbLeft->setChecked(true);
+    ShiftMap_LbNumTiles = MakeLabel(ShiftMap_Menu, "ShiftMap_LbNumTiles", "Tiles count:", 12, 92);
+    ShiftMap_NumTiles = MakeSpin(ShiftMap_Menu, "ShiftMap_NumTiles", 0, 128, 1, 96, 88);
+
+    LevelSelection_Menu = MakePanel(this, "LevelSelection_Menu");
+    LevelSelection_List = MakeColumnList(LevelSelection_Menu, "LevelSelection_List", 4,
+                                         QRect(4, 4, 168, 116));
+    TilesetSelection_Menu = MakePanel(this, "TilesetSelection_Menu");
+    TilesetSelection_List = MakeColumnList(TilesetSelection_Menu, "TilesetSelection_List", 2,
+                                           QRect(4, 4, 168, 116));
+    connect(LevelSelection_List, &QListWidget::itemDoubleClicked, this, [this] { BtnOKClick(); });
+    connect(TilesetSelection_List, &QListWidget::itemDoubleClicked, this, [this] { BtnOKClick(); });
+
+    BtnOK = new QPushButton("OK", this);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setGeometry(8, 128, 75, 25);
+    BtnOK->setAutoDefault(false);
+    BtnCancel = new QPushButton("Cancel", this);
+    BtnCancel->setObjectName("BtnCancel");
+    BtnCancel->setGeometry(93, 128, 75, 25);
+    BtnCancel->setAutoDefault(false);
+    connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+
+    // The form sees keys before its controls.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    installEventFilter(this);
+
+    FormCreate();
+}
+
+void TSetDialog::FormCreate() {
+    SetMapSize_Width->setMaximum(MaxMapWidth);
+    SetMapSize_Height->setMaximum(MaxMapHeight);
+    ShiftDirection = 0;
+}
+
+bool TSetDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            BtnOKClick();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            BtnCancelClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TSetDialog::BtnOKClick() { done(QDialog::Accepted); }
+void TSetDialog::BtnCancelClick() { done(QDialog::Rejected); }
+void TSetDialog::ShiftMap_SelectDirection(int tag) { ShiftDirection = tag; }
+
+void TSetDialog::FillLists(const TArchive& archive) {
+    LevelSelection_List->clear();
+    for (const TLevelInfo& level : archive.Levels) LevelSelection_List->addItem(level.Name);
+    TilesetSelection_List->clear();
+    for (const TTilesetInfo& tileset : archive.Tilesets) TilesetSelection_List->addItem(tileset.Name);
+    if (LevelSelection_List->count() > 0) LevelSelection_List->setCurrentRow(0);
+    if (TilesetSelection_List->count() > 0) TilesetSelection_List->setCurrentRow(0);
+}
+
+void TSetDialog::ShowPanel(QFrame* panel) {
+    for (QFrame* p : {SetMapSize_Menu, ShiftMap_Menu, LevelSelection_Menu, TilesetSelection_Menu})
+        p->setVisible(p == panel);
+}
+
+bool TSetDialog::ShowMode(int mode, int levelWidth, int levelHeight) {
+    ShowPanel(nullptr);
+    Mode = mode;
+    if (mode < smMapSize || mode > smNewMapSize) return false;
+    setWindowTitle(ModeCaptions[mode]);
+    QWidget* focus = nullptr;
+    switch (mode) {
+    case smMapSize:
+        ShowPanel(SetMapSize_Menu);
+        SetMapSize_Width->setValue(levelWidth);
+        SetMapSize_Height->setValue(levelHeight);
+        focus = SetMapSize_Width;
+        break;
+    case smShiftMap:
+        ShowPanel(ShiftMap_Menu);
+        focus = ShiftMap_NumTiles;
+        break;
+    case smSelectLevel:
+        ShowPanel(LevelSelection_Menu);
+        focus = LevelSelection_List;
+        break;
+    case smSelectTileset:
+        ShowPanel(TilesetSelection_Menu);
+        focus = TilesetSelection_List;
+        break;
+    case smNewMapSize:
+        ShowPanel(SetMapSize_Menu);
+        focus = SetMapSize_Width;
+        break;
+    }
+    focus->setFocus();
+    setResult(QDialog::Rejected);
+    if (ModalHook) return ModalHook(*this);
+    return exec() == QDialog::Accepted;
+}
+
+int TSetDialog::SelectedLevel() const {
+    return LevelSelection_List->currentItem() ? LevelSelection_List->currentRow() : -1;
+}
+
+int TSetDialog::SelectedTileset() const {
+    return TilesetSelection_List->currentItem() ? TilesetSelection_List->currentRow() : -1;
+}
