@@ -215,15 +215,16 @@ int TLevelData::AddObject(uint16_t type, uint16_t px, uint16_t py, uint16_t beha
     return -1;
 }
 
-int TLevelData::AddDoorPair(int x1, int y1, int x2, int y2) {
+int TLevelData::AddDoorPair(int x1, int y1, int x2, int y2, int height) {
     int k = Block->DoorCount;
     if (k + 2 > 10) throw std::length_error("a level holds at most 10 doors");
     auto make = [&](TDoor& d, int ex, int ey, int tx, int ty) {
         std::memset(&d, 0, sizeof d);
         d.EntranceLeft = d.EntranceRight = uint16_t(ex);
-        d.EntranceTop = d.EntranceBottom = uint16_t(ey);
+        d.EntranceTop = uint16_t(ey - height + 1);
+        d.EntranceBottom = uint16_t(ey);
         d.DestX = uint16_t(16 * tx);
-        d.DestY = uint16_t(16 * ty);
+        d.DestY = uint16_t(16 * (ty - height + 1));
         d.BorderLeft = Block->BorderLeft;
         d.BorderRight = Block->BorderRight;
         d.BorderTop = Block->BorderTop;

@@ -103,9 +103,11 @@ struct TLevelData {
     int AddTransBlock(int x, int y, int w, int h, const std::vector<uint16_t>& tiles);
     // Puts an object into the first free slot; returns the slot, or -1 when all 150 are used.
     int AddObject(uint16_t type, uint16_t px, uint16_t py, uint16_t behavior);
-    // Adds a door pair: door 2k at entrance (x1, y1) leads to (x2, y2) and door 2k + 1 back.
-    // Entrances are single cells; destinations are the partner's cell in pixels. Returns 2k.
-    int AddDoorPair(int x1, int y1, int x2, int y2);
+    // Adds a door pair: door 2k with its entrance standing on cell (x1, y1) leads to the
+    // entrance on (x2, y2) and door 2k + 1 back. Entrances are one column wide and `height` rows
+    // high (ending at the given row); a destination is the top-left pixel of the partner's
+    // entrance. Both doors keep the level's scrolling borders. Returns 2k.
+    int AddDoorPair(int x1, int y1, int x2, int y2, int height = 1);
     int AddSwitch(int x, int y, uint16_t kind, uint16_t var1 = 0, uint16_t var2 = 0,
                   uint16_t areaWidth = 0, uint16_t areaHeight = 0);
     int AddLock(int x, int y, uint16_t color, uint16_t transBlock = 65535);
