@@ -1,0 +1,156 @@
+// Undo and redo over the ring of 65,536 records, and the states of the Undo and Redo menu items.
+#include "map_fixture.h"
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// One brush stamp of a single tile: one step of one record.
+void Paint(TMap& m, int x, int y, uint16_t tile) { m.FillArea(x, y, 1, 1, tile); }
+
+}  // namespace
+
+TEST(MapUndo, PaintUndoRedoBringsTheTileBack) {
+    TMapBench b(4, 4);
+    Paint(b.Map, 1, 1, 7);
+    EXPECT_TRUE(b.View.UndoEnabled);
+    EXPECT_FALSE(b.View.RedoEnabled);
+    b.Map.Undo();
+    EXPECT_EQ(b.Bg(1, 1), 0);
+    EXPECT_FALSE(b.View.UndoEnabled);
+    EXPECT_TRUE(b.View.RedoEnabled);
+    b.Map.Redo();
+    EXPECT_EQ(b.Bg(1, 1), 7);
+    EXPECT_TRUE(b.View.UndoEnabled);
+    EXPECT_FALSE(b.View.RedoEnabled);
+    // Each undo and redo tells the renderer about the cell and recomputes the statistics.
+    EXPECT_EQ(b.Changes.Invalidated.size(), 3u);
+    EXPECT_GE(b.View.StatsShown, 2);
+}
+
+TEST(MapUndo, ANewChangeDiscardsTheRedoHistory) {
+    TMapBench b(4, 4);
+    Paint(b.Map, 0, 0, 1);   // A
+    Paint(b.Map, 1, 0, 2);   // B
+    b.Map.Undo();
+    b.Map.Undo();
+    EXPECT_EQ(b.Bg(0, 0), 0);
+    EXPECT_EQ(b.Bg(1, 0), 0);
+    EXPECT_FALSE(b.View.UndoEnabled);
+    EXPECT_TRUE(b.View.RedoEnabled);
+    Paint(b.Map, 2, 0, 3);   // C
+    EXPECT_FALSE(b.View.RedoEnabled);
+    b.Map.Redo();
+    EXPECT_EQ(b.Bg(0, 0), 0);
+    EXPECT_EQ(b.Bg(1, 0), 0);
+    b.Map.Undo();
+    EXPECT_EQ(b.Bg(2, 0), 0);
+    EXPECT_EQ(b.Map.UndoPos, b.Map.UndoOldest);
+}
+
+TEST(MapUndo, MiddleStateEnablesBoth) {
+    TMapBench b(4, 4);
+    Paint(b.Map, 0, 0, 1);
+    Paint(b.Map, 1, 0, 2);
+    b.Map.Undo();
+    EXPECT_TRUE(b.View.UndoEnabled);
+    EXPECT_TRUE(b.View.RedoEnabled);
+    EXPECT_EQ(b.Bg(0, 0), 1);
+}
+
+TEST(MapUndo, AStampIsOneStepAndAStrokeIsOneStepPerCell) {
+    TMapBench b(8, 8);
+    b.Map.FillArea(0, 0, 3, 3, 5);
+    for (int x = 3; x < 8; ++x) b.Map.FillArea(x, 5, 1, 1, 6);   // dragged across five cells
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(b.Bg(7 - k, 5), 6);
+        b.Map.Undo();
+        EXPECT_EQ(b.Bg(7 - k, 5), 0);
+    }
+    EXPECT_EQ(b.Bg(2, 2), 5);
+    b.Map.Undo();
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) EXPECT_EQ(b.Bg(x, y), 0);
+}
+
+TEST(MapUndo, ACellChangedTwiceInAStepGetsItsFirstValueBack) {
+    TMapBench b(4, 4);
+    b.Map.Cell(2, 2) = 9;
+    b.Map.NewStep = true;
+    b.Map.SetCell(2, 2, 1);
+    b.Map.SetCell(2, 2, 2);
+    b.Map.Undo();
+    EXPECT_EQ(b.Map.Cell(2, 2), 9u);
+    b.Map.Redo();
+    EXPECT_EQ(b.Map.Cell(2, 2), 2u);
+}
+
+TEST(MapUndo, TheRingKeepsTheNewest65535Records) {
+    TMapBench b(50, 40);
+    const int cells = 50 * 40, changes = 70000, kept = 65535;
+    auto cell = [&](int i) { return b.Map.Cell(i % cells % 50, i % cells / 50); };
+    for (int i = 0; i < changes; ++i) {
+        b.Map.NewStep = true;
+        b.Map.SetCell(i % cells % 50, i % cells / 50, TMapCell(i + 1));
+    }
+    EXPECT_EQ(b.UndoCount(), kept);
+    int undos = 0;
+    while (b.Map.UndoPos != b.Map.UndoOldest) {
+        b.Map.Undo();
+        ++undos;
+    }
+    EXPECT_EQ(undos, kept);
+    EXPECT_FALSE(b.View.UndoEnabled);
+    // The oldest 4,465 changes are lost: each cell keeps what the last of them wrote there.
+    std::vector<TMapCell> want(cells, 0);
+    for (int i = 0; i < changes - kept; ++i) want[i % cells] = TMapCell(i + 1);
+    for (int j = 0; j < cells; ++j) ASSERT_EQ(cell(j), want[j]) << j;
+    // And everything that was held comes back.
+    while (b.Map.UndoPos != b.Map.UndoTop) b.Map.Redo();
+    for (int i = changes - cells; i < changes; ++i) ASSERT_EQ(cell(i), TMapCell(i + 1)) << i;
+}
+
+TEST(MapUndo, AnIncompleteOldestStepUndoesWhatIsLeft) {
+    TMapBench b(MaxMapWidth, MaxMapHeight);
+    b.Map.FillArea(0, 0, MaxMapWidth, MaxMapHeight, 1);   // 35,904 records in one step
+    b.Map.FillArea(0, 0, MaxMapWidth, MaxMapHeight, 2);   // pushes the first step's head out
+    EXPECT_EQ(b.UndoCount(), 65535);
+    b.Map.Undo();
+    EXPECT_EQ(b.Bg(0, 0), 1);
+    b.Map.Undo();   // what is left of the first step: all but its first 6,273 records
+    EXPECT_EQ(b.Map.UndoPos, b.Map.UndoOldest);
+    EXPECT_EQ(b.Bg(MaxMapWidth - 1, MaxMapHeight - 1), 0);
+    EXPECT_EQ(b.Bg(0, 0), 1);
+    b.Map.Undo();   // nothing more
+    EXPECT_EQ(b.Bg(0, 0), 1);
+}
+
+TEST(MapUndo, LoadResizeAndShiftEmptyTheHistory) {
+    for (int op = 0; op < 3; ++op) {
+        SCOPED_TRACE(op);
+        TMapBench b(10, 10);
+        Paint(b.Map, 0, 0, 1);
+        Paint(b.Map, 1, 0, 1);
+        b.Map.Undo();
+        ASSERT_TRUE(b.View.UndoEnabled && b.View.RedoEnabled);
+        if (op == 0) b.Map.NewLevel(0, 5, 5);
+        if (op == 1) b.Map.Resize(8, 8);
+        if (op == 2) b.Map.Shift(1, 1);
+        EXPECT_FALSE(b.View.UndoEnabled);
+        EXPECT_FALSE(b.View.RedoEnabled);
+        b.Map.Undo();
+        b.Map.Redo();
+        EXPECT_EQ(b.Map.UndoPos, 0u);
+        EXPECT_EQ(b.Map.UndoTop, 0u);
+    }
+}
+
+TEST(MapUndo, AnObjectEditIsNotUndone) {
+    TMapBench b(4, 4);
+    Paint(b.Map, 0, 0, 3);
+    b.Map.Block.Objects[0].ObjType = 1;
+    b.Map.AddObjectCopy(0, 16, 16);
+    b.Map.Undo();
+    EXPECT_EQ(b.Bg(0, 0), 0);
+    EXPECT_EQ(b.Map.Block.Objects[1].ObjType, 1);
+}
