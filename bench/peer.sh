@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Side by side with Tiled's tmxrasterizer: the largest demo level's two tile layers at a zoom of
+# two, drawn by `quorbel-tool render --hide objects,markers` and by tmxrasterizer from the map
+# that `quorbel-tool tmx` exports. Each is run RUNS times (at least five), alternately; the script
+# prints the median wall time and peak memory of each, their ratios, and whether the two pictures
+# agree pixel for pixel.
+#
+#   bench/peer.sh [BUILD_DIR]        (default: build; RUNS=7 bench/peer.sh for more runs)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+tool=$build/bin/quorbel-tool
+runs=${RUNS:-5}
+[ "$runs" -ge 5 ] || runs=5
+
+for need in "$tool" /usr/bin/time; do
+    [ -x "$need" ] || { echo "peer.sh: $need is missing (build quorbel-tool first)" >&2; exit 2; }
+done
+command -v tmxrasterizer >/dev/null || { echo "peer.sh: tmxrasterizer is not installed (Debian package tiled)" >&2; exit 2; }
+command -v python3 >/dev/null || { echo "peer.sh: python3 is needed for the figures" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+"$tool" make-demo "$work/game" >/dev/null
+q() { "$tool" --game-folder "$work/game" "$@"; }
+
+# The largest level: export each one and read its size from the map element.
+count=$(q info --json | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["Levels"]))')
+best=-1 bestCells=0
+for ((i = 0; i < count; i++)); do
+    q tmx "$i" "$work/level$i.tmx"
+    cells=$(python3 - "$work/level$i.tmx" <<'EOF'
+import sys, xml.etree.ElementTree as ET
+m = ET.parse(sys.argv[1]).getroot()
+print(int(m.get("width")) * int(m.get("height")))
+EOF
+)
+    if [ "$cells" -gt "$bestCells" ]; then best=$i bestCells=$cells; fi
+done
+tmx=$work/level$best.tmx
+size=$(python3 -c "import xml.etree.ElementTree as ET; m=ET.parse('$tmx').getroot(); print(m.get('width')+' x '+m.get('height'))")
+echo "level $best ($size cells), $runs runs each, alternating"
+
+# One measured run: prints "seconds kilobytes".
+measure() {
+    local log=$work/time.log
+    /usr/bin/time -v "$@" 2>"$log" >/dev/null || { cat "$log" >&2; exit 1; }
+    python3 - "$log" <<'EOF'
+import re, sys
+t = open(sys.argv[1]).read()
+wall = re.search(r"Elapsed \(wall clock\) time.*: (.*)", t).group(1).strip()
+secs = 0.0
+for part in wall.split(":"):
+    secs = secs * 60 + float(part)
+rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", t).group(1))
+print(secs, rss)
+EOF
+}
+
+: >"$work/ours" ; : >"$work/theirs"
+for ((r = 0; r < runs; r++)); do
+    measure "$tool" --game-folder "$work/game" render "$best" "$work/ours.bmp" --hide objects,markers >>"$work/ours"
+    measure tmxrasterizer --scale 2 --no-smoothing --hide-layer objects "$tmx" "$work/theirs.bmp" >>"$work/theirs"
+done
+
+python3 - "$work/ours" "$work/theirs" "$work/ours.bmp" "$work/theirs.bmp" <<'EOF'
+import statistics, struct, sys
+
+def figures(path):
+    rows = [tuple(map(float, l.split())) for l in open(path) if l.strip()]
+    return statistics.median(r[0] for r in rows), statistics.median(r[1] for r in rows)
+
+def pixels(path):
+    b = open(path, "rb").read()
+    off, w, h, bpp = struct.unpack_from("<I", b, 10)[0], *struct.unpack_from("<iiHH", b, 18)[:2], struct.unpack_from("<H", b, 28)[0]
+    step = bpp // 8
+    row = (w * step + 3) & ~3
+    out = []
+    for y in range(abs(h)):
+        src = y if h < 0 else abs(h) - 1 - y
+        line = b[off + src * row: off + src * row + w * step]
+        out.append(bytes(c for i in range(0, len(line), step) for c in line[i:i + 3]))
+    return w, abs(h), out
+
+ot, om = figures(sys.argv[1])
+tt, tm = figures(sys.argv[2])
+print(f"quorbel-tool render : {ot:7.3f} s  {om / 1024:8.1f} MiB")
+print(f"tmxrasterizer       : {tt:7.3f} s  {tm / 1024:8.1f} MiB")
+print(f"ratio (tmxrasterizer / ours): time {tt / ot:.2f}x, memory {tm / om:.2f}x")
+a, b = pixels(sys.argv[3]), pixels(sys.argv[4])
+if a[:2] != b[:2]:
+    print(f"pictures differ in size: {a[:2]} and {b[:2]}")
+else:
+    diff = sum(1 for ra, rb in zip(a[2], b[2]) for i in range(0, len(ra), 3) if ra[i:i + 3] != rb[i:i + 3])
+    print("pictures identical" if diff == 0 else f"pictures differ in {diff} pixels")
+EOF
