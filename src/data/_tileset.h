@@ -45,7 +45,7 @@ public:
     std::bitset<TileCount> MaskedTiles;
     uint8_t PredefinedTiles[2][64] = {};
     uint8_t WindowEdgeTiles[9] = {};
-    TPattern Presets[2][2][PresetCapacity] = {};
+    alignas(4) TPattern Presets[2][2][PresetCapacity] = {};   // aligned: fields are read by reference
     int32_t PresetCounts[2][2] = {};
 
     bool IsMasked(uint32_t tile) const { return tile < uint32_t(TileCount) && MaskedTiles[tile]; }
@@ -71,7 +71,7 @@ private:
         QString File;
         uint8_t PredefinedTiles[2][64] = {};
         uint8_t WindowEdgeTiles[9] = {};
-        TPattern Presets[2][2][PresetCapacity] = {};
+        alignas(4) TPattern Presets[2][2][PresetCapacity] = {};
         int32_t PresetCounts[2][2] = {};
     };
     void ReadDefinition(const QString& name, TDefinition& def) const;
