@@ -1,6 +1,7 @@
 #include "_errors.h"
 #include "tool.h"
 #include <QDir>
+#include <QFileInfo>
 
 TToolContext::TToolContext() = default;
 TToolContext::~TToolContext() = default;
@@ -16,6 +17,9 @@ void TToolContext::LoadGame() {
         if (!f.endsWith('/')) f += '/';
         s.GameFolder = f;
     }
+    // A missing archive is one error line, not the editor's box followed by the error.
+    if (!QFileInfo(FindFileNoCase(s.GameFolder, "QUORBEL.LBR")).isFile())
+        throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);
     Engine->Archive.Load();
     if (!Engine->Archive.Exists)
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);

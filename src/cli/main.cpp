@@ -53,7 +53,15 @@ static void PrintUsage(FILE* out) {
                       "Levels and tilesets may be named by index or by name.\n");
 }
 
+// Qt's own notes (such as the offscreen platform's remarks about the runtime folder) would mix
+// with the tool's output on stderr; only its serious messages are let through.
+static void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "quorbel-tool: %s\n", qPrintable(message));
+}
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietMessages);
     // Pictures need a GUI application object (fonts), but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

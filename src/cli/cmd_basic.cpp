@@ -1,0 +1,139 @@
+// quorbel-tool info / sheet / make-demo: what the archive holds, a tileset's decoded tile sheet,
+// and the demo game folder.
+#include "_demo.h"
+#include "_errors.h"
+#include "tool.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+
+void NoOptions(const QStringList& args) {
+    for (const QString& a : args)
+        if (a.startsWith("--")) throw EUsageError(qPrintable("unknown option " + a));
+}
+
+void ExpectCount(const QStringList& args, int count) {
+    NoOptions(args);
+    if (args.size() != count) throw EUsageError("wrong number of arguments");
+}
+
+// A JSON string literal with the escapes JSON needs.
+QString JsonString(const QString& s) {
+    QString array = QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact));
+    return array.mid(1, array.size() - 2);
+}
+
+int RunInfo(TToolContext& ctx, const QStringList& argsIn) {
+    QStringList args = argsIn;
+    const bool json = TakeFlag(args, "--json");
+    ExpectCount(args, 0);
+    ctx.LoadGame();
+    const TArchive& a = ctx.Engine->Archive;
+    auto tilesetName = [&](int i) {
+        return i >= 0 && i < int(a.Tilesets.size()) ? a.Tilesets[i].Name : QString("(none)");
+    };
+
+    if (json) {
+        QString out = "{\"VersionName\":" + JsonString(a.VersionName) +
+                      QString(",\"FileSize\":%1,\"EntryCount\":%2,\"FirstLevelEntry\":%3,\"Tilesets\":[")
+                          .arg(a.FileSize).arg(a.EntryCount).arg(a.FirstLevelEntry);
+        for (size_t i = 0; i < a.Tilesets.size(); ++i) {
+            const TTilesetInfo& t = a.Tilesets[i];
+            out += QString("%1{\"Name\":%2,\"TilesEntry\":%3,\"PaletteEntry\":%4}")
+                       .arg(i ? "," : "", JsonString(t.Name)).arg(t.TilesEntry).arg(t.PaletteEntry);
+        }
+        out += "],\"Levels\":[";
+        for (size_t i = 0; i < a.Levels.size(); ++i)
+            out += QString("%1{\"Name\":%2,\"Tileset\":%3}")
+                       .arg(i ? "," : "", JsonString(a.Levels[i].Name)).arg(a.Levels[i].Tileset);
+        out += "]}\n";
+        std::fputs(out.toUtf8().constData(), stdout);
+        return 0;
+    }
+
+    if (a.VersionName.isEmpty())
+        std::printf("Release:           not recognised - the QUORBEL.LBR file size does not match "
+                    "any known size\n");
+    else
+        std::printf("Release:           %s\n", qPrintable(a.VersionName));
+    std::printf("Archive:           %s\n", qPrintable(a.FileName));
+    std::printf("Archive size:      %d bytes\n", a.FileSize);
+    std::printf("Entries:           %d\n", a.EntryCount);
+    std::printf("First level entry: %d\n", a.FirstLevelEntry);
+    std::printf("Tilesets (%d):\n", int(a.Tilesets.size()));
+    for (size_t i = 0; i < a.Tilesets.size(); ++i)
+        std::printf("  %2d  %-20s tiles entry %d, palette entry %d\n", int(i),
+                    qPrintable(a.Tilesets[i].Name), a.Tilesets[i].TilesEntry,
+                    a.Tilesets[i].PaletteEntry);
+    std::printf("Levels (%d):\n", int(a.Levels.size()));
+    for (size_t i = 0; i < a.Levels.size(); ++i)
+        std::printf("  %2d  %-20s entry %d, tileset %d (%s)\n", int(i), qPrintable(a.Levels[i].Name),
+                    a.FirstLevelEntry + int(i), a.Levels[i].Tileset,
+                    qPrintable(tilesetName(a.Levels[i].Tileset)));
+    return 0;
+}
+
+int RunSheet(TToolContext& ctx, const QStringList& args) {
+    ExpectCount(args, 2);
+    const int index = ctx.TilesetArg(args[0]);
+    TEngine& e = *ctx.Engine;
+    // Decode only: selecting the tileset would also write its mask cache beside the tool.
+    QImage sheet;
+    e.Archive.DecodeTiles(sheet, e.Tileset, index);
+    QSaveFile f(args[1]);
+    if (!f.open(QIODevice::WriteOnly) || !sheet.save(&f, "BMP") || !f.commit())
+        throw EInOutError("Cannot write the picture " + args[1] + ": " + f.errorString());
+    std::printf("Tileset %d (%s): %d tiles, %d x %d pixels, written to %s\n", index,
+                qPrintable(e.Archive.Tilesets[index].Name), e.Tileset.DecodedTileCount,
+                sheet.width(), sheet.height(), qPrintable(args[1]));
+    return 0;
+}
+
+int RunMakeDemo(TToolContext&, const QStringList& argsIn) {
+    QStringList args = argsIn;
+    const bool force = TakeFlag(args, "--force");
+    ExpectCount(args, 1);
+    const QString folder = QDir(args[0]).absolutePath() + "/";
+    // Never overwrite a game folder by accident: its archive may hold somebody's levels.
+    const char* names[3] = {"QUORBEL.LBR", "DATA.DAT", "QUORBEL.EXE"};
+    QString paths[3];
+    for (int i = 0; i < 3; ++i) {
+        paths[i] = FindFileNoCase(folder, names[i]);
+        if (QFileInfo::exists(paths[i]) && !force)
+            throw EInOutError(paths[i] + " exists already; give --force to overwrite it");
+    }
+    if (!QDir().mkpath(folder)) throw EInOutError("Cannot create the folder " + folder);
+    TDemoGame g = BuildDemoGame();
+    WriteWholeFile(paths[0], g.Archive);
+    WriteWholeFile(paths[1], g.SaveGame);
+    WriteWholeFile(paths[2], g.Program);
+    std::printf("Demo game written to %s: QUORBEL.LBR (%lld bytes), DATA.DAT, QUORBEL.EXE\n",
+                qPrintable(folder), static_cast<long long>(g.Archive.size()));
+    return 0;
+}
+
+const TRegisterCommand RegisterInfo({"info", "[--json]",
+    "Shows the recognised release (or that the archive's size matches no known release), the "
+    "archive's size and entry count, the first level entry, and the tilesets and levels of the "
+    "release configuration. --json prints the same as one JSON object.",
+    RunInfo});
+
+const TRegisterCommand RegisterSheet({"sheet", "TILESET OUT.bmp",
+    "Decodes a tileset (named by index or by name) from the archive and writes its tile sheet, "
+    "20 tiles to a row, as a BMP picture; pixels that no tile draws keep the key colour "
+    "(red 1, green 0, blue 0).",
+    RunSheet});
+
+const TRegisterCommand RegisterMakeDemo({"make-demo", "DIR [--force]",
+    "Writes the demo game into DIR (made when needed): the archive QUORBEL.LBR with three "
+    "tilesets and nine levels, the save-game file DATA.DAT and the stand-in game program "
+    "QUORBEL.EXE. Existing game files are only overwritten with --force.",
+    RunMakeDemo});
+
+}  // namespace
