@@ -1,6 +1,9 @@
 #include "fixture_game.h"
+#include "_demo.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 TTempGame::TTempGame() {
@@ -38,4 +41,19 @@ TGameDescription SmallGame() {
 
     g.AddLevel("Two", 1, 1, 1);
     return g;
+}
+
+void InstallDemoGame(const TTempGame& game) {
+    WriteDemoGame(game.Folder);
+    for (const char* sub : {"config", "tilesets"}) {
+        QDir target(game.Folder + sub);
+        target.mkpath(".");
+        QDirIterator it(QString(QUORBEL_SOURCE_DIR) + "/assets/" + sub, QDir::Files);
+        while (it.hasNext()) {
+            QString file = it.next();
+            QFile::remove(target.filePath(QFileInfo(file).fileName()));
+            if (!QFile::copy(file, target.filePath(QFileInfo(file).fileName())))
+                throw std::runtime_error("cannot copy " + file.toStdString());
+        }
+    }
 }

@@ -32,6 +32,11 @@ private:
     QTemporaryDir Dir;
 };
 
+// Writes the demo game (QUORBEL.LBR, DATA.DAT, QUORBEL.EXE) into the fixture's folder together
+// with the configuration and tileset definitions that come with the editor (assets/), so that the
+// folder looks like the editor's folder after `quorbel-tool make-demo`.
+void InstallDemoGame(const TTempGame& game);
+
 // A small game for most tests: release "Test"; tileset "Rock" of 21 tiles (tiles 16 to 20 are
 // masked) and tileset "Ice" of 40 plain tiles; level "One" (tileset 0, 4 x 3, some tiles, one
 // object of type 0, a transformation block) and level "Two" (tileset 1, 1 x 1).
