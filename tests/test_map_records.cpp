@@ -401,25 +401,52 @@ TEST(MapRecords, SaveThatRunsPastItsSlotIsRefusedAndWritesNothing) {
     }
 }
 
-TEST(MapRecords, SaveThatFitsItsSlackWritesOnlyTheRecord) {
-    TGameDescription g = SmallGame();
-    g.Levels[0].Level.Leftover = QByteArray(10, '\x55');
-    TTempGame game(g);
-    TScriptedPrompts prompts;
-    auto e = LoadEngine(game, prompts);
-    const QByteArray before = game.ReadArchive();
-    const qint64 p = g.Layout().LevelOffset[0], end = g.Layout().LevelEnd[0];
-    e->Map.LoadFromArchive(0);
-    ASSERT_EQ(e->Map.TransBlockDataSize, 18 + 10);
-    e->Map.Resize(4, 2);   // 12 bytes shorter...
-    e->Map.SaveToArchive(0);
-    const QByteArray after = game.ReadArchive();
-    EXPECT_EQ(U16(after, p), 2);
-    // ...and the old record's last 12 bytes stay behind it; nothing outside the slot changes.
-    const qint64 written = 4 + 24 + LevelBlockSize + 28;
-    EXPECT_EQ(after.mid(p + written, end - p - written), before.mid(p + written, end - p - written));
-    EXPECT_EQ(after.left(p), before.left(p));
-    EXPECT_EQ(after.mid(end), before.mid(end));
+// Bytes that a longer record left behind the counted blocks may give way to a larger level;
+// the counted blocks never do, and nothing outside the slot changes.
+TEST(MapRecords, SaveUsesTheSlackBehindTheCountedBlocks) {
+    struct TCase {
+        const char* Name;
+        int Width, Height;
+        int ExtraCount;   // counted blocks beyond the one present
+        int WantTrans;    // bytes of transformation block data written; -1: refused
+    };
+    const TCase cases[] = {
+        {"smaller: all data written", 4, 2, 0, 18 + 10},
+        {"larger: the slack gives way", 5, 3, 0, 18},
+        {"larger, blocks unaccounted for: refused", 5, 3, 1, -1},
+        {"larger than the slack: refused", 6, 3, 0, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGameDescription g = SmallGame();   // level One: 4 x 3, one block of 18 bytes
+        g.Levels[0].Level.Leftover = QByteArray(10, '\x55');
+        g.Levels[0].Level.Block->TransBlockCount = uint16_t(1 + c.ExtraCount);
+        TTempGame game(g);
+        TScriptedPrompts prompts;
+        auto e = LoadEngine(game, prompts);
+        const QByteArray before = game.ReadArchive();
+        const qint64 p = g.Layout().LevelOffset[0], end = g.Layout().LevelEnd[0];
+        e->Map.LoadFromArchive(0);
+        ASSERT_EQ(e->Map.TransBlockDataSize, 18 + 10);
+        e->Map.Resize(c.Width, c.Height);
+        if (c.WantTrans < 0) {
+            EXPECT_THROW(e->Map.SaveToArchive(0), EInOutError);
+            EXPECT_EQ(game.ReadArchive(), before);
+            continue;
+        }
+        e->Map.SaveToArchive(0);
+        const QByteArray after = game.ReadArchive();
+        const qint64 written = 4 + 3 * c.Width * c.Height + LevelBlockSize + c.WantTrans;
+        EXPECT_EQ(U16(after, p), c.Height);
+        EXPECT_EQ(after.mid(p + written - c.WantTrans, c.WantTrans),
+                  (g.Levels[0].Level.TransData + g.Levels[0].Level.Leftover).left(c.WantTrans));
+        EXPECT_EQ(after.mid(p + written, end - p - written), before.mid(p + written, end - p - written));
+        EXPECT_EQ(after.left(p), before.left(p));
+        EXPECT_EQ(after.mid(end), before.mid(end));
+        e->Map.LoadFromArchive(0);
+        EXPECT_EQ(e->Map.Width, c.Width);
+        EXPECT_EQ(e->Map.TransBlockIndexed, 1);
+    }
 }
 
 TEST(MapRecords, NewLevelInheritsTheTilesetsFirstLevel) {

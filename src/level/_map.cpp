@@ -177,11 +177,14 @@ void TMap::SaveToArchive(int level) {
     const qint64 start = Archive.EntryOffset(entry);
     const qint64 end = Archive.EntryEnd(entry);
 
-    int size = BuildRecord(RecordBuffer);
-    std::memcpy(RecordBuffer + size, TransBlockData, TransBlockDataSize);
-    size += TransBlockDataSize;
+    const int base = BuildRecord(RecordBuffer);
     // The record is written in place; it must not run into the next entry, and entries are
-    // never grown or moved.
+    // never grown or moved. Bytes behind the last counted block are what an earlier, longer
+    // record left in the slot: when the whole data does not fit they are left out, so that
+    // the slot's slack can take a larger level. The counted blocks are never left out.
+    int trans = TransBlockDataSize;
+    if (start + base + trans > end) trans = TransBlockDataInUse();
+    const int size = base + trans;
     if (start + size > end)
         throw EInOutError(
             QString("%1: cannot save level %2 (%3 x %4): its record of %5 bytes is %6 bytes too "
@@ -189,6 +192,7 @@ void TMap::SaveToArchive(int level) {
                     "written.")
                 .arg(Archive.FileName).arg(level).arg(Width).arg(Height).arg(size)
                 .arg(start + size - end).arg(entry).arg(start).arg(std::max<qint64>(end - start, 0)));
+    std::memcpy(RecordBuffer + base, TransBlockData, trans);
 
     THeldArchive held(Archive, 2);
     Archive.WriteBytes(RecordBuffer, start, size);
@@ -289,4 +293,12 @@ void TMap::IndexTransBlocks() {
         TransBlockIndexed = i + 1;
         offset += step;
     }
+}
+
+int TMap::TransBlockDataInUse() const {
+    // Where the counted blocks end is known only when all of them are indexed.
+    if (TransBlockIndexed < Block.TransBlockCount) return TransBlockDataSize;
+    if (TransBlockIndexed == 0) return 0;
+    const TTransBlock& last = TransBlock(TransBlockIndexed - 1);
+    return TransBlocks[TransBlockIndexed - 1] + int(sizeof(TTransBlock)) + 2 * (last.DataSize / 2);
 }

@@ -282,8 +282,11 @@ public:
     // Layer (0 background, 1 foreground) that a painted brush value goes to: masked tiles are
     // foreground tiles; every value from 500 up is treated as a background tile.
     int TileLayer(uint16_t value) const;
-    // Bytes of the level's archive record as SaveToArchive would write it.
+    // Bytes of the level's archive record with all of its transformation block data.
     int RecordSize() const { return 4 + 3 * Width * Height + LevelBlockSize + TransBlockDataSize; }
+    // Bytes of TransBlockData that the counted blocks take; all of it when not every counted
+    // block is indexed (then nothing tells where the game's blocks end).
+    int TransBlockDataInUse() const;
 
     // Records. They throw EInOutError (EConvertError for a bad size given to NewLevel); a failed
     // load, new or import leaves the level exactly as it was, and a save that cannot be done

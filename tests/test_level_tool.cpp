@@ -1,0 +1,143 @@
+// quorbel-tool export, import, stats and check, run as a program on small fixture games.
+#include "_builder.h"
+#include "engine_fixture.h"
+#include "fixture_game.h"
+#include "_prompts.h"
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TToolRun {
+    int Exit = -1;
+    QString Out, Err;
+};
+
+// A fixture game whose folder also holds a copy of the tool, so that the tool reads the game's
+// own configuration.
+class TToolGame {
+public:
+    explicit TToolGame(const TGameDescription& g) : Game(g) {
+        const QString tool = Game.Path("quorbel-tool");
+        QFile::copy(QStringLiteral(QUORBEL_BIN_DIR "/quorbel-tool"), tool);
+        QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
+    }
+
+    TToolRun Run(const QStringList& args) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(Game.Folder);
+        p.start(Game.Path("quorbel-tool"), args);
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    TTempGame Game;
+};
+
+// SmallGame with room to spare behind level Two, a third level of tileset 0 with transformation
+// block data of its own, and a level too large for the small slots.
+TGameDescription ToolGame() {
+    TGameDescription g = SmallGame();
+    g.Levels[0].Level.Block->ItemFirstTile[1] = 16;   // tile 16 is a 100 points item
+    g.Levels[0].Level.Block->ItemLastTile[1] = 16;
+    g.Levels[1].Level.Leftover = QByteArray(100, '\0');
+    TLevelData& three = g.AddLevel("Three", 0, 4, 3).Level;
+    three.SetSprite(0, "START", 16, 16, 0);
+    three.AddObject(0, 0, 0, 0);
+    three.AddTransBlock(1, 1, 1, 2, {7, 8});
+    three.Leftover = QByteArray(30, '\0');
+    TLevelData& wide = g.AddLevel("Wide", 1, 30, 20).Level;
+    wide.SetSprite(0, "START", 16, 16, 0);
+    wide.AddObject(0, 0, 0, 0);
+    return g;
+}
+
+}  // namespace
+
+TEST(LevelTool, StatsPrintsThePanelTexts) {
+    TToolGame t(ToolGame());
+    const TToolRun r = t.Run({"stats", "One"});
+    EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, "Caps: 0  Tre: 1  Heal: 0/0  Mon: 0  Obj: 1\nPoints: 100\n");
+}
+
+TEST(LevelTool, ExportWritesTheLevelAndImportPutsItBack) {
+    TToolGame t(ToolGame());
+    const QByteArray before = t.Game.ReadArchive();
+    const TToolRun e = t.Run({"export", "0", "one.qbl"});
+    ASSERT_EQ(e.Exit, 0) << e.Err.toStdString();
+    EXPECT_EQ(t.Game.ReadFile("one.qbl"), BuildStandaloneLevel(t.Game.Game.Levels[0].Level, 0));
+    const TToolRun i = t.Run({"import", "one.qbl", "0"});
+    EXPECT_EQ(i.Exit, 0) << i.Err.toStdString();
+    EXPECT_EQ(t.Game.ReadArchive(), before);
+}
+
+TEST(LevelTool, ImportKeepsTheSlotsTransformationBlocks) {
+    TToolGame t(ToolGame());
+    ASSERT_EQ(t.Run({"export", "One", "one.qbl"}).Exit, 0);
+    const TToolRun r = t.Run({"import", "one.qbl", "Three"});
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+
+    TScriptedPrompts prompts;
+    auto e = LoadEngine(t.Game, prompts);
+    e->Map.LoadFromArchive(2);
+    const TLevelData& one = t.Game.Game.Levels[0].Level;
+    const TLevelData& three = t.Game.Game.Levels[2].Level;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y) EXPECT_EQ(e->Map.Cell(x, y), one.Cell(x, y));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(e->Map.TransBlockData), three.TransData.size()),
+              three.TransData);
+    EXPECT_EQ(e->Map.TransBlockTile(0, 1), 8);
+}
+
+TEST(LevelTool, ImportRefusesAnotherTilesetUnlessForcedAndARecordThatDoesNotFit) {
+    TToolGame t(ToolGame());
+    ASSERT_EQ(t.Run({"export", "One", "one.qbl"}).Exit, 0);
+    ASSERT_EQ(t.Run({"export", "Wide", "wide.qbl"}).Exit, 0);
+    const QByteArray before = t.Game.ReadArchive();
+
+    TToolRun r = t.Run({"import", "one.qbl", "Two"});   // tileset 0 into a level of tileset 1
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_TRUE(r.Err.contains("--force")) << r.Err.toStdString();
+    EXPECT_EQ(t.Game.ReadArchive(), before);
+
+    r = t.Run({"import", "wide.qbl", "Two"});   // same tileset, but 30 x 20 into a 1 x 1 slot
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_TRUE(r.Err.contains("bytes too long")) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.count('\n'), 1);
+    EXPECT_EQ(t.Game.ReadArchive(), before);
+
+    r = t.Run({"import", "one.qbl", "Two", "--force"});   // 4 x 3 fits the slack
+    EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_NE(t.Game.ReadArchive(), before);
+}
+
+TEST(LevelTool, CheckReportsEachLevelAndExitsOneOnProblems) {
+    TToolGame t(ToolGame());
+    TToolRun r = t.Run({"check", "One", "2"});
+    EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, "0 One: ok\n2 Three: ok\n");
+
+    r = t.Run({"check"});   // Two has no player start
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Out, "0 One: ok\n1 Two:\n  The level has no player start (no object of type 0).\n"
+                     "2 Three: ok\n3 Wide: ok\n");
+}
+
+TEST(LevelTool, BadUsageExitsTwo) {
+    TToolGame t(ToolGame());
+    for (const QStringList& args : {QStringList{"stats"}, QStringList{"check", "9"},
+                                    QStringList{"export", "0"}, QStringList{"import", "x.qbl", "0", "--forse"},
+                                    QStringList{"import", "missing.qbl", "0"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TToolRun r = t.Run(args);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_FALSE(r.Err.isEmpty());
+    }
+}
