@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 #include <QWheelEvent>
 #include <exception>
 
@@ -244,6 +245,7 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
     Tileset.SetListener(this);
     Map.SetViewListener(this);
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { ActivationChanged(); });
 
     bool created = false;
     Guard([&] {
@@ -614,13 +616,17 @@ void TMainWindow::FormDeactivate() {
 }
 
 void TMainWindow::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            FormActivate();
-        else
-            FormDeactivate();
-    }
+    if (e->type() == QEvent::ActivationChange) ActivationChanged();
     QMainWindow::changeEvent(e);
+}
+
+void TMainWindow::ActivationChanged() {
+    // Qt keeps a window's shortcuts working while one of its tool windows is active; the editor
+    // takes them away whenever another window is the active one.
+    if (QApplication::activeWindow() == this)
+        FormActivate();
+    else
+        FormDeactivate();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* e) {
@@ -656,8 +662,10 @@ void TMainWindow::Exit1Click() {
     // Ends the program at once: nothing is asked and nothing is written.
     ResizeDetached = true;
     Exiting = true;
-    QCoreApplication::exit(0);
     close();
+    // Ends the message loop (closing the other windows without asking); with no loop running
+    // (the tests) nothing more happens.
+    QCoreApplication::quit();
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* e) {

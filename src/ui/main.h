@@ -351,6 +351,7 @@ public:
     void FormResize();
     void FormActivate();
     void FormDeactivate();
+    void ActivationChanged();
     void Exit1Click();
     void KeyShortcuts1Click();
     void Mouseactions1Click();

@@ -1,0 +1,68 @@
+#pragma once
+// An editor window on a fixture game in a temporary folder, shown offscreen, with scripted
+// message boxes and file dialogs.
+#include "_engine.h"
+#include "fixture_game.h"
+#include "main.h"
+#include "set_dialog.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <deque>
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+class TEditorFixture {
+public:
+    // `ini`: the content of QuorbelEditor.ini written before the window is created (none when
+    // empty).
+    explicit TEditorFixture(const TGameDescription& game = SmallGame(), const QByteArray& ini = {},
+                            const QStringList& arguments = {})
+        : Game(game) {
+        if (!ini.isEmpty()) Game.WriteFile("QuorbelEditor.ini", ini);
+        Engine = TEngine::Create(Prompts);
+        Window = std::make_unique<TMainWindow>(*Engine, Prompts, Game.Folder);
+        Window->show();
+        (void)QTest::qWaitForWindowExposed(Window.get());
+        Window->FinishStartUp(arguments);
+        QApplication::processEvents();
+    }
+    ~TEditorFixture() {
+        // Leave without the close handler: tests that close call it themselves.
+        Window->Exit1Click();
+    }
+
+    TMainWindow& W() { return *Window; }
+    TMap& Map() { return Engine->Map; }
+
+    // Answers the next uses of the selection dialog: each function gets the dialog after it was
+    // prepared and returns OK (true) or Cancel.
+    void AnswerSetDialog(std::vector<std::function<bool(TSetDialog&)>> answers) {
+        auto queue = std::make_shared<std::deque<std::function<bool(TSetDialog&)>>>(answers.begin(), answers.end());
+        Window->SetDialog->ModalHook = [queue](TSetDialog& d) {
+            if (queue->empty()) return false;
+            auto answer = queue->front();
+            queue->pop_front();
+            return answer(d);
+        };
+    }
+    static std::function<bool(TSetDialog&)> PickLevel(int row) {
+        return [row](TSetDialog& d) {
+            d.LevelSelection_List->setCurrentRow(row);
+            return true;
+        };
+    }
+
+    TTempGame Game;
+    TScriptedPrompts Prompts;
+    std::unique_ptr<TEngine> Engine;
+    std::unique_ptr<TMainWindow> Window;
+};

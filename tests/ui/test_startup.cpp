@@ -1,0 +1,261 @@
+// Start-up, closing, Exit, dropped files, help boxes, the general error report and the
+// shortcuts that follow the window's activation.
+#include "_errors.h"
+#include "application.h"
+#include "block_preset_dialog.h"
+#include "editor_fixture.h"
+#include <QAction>
+#include <QFile>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray ExportedLevel(const TTempGame& game, int level, uint8_t tileset) {
+    return BuildStandaloneLevel(game.Game.Levels[level].Level, tileset);
+}
+// The tool windows share their parent's activation in Qt: wait for the window itself.
+bool WaitActive(QWidget* window) {
+    window->activateWindow();
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; });
+}
+}  // namespace
+
+TEST(StartUp, ShowsTheDesignedStateWithoutALevel) {
+    TEditorFixture f;
+    TMainWindow& w = f.W();
+    EXPECT_EQ(w.windowTitle(), "Quorbel Level Editor");
+    EXPECT_EQ(w.StatusBar->Text(2), "Tileset name");
+    EXPECT_EQ(w.StatusBar->Text(4), "No map loaded");
+    EXPECT_EQ(w.StatusBar->Text(7), "alpha 0.5");
+    EXPECT_EQ(w.StatusBar->PanelWidth(4), w.ClientWidth() - 720);
+    EXPECT_FALSE(w.Undo1->isEnabled());
+    EXPECT_FALSE(w.Redo1->isEnabled());
+    EXPECT_TRUE(w.Moderate1->isChecked());
+    EXPECT_TRUE(w.ItemButtons[0]->isChecked());
+    EXPECT_FALSE(w.ItemButtons[1]->isChecked());
+    EXPECT_EQ(w.ItemButtons[4]->toolTip(), "1000 Points");
+    EXPECT_EQ(w.cbxObjectBehavior->count(), 50);
+    EXPECT_EQ(w.minimumSize(), QSize(528, 544));
+    EXPECT_TRUE(f.Prompts.Boxes.empty());
+    EXPECT_FALSE(f.Map().Loaded);
+}
+
+TEST(StartUp, TestMapDifficultyChecksItsMenuItem) {
+    struct TCase {
+        const char* Value;
+        const char* Checked;
+    };
+    for (const TCase& c : {TCase{"0", "Easy1"}, TCase{"2", "Hard1"}, TCase{"7", "Moderate1"},
+                           TCase{"x", "Moderate1"}}) {
+        TEditorFixture f(SmallGame(), QByteArray("[Preferences]\nTestMapDifficulty=") + c.Value + "\n");
+        for (QAction* item : {f.W().Easy1, f.W().Moderate1, f.W().Hard1})
+            EXPECT_EQ(item->isChecked(), item->objectName() == c.Checked) << c.Value << " " << c.Checked;
+    }
+}
+
+TEST(StartUp, SettingsPlaceTheWindowAndDialogs) {
+    TEditorFixture f(SmallGame(),
+                     "[GUI]\nMainWindow.Left=33\nMainWindow.Top=44\nMainWindow.Width=800\n"
+                     "MainWindow.Height=600\nMainWindow.Usepredefinedtiles1.Checked=1\n"
+                     "SetDialog.Left=400\nSetDialog.Top=300\n");
+    EXPECT_EQ(f.W().MainWindowBounds(), QRect(33, 44, 800, 600));
+    EXPECT_TRUE(f.W().Usepredefinedtiles1->isChecked());
+    EXPECT_EQ(f.W().DialogPosition(sdSet), QPoint(400, 300));
+}
+
+TEST(StartUp, CommandLineLevelFileIsOpened) {
+    TTempGame files;
+    TGameDescription g = SmallGame();
+    files.WriteFile("cave.qbl", BuildStandaloneLevel(g.Levels[0].Level, 0));
+    TEditorFixture f(g, {}, {files.Path("cave.qbl")});
+    EXPECT_TRUE(f.Map().Loaded);
+    EXPECT_EQ(f.Map().LevelIndex, -1);
+    EXPECT_EQ(f.W().windowTitle(), "Quorbel Level Editor - cave.qbl");
+    EXPECT_EQ(f.W().StatusBar->Text(4), files.Path("cave.qbl"));
+    EXPECT_EQ(f.W().StatusBar->Text(3), "4 x 3");
+    EXPECT_EQ(f.W().StatusBar->Text(2), "Rock");
+    EXPECT_TRUE(f.Prompts.Boxes.empty());
+}
+
+TEST(StartUp, MissingCommandLineFileStartsEmptyAndSilent) {
+    TEditorFixture f(SmallGame(), {}, {"/nonexistent/level.qbl"});
+    EXPECT_FALSE(f.Map().Loaded);
+    EXPECT_EQ(f.W().windowTitle(), "Quorbel Level Editor");
+    EXPECT_TRUE(f.Prompts.Boxes.empty());
+}
+
+TEST(StartUp, ErrorInCreationIsReportedAndTheWindowStillWorks) {
+    TGameDescription g = SmallGame();
+    TTempGame game(g);
+    // An archive whose entry table runs past the end of the file.
+    game.WriteFile("QUORBEL.LBR", game.ReadArchive().left(10));
+    TScriptedPrompts prompts;
+    auto engine = TEngine::Create(prompts);
+    TMainWindow w(*engine, prompts, game.Folder);
+    w.show();
+    ASSERT_FALSE(prompts.Boxes.empty());
+    const auto& box = prompts.Boxes.back();
+    EXPECT_EQ(box.Title, "QuorbelEditor");
+    EXPECT_EQ(box.Icon, TPromptIcon::Error);
+    EXPECT_FALSE(box.Text.isEmpty());
+    // The parts after the failing step have an empty start.
+    EXPECT_TRUE(w.ItemButtons[0] && w.ItemButtons[0]->isChecked());
+    w.FinishStartUp({});
+    w.Exit1Click();
+}
+
+TEST(Close, AsksWhenALevelIsLoadedAndNoKeepsEverything) {
+    TEditorFixture f;
+    f.W().OpenLevel(0);
+    f.Prompts.Answers = {TPromptAnswer::No};
+    EXPECT_FALSE(f.W().close());
+    ASSERT_EQ(f.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(f.Prompts.Boxes[0].Title, "QuorbelEditor");
+    EXPECT_EQ(f.Prompts.Boxes[0].Text, "Do you really want to quit?");
+    EXPECT_EQ(f.Prompts.Boxes[0].Icon, TPromptIcon::Question);
+    EXPECT_EQ(f.Prompts.Boxes[0].Buttons, TPromptButtons::YesNo);
+    EXPECT_TRUE(f.W().isVisible());
+    EXPECT_FALSE(QFile::exists(f.Game.Path("QuorbelEditor.ini")));
+}
+
+TEST(Close, WritesTheSettingsWithTheChosenDifficulty) {
+    TEditorFixture f;
+    f.W().OpenLevel(0);
+    f.W().Hard1->trigger();
+    f.Prompts.Answers = {TPromptAnswer::Yes};
+    EXPECT_TRUE(f.W().close());
+    const QByteArray ini = f.Game.ReadFile("QuorbelEditor.ini");
+    EXPECT_TRUE(ini.contains("TestMapDifficulty=2")) << ini.constData();
+    EXPECT_TRUE(ini.contains("MainWindow.Width=950")) << ini.constData();
+    EXPECT_TRUE(ini.contains("SetDialog.Left=365")) << ini.constData();
+}
+
+TEST(Close, WithoutALevelClosesWithoutAsking) {
+    TEditorFixture f(SmallGame(), "[Extra]\nKeep=me\n");
+    EXPECT_TRUE(f.W().close());
+    EXPECT_TRUE(f.Prompts.Boxes.empty());
+    const QByteArray ini = f.Game.ReadFile("QuorbelEditor.ini");
+    EXPECT_TRUE(ini.contains("[Extra]")) << ini.constData();
+    EXPECT_TRUE(ini.contains("AlwaysAskOnQuit=1")) << ini.constData();
+}
+
+TEST(Close, ExitAsksNothingAndWritesNothing) {
+    const QByteArray before = "[Preferences]\nTestMapDifficulty=0\n";
+    TEditorFixture f(SmallGame(), before);
+    f.W().OpenLevel(0);
+    f.W().Hard1->trigger();
+    f.W().Exit1->trigger();
+    EXPECT_TRUE(f.Prompts.Boxes.empty());
+    EXPECT_FALSE(f.W().isVisible());
+    EXPECT_EQ(f.Game.ReadFile("QuorbelEditor.ini"), before);
+}
+
+TEST(Drop, OnlyTheFirstFileIsOpened) {
+    TEditorFixture f;
+    TTempGame files;
+    files.WriteFile("a.qbl", ExportedLevel(f.Game, 1, 1));
+    files.WriteFile("b.qbl", ExportedLevel(f.Game, 0, 0));
+    files.WriteFile("c.txt", "text");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(files.Path("a.qbl")), QUrl::fromLocalFile(files.Path("b.qbl")),
+                  QUrl::fromLocalFile(files.Path("c.txt"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.W(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.W(), &drop);
+    EXPECT_EQ(f.W().windowTitle(), "Quorbel Level Editor - a.qbl");
+    EXPECT_EQ(f.Map().Width, 1);
+    EXPECT_TRUE(f.Prompts.Boxes.empty());
+}
+
+TEST(Help, BoxesShowTheirTexts) {
+    TEditorFixture f;
+    f.W().KeyShortcuts1->trigger();
+    f.W().Mouseactions1->trigger();
+    f.W().About1->trigger();
+    ASSERT_EQ(f.Prompts.Boxes.size(), 3u);
+    const auto& keys = f.Prompts.Boxes[0];
+    EXPECT_EQ(keys.Title, "Key Shortcuts");
+    EXPECT_EQ(keys.Icon, TPromptIcon::Information);
+    EXPECT_EQ(keys.Buttons, TPromptButtons::Ok);
+    const QStringList keyLines = keys.Text.split('\r');
+    EXPECT_EQ(keyLines.size(), 26);
+    EXPECT_EQ(keyLines.first(), "Space = Open preset window");
+    EXPECT_EQ(keyLines[7], "");
+    EXPECT_EQ(keyLines.last(), "0 - 9, A - Z = Select block/pattern preset");
+
+    const auto& mouse = f.Prompts.Boxes[1];
+    EXPECT_EQ(mouse.Title, "Mouse Actions");
+    EXPECT_EQ(mouse.Icon, TPromptIcon::Information);
+    const QStringList mouseLines = mouse.Text.split('\r');
+    EXPECT_EQ(mouseLines.size(), 34);
+    EXPECT_EQ(mouseLines[4], "Double click = Fill area (\"Bucket\")");
+    EXPECT_EQ(mouseLines.last(), "Hold right button while selecting to scroll map.");
+
+    const auto& about = f.Prompts.Boxes[2];
+    EXPECT_EQ(about.Title, "QuorbelEditor");
+    EXPECT_EQ(about.Icon, TPromptIcon::None);
+    const QStringList aboutLines = about.Text.split('\r');
+    EXPECT_EQ(aboutLines.mid(0, 3), (QStringList{"Quorbel Level Editor", "", "Alpha 0.5"}));
+    EXPECT_TRUE(aboutLines[3].startsWith("Date: 20"));
+    EXPECT_EQ(aboutLines[5], "Game version: Test");
+}
+
+TEST(Help, AboutOfAnUnrecognisedArchiveEndsTheVersionLineAfterTheColon) {
+    TEditorFixture f;
+    // A versions.ini that names no release of this size.
+    f.Game.WriteFile("config/versions.ini", "[Versions]\nTest=12\n");
+    f.Engine->Archive.Load();
+    f.Prompts.Boxes.clear();
+    f.W().About1Click();
+    ASSERT_EQ(f.Prompts.Boxes.size(), 1u);
+    EXPECT_TRUE(f.Prompts.Boxes[0].Text.contains("\rGame version: \r")) << f.Prompts.Boxes[0].Text.toStdString();
+}
+
+TEST(ErrorReport, AnErrorOfAnEventHandlerIsShownAndTheProgramGoesOn) {
+    struct TThrower : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw EInOutError("QUORBEL.LBR: cannot read 6 bytes at offset 2");
+            return QObject::event(e);
+        }
+    } thrower;
+    auto* app = static_cast<TEditorApplication*>(QCoreApplication::instance());
+    TScriptedPrompts prompts;
+    app->Prompts = &prompts;
+    QEvent e(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &e));
+    app->Prompts = nullptr;
+    ASSERT_EQ(prompts.Boxes.size(), 1u);
+    EXPECT_EQ(prompts.Boxes[0].Title, "QuorbelEditor");
+    EXPECT_EQ(prompts.Boxes[0].Text, "QUORBEL.LBR: cannot read 6 bytes at offset 2");
+    EXPECT_EQ(prompts.Boxes[0].Icon, TPromptIcon::Error);
+}
+
+TEST(Activation, EditShortcutsActOnlyWhileTheMainWindowIsActive) {
+    TEditorFixture f;
+    TMainWindow& w = f.W();
+    w.OpenLevel(0);
+    const TMapCell before = f.Map().Cell(0, 0);
+    f.Map().FillArea(0, 0, 1, 1, 7);
+    ASSERT_TRUE(w.Undo1->isEnabled());
+
+    ASSERT_TRUE(WaitActive(&w));
+    EXPECT_EQ(w.Undo1->shortcut(), QKeySequence("Ctrl+Z"));
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.Map().Cell(0, 0), before);
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(CellBackground(f.Map().Cell(0, 0)), 7);
+
+    w.BlockPresetDialog->show();
+    ASSERT_TRUE(WaitActive(w.BlockPresetDialog));
+    for (QAction* item : {w.Undo1, w.Redo1, w.Copy1, w.Paste1}) EXPECT_TRUE(item->shortcut().isEmpty());
+    QTest::keyClick(w.BlockPresetDialog, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(CellBackground(f.Map().Cell(0, 0)), 7);
+
+    w.BlockPresetDialog->hide();
+    ASSERT_TRUE(WaitActive(&w));
+    EXPECT_EQ(w.Paste1->shortcut(), QKeySequence("Ctrl+V"));
+}
