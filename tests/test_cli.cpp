@@ -1,0 +1,161 @@
+// quorbel-tool info / sheet / make-demo, run as the user runs them: the built program in a
+// separate process, checked by its exit status, its output and the files it writes.
+#include "_archive.h"
+#include "_demo.h"
+#include "_demo_tiles.h"
+#include "fixture_game.h"
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+    QStringList ErrLines() const { return Err.split('\n', Qt::SkipEmptyParts); }
+};
+
+TRun Tool(const QStringList& args) {
+    QProcess p;
+    p.start(QString(QUORBEL_BIN_DIR) + "/quorbel-tool", args);
+    TRun r;
+    if (!p.waitForFinished(60000)) return r;
+    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Out = QString::fromUtf8(p.readAllStandardOutput());
+    r.Err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A game folder made by the tool itself.
+class ToolOnDemo : public ::testing::Test {
+protected:
+    TTempGame Game;
+    void SetUp() override {
+        TRun r = Tool({"make-demo", Game.Folder});
+        ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    }
+    TRun Run(QStringList args) {
+        args.prepend(Game.Folder);
+        args.prepend("--game-folder");
+        return Tool(args);
+    }
+};
+
+}  // namespace
+
+TEST_F(ToolOnDemo, MakeDemoWritesTheDemoFilesAndKeepsExistingOnes) {
+    const TDemoGame demo = BuildDemoGame();
+    EXPECT_EQ(Game.ReadArchive(), demo.Archive);
+    EXPECT_EQ(Game.ReadFile("DATA.DAT"), demo.SaveGame);
+    EXPECT_EQ(Game.ReadFile("QUORBEL.EXE"), demo.Program);
+
+    // A game folder is never overwritten by accident, whatever the letter case of its files.
+    ASSERT_TRUE(QFile::remove(Game.ArchivePath()));
+    Game.WriteFile("quorbel.lbr", "precious levels");
+    TRun again = Tool({"make-demo", Game.Folder});
+    EXPECT_EQ(again.Exit, 2);
+    EXPECT_EQ(again.ErrLines().size(), 1) << again.Err.toStdString();
+    EXPECT_EQ(Game.ReadFile("quorbel.lbr"), QByteArray("precious levels"));
+    EXPECT_EQ(Tool({"make-demo", Game.Folder, "--force"}).Exit, 0);
+    EXPECT_EQ(Game.ReadFile("quorbel.lbr"), demo.Archive);
+    EXPECT_FALSE(QFile::exists(Game.ArchivePath()));
+}
+
+TEST_F(ToolOnDemo, InfoJsonDescribesTheRelease) {
+    TRun r = Run({"info", "--json"});
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    QJsonParseError error;
+    QJsonDocument doc = QJsonDocument::fromJson(r.Out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.Out.toStdString();
+    QJsonObject o = doc.object();
+
+    const TGameDescription g = DemoGameDescription();
+    const TGameLayout layout = g.Layout();
+    EXPECT_EQ(o["VersionName"].toString(), DemoReleaseName);
+    EXPECT_EQ(o["FileSize"].toInteger(), Game.ReadArchive().size());
+    EXPECT_EQ(o["EntryCount"].toInt(), layout.EntryCount);
+    EXPECT_EQ(o["FirstLevelEntry"].toInt(), layout.FirstLevelEntry);
+    QJsonArray tilesets = o["Tilesets"].toArray();
+    ASSERT_EQ(tilesets.size(), qsizetype(g.Tilesets.size()));
+    for (int i = 0; i < tilesets.size(); ++i) {
+        QJsonObject t = tilesets[i].toObject();
+        EXPECT_EQ(t["Name"].toString(), g.Tilesets[i].Name);
+        EXPECT_EQ(t["TilesEntry"].toInt(), layout.TilesEntry[i]);
+        EXPECT_EQ(t["PaletteEntry"].toInt(), layout.PaletteEntry[i]);
+    }
+    QJsonArray levels = o["Levels"].toArray();
+    ASSERT_EQ(levels.size(), qsizetype(g.Levels.size()));
+    for (int i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(levels[i].toObject()["Name"].toString(), g.Levels[i].Name);
+        EXPECT_EQ(levels[i].toObject()["Tileset"].toInt(), g.Levels[i].Tileset);
+    }
+}
+
+TEST(Tool, InfoOnAnUnknownReleaseSaysSo) {
+    TTempGame game(SmallGame());   // its size is not in the tool's versions.ini
+    TRun r = Tool({"--game-folder", game.Folder, "info"});
+    EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.contains("Release:           not recognised")) << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains(QString("Archive size:      %1 bytes").arg(game.ReadArchive().size())));
+    EXPECT_TRUE(r.Err.contains("Could not detect your game version")) << r.Err.toStdString();
+}
+
+// The sheet is the decoded tileset: 20 tiles a row, the window tile fully drawn and the key
+// colour where a masked tile draws nothing.
+TEST_F(ToolOnDemo, SheetWritesTheDecodedTiles) {
+    for (const QString& name : {QString("Castle"), QString("2")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString out = Game.Path("sheet.bmp");
+        TRun r = Run({"sheet", name, out});
+        ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+        QImage sheet(out, "BMP");
+        ASSERT_EQ(sheet.size(), QSize(320, 16 * 13));
+        const int tileset = name == "2" ? 2 : 1;
+        const TGameTileset& t = DemoTilesets()[tileset];
+        auto pixel = [&](int tile, int x, int y) {
+            return sheet.pixel(16 * (tile % 20) + x, 16 * (tile / 20) + y) & 0xFFFFFF;
+        };
+        const TTileImage& window = t.Tiles[DemoTile::Window];
+        EXPECT_EQ(pixel(DemoTile::Window, 11, 4), t.Palette[window.At(11, 4)] & 0xFFFFFF);
+        EXPECT_EQ(pixel(DemoTile::Capsule, 0, 0), KeyColor & 0xFFFFFF);
+        QFile::remove(out);
+    }
+}
+
+// Bad usage and failures exit with status 2 and say why on stderr; nothing goes to stdout.
+TEST_F(ToolOnDemo, BadUsageAndErrorsExitWithTwo) {
+    const QString bmp = Game.Path("x.bmp");
+    const std::vector<QStringList> cases = {
+        {"info", "extra"},          {"info", "--bogus"},  {"sheet"},
+        {"sheet", "Nope", bmp},     {"sheet", "7", bmp},  {"frobnicate"},
+        {"make-demo"},              {"sheet", "0", Game.Path("no/such/folder/x.bmp")},
+    };
+    for (const QStringList& c : cases) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        TRun r = Run(c);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_FALSE(r.Err.isEmpty());
+        EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(bmp));
+}
+
+TEST(Tool, MissingArchiveIsOneLine) {
+    TTempGame empty;
+    for (const char* command : {"info", "sheet"}) {
+        QStringList args{"--game-folder", empty.Folder, command};
+        if (QString(command) == "sheet") args << "0" << empty.Path("x.bmp");
+        TRun r = Tool(args);
+        EXPECT_EQ(r.Exit, 2);
+        ASSERT_EQ(r.ErrLines().size(), 1) << r.Err.toStdString();
+        EXPECT_TRUE(r.ErrLines()[0].contains("QUORBEL.LBR"));
+        EXPECT_TRUE(r.Out.isEmpty());
+    }
+}
