@@ -1,6 +1,7 @@
 // The current tileset: selection, the definition file with its presets, custom images, and
 // failures that must leave the tileset as it was.
 #include "_archive.h"
+#include "_engine.h"
 #include "_errors.h"
 #include "_prompts.h"
 #include "_settings.h"
@@ -18,16 +19,18 @@ namespace {
 // paths it was asked for, and can be told to fail.
 struct FakeMaskBuilder : TMaskBuilder {
     QStringList Paths;
-    bool Fail = false;
+    bool Fail = false;            // fails before there is a mask
+    bool FailToCache = false;     // builds the mask, then cannot write its cache file
     void BuildMask(const QImage& sheet, QImage& mask, const QString& path) override {
         Paths << path;
-        if (Fail) throw EInOutError(path + ": cannot create the mask file");
+        if (Fail) throw EInOutError(path + ": the mask file cannot be read");
         mask = QImage(sheet.width(), sheet.height(), QImage::Format_Mono);
         mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         mask.fill(0);
         for (int y = 0; y < sheet.height(); ++y)
             for (int x = 0; x < sheet.width(); ++x)
                 if ((sheet.pixel(x, y) | 0xff000000u) == KeyColor) mask.setPixel(x, y, 1);
+        if (FailToCache) throw EInOutError(path + ": cannot create the mask file");
     }
 };
 
@@ -262,6 +265,20 @@ TEST_F(TilesetTest, DamagedTilesOrAFailingMaskLeaveTheTilesetAsItWas) {
     EXPECT_EQ(Archive->Palette[3], colour3);
 }
 
+TEST_F(TilesetTest, MaskCacheThatCannotBeWrittenIsReportedAfterTheSelection) {
+    Masks.FailToCache = true;
+    try {
+        Tileset->Select(1);
+        ADD_FAILURE() << "the failed cache write was not reported";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message.contains("Ice_mask.bmp")) << e.what();
+    }
+    EXPECT_EQ(Tileset->Current, 1);
+    EXPECT_EQ(Listener.Calls, QStringList({"status:Ice", "changed"}));
+    EXPECT_EQ(Tileset->MaskSheet.size(), QSize(320, 16));
+    EXPECT_EQ(Pixel(0, 0), raw::PaletteRgb(7));
+}
+
 TEST_F(TilesetTest, NamesThatLeaveTheTilesetsFolderAreRefused) {
     for (const QString& name : {QString("../evil"), QString("a/b"), QString("a\\b"), QString(""),
                                 QString("..")}) {
@@ -332,6 +349,46 @@ TEST_F(TilesetTest, FailedPresetWriteIsReportedAndTriedAgain) {
     QDir().mkpath(Game->Folder + "tilesets");
     Tileset->SavePresets();
     EXPECT_EQ(ReadDefinition("Rock"), "[Patterns_Background]\n1=1.1.4\n");
+}
+
+// With the renderer's own mask builder: the cache file is built once, reused, and a hand-edited
+// file is what the editor uses; a cache that cannot be written does not stop the selection.
+TEST(TilesetWithRenderer, MaskCacheFileIsRebuiltReusedAndOptional) {
+    raw::TRawGame game(FixtureArchive(), "[Tilesets]\nRock=1.0\nIce=2.0\n");
+    TScriptedPrompts prompts;
+    auto engine = TEngine::Create(prompts);
+    engine->Settings.EditorFolder = game.Folder;
+    engine->Settings.GameFolder = game.Folder;
+    engine->Archive.Load();
+    engine->Renderer.Initialize();
+    TTileset& tileset = engine->Tileset;
+    tileset.Initialize();
+    const QString cache = game.Folder + "tilesets/Rock_mask.bmp";
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+
+    tileset.Select(0);
+    const QByteArray built = raw::ReadFile(cache);
+    ASSERT_FALSE(built.isEmpty());
+    EXPECT_EQ(tileset.MaskSheet.pixel(18, 0), white);   // key colour of the masked tile
+    EXPECT_EQ(tileset.MaskSheet.pixel(0, 0), black);
+
+    QFile::remove(cache);
+    tileset.Select(1);
+    tileset.Select(0);
+    EXPECT_EQ(raw::ReadFile(cache), built);
+
+    QImage edited(cache);
+    edited = edited.convertToFormat(QImage::Format_RGB32);
+    edited.setPixel(0, 0, white);
+    ASSERT_TRUE(edited.save(cache, "BMP"));
+    tileset.Select(1);
+    tileset.Select(0);
+    EXPECT_EQ(tileset.MaskSheet.pixel(0, 0), white);
+
+    QDir(game.Folder + "tilesets").removeRecursively();
+    EXPECT_THROW(tileset.Select(1), EInOutError);
+    EXPECT_EQ(tileset.Current, 1);
+    EXPECT_EQ(tileset.MaskSheet.size(), QSize(320, 16));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 const char* const PresetSectionNames[2][2] = {
     {"Patterns_Background", "Patterns_Foreground"},
@@ -78,12 +79,23 @@ void TTileset::Select(int index) {
     std::bitset<TileCount> masked;
     const std::array<QRgb, 256> oldPalette = Archive.Palette;
     QImage mask;
+    std::exception_ptr cacheError;
     try {
         Archive.DecodeTileData(index, sheet, count, masked);
-        MaskBuilder.BuildMask(sheet, mask, maskPath);
     } catch (...) {
         Archive.Palette = oldPalette;
         throw;
+    }
+    try {
+        MaskBuilder.BuildMask(sheet, mask, maskPath);
+    } catch (...) {
+        // A mask that was built but whose cache file could not be written still serves: the
+        // selection goes through and the error is reported afterwards. Anything else undoes it.
+        if (mask.size() != sheet.size()) {
+            Archive.Palette = oldPalette;
+            throw;
+        }
+        cacheError = std::current_exception();
     }
 
     Current = index;
@@ -95,6 +107,7 @@ void TTileset::Select(int index) {
     MaskedTiles = masked;
     CustomImageFile.clear();
     if (Listener) Listener->AfterTilesetChange();
+    if (cacheError) std::rethrow_exception(cacheError);
 }
 
 void TTileset::SelectNext() {
