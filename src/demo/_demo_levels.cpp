@@ -518,7 +518,7 @@ void Dungeon(TLevelData& l) {
     for (int f = 0; f < 6; ++f) {
         int y = 3 + 10 * f;
         p.Carve(2, y, 44, 6);
-        for (int x = 6; x < 44; x += 9) p.Carve(x, y + 6, 3, 1);   // openings in the floors
+        for (int x = 6; x < 44; x += 9) p.Carve(x, y + 6, 3, f < 5 ? 4 : 1);   // openings in the floors
     }
     p.Carve(2, 59, 44, 3);
     p.Edges();
@@ -526,7 +526,7 @@ void Dungeon(TLevelData& l) {
         int y = 3 + 10 * f;
         for (int x = 4; x < 44; x += 6) p.Bg(x, y + 1, (x / 6) % 2 ? BackWindow : BackWall);
         for (int x = 6; x < 44; x += 9) {
-            p.Ladder(x + 1, y + 5, y + 6);   // no ladder through the last floor
+            if (f < 5) p.Ladder(x + 1, y + 4, y + 15);   // down to the next floor
             p.Fg(x + 3, y + 1, Torch);
         }
         p.Items(10 + (f % 2) * 4, y + 5, 6, f % 3 == 0 ? Capsule : f % 3 == 1 ? Points100 : Points250);
@@ -608,8 +608,10 @@ void CrystalGrotto(TLevelData& l) {
     TRandom r(71);
     // a chain of caverns from left to right, each lower or higher than the last
     int y = 6;
+    std::vector<std::pair<int, int>> floors;   // a column and the floor row of each cavern
     for (int x = 2; x < l.Width - 14; x += 12) {
         int h = 8 + r.Next(8);
+        floors.push_back({x + 6, y + h});
         p.Carve(x, y, 12, h);
         p.Carve(x + 10, y + h - 4, 6, 3);   // passage to the next
         p.Ledges(x + 2 + r.Next(4), y + h - 4, 4);
@@ -639,11 +641,14 @@ void CrystalGrotto(TLevelData& l) {
     p.Lock(l.Width - 5, 52, 2, uint16_t(t2));
     p.Lock(8, 52, 0, 65535);
     p.Object(Start, 4, 14, 32, 0);
-    for (int i = 0; i < 8; ++i)
-        p.Object(i % 3 == 0 ? Enemy1 : i % 3 == 1 ? Enemy2 : Enemy3, 8 + 12 * i, 12 + i % 3, 16, uint16_t(1 + i % 3));
-    p.Object(Extra1, 30, 38, 8, 38);
+    for (size_t i = 1; i < floors.size(); ++i) {
+        int type = i % 3 == 0 ? Enemy1 : i % 3 == 1 ? Enemy2 : Enemy3;
+        p.Object(type, floors[i].first, floors[i].second - (type == Enemy2 ? 3 : 0),
+                 type == Enemy2 ? 8 : 16, uint16_t(type == Enemy2 ? 2 : type == Enemy3 ? 3 : 1));
+    }
+    for (int x : {18, 30, 44}) p.Object(Extra1, x, 41, 8, 38);   // drops from the ceiling
     p.Object(Extra2, 20, 54, 8, 8, 2);
-    p.Switch(20, 52, 1, uint16_t(p.Object(Lift, 70, 50, 8, 11, 5)));
+    p.Switch(20, 52, 1, uint16_t(p.Object(Lift, 66, 46, 8, 11, 5)));
     p.Object(KeyObj, 100, 52, 16, 20);
     p.Object(Heart, 50, 44, 16, 22);
     p.Object(Exit, l.Width - 6, 30, 32, 30);
@@ -661,8 +666,10 @@ void UndergroundLake(TLevelData& l) {
         for (int y = 27; y < 32; ++y) p.Bg(x, y, WaterDeep);
     }
     TRandom r(81);
+    std::vector<std::pair<int, int>> islands;   // a column and the top row of each island
     for (int x = 4; x < l.Width - 10;) {
         int w = 4 + r.Next(6), top = 20 + r.Next(5);
+        islands.push_back({x + w / 2, top});
         p.Blocks(x, top, w, 32 - top, GroundRock);
         for (int i = 0; i < w; ++i) p.Bg(x + i, top, VariantFirst + 5);
         p.Items(x + 1, top - 1, w - 2, r.Next(3) ? Capsule : Points250);
@@ -687,7 +694,7 @@ void UndergroundLake(TLevelData& l) {
     p.Lock(148, 19, 3, 65535);
     p.Object(Start, 5, 20, 32, 0);
     for (int i = 0; i < 9; ++i) p.Object(Extra2, 10 + 16 * i, 28, 8, 8, 1 + i % 3);
-    for (int i = 0; i < 5; ++i) p.Object(Enemy3, 20 + 30 * i, 19, 16, 3);
+    for (size_t i = 2; i < islands.size(); i += 4) p.Object(Enemy3, islands[i].first, islands[i].second, 16, 3);
     p.Object(Extra1, 90, 5, 8, 38);
     p.Switch(70, 19, 1, uint16_t(p.Object(Lift, 100, 22, 8, 11, 6)));
     p.Object(KeyObj, 125, 9, 16, 20);
@@ -723,21 +730,24 @@ void DeepMaze(TLevelData& l) {
         seen[next] = true;
         int nc = next % cols, nr = next / cols;
         if (nr == rw)   // a passage to the side, at floor level
-            p.Carve(roomX(std::min(c, nc)) + 16, roomY(rw) + 10, 10, 3);
+            p.Carve(roomX(std::min(c, nc)) + 10, roomY(rw) + 10, 16, 3);
         else {          // a shaft with a ladder
             int sx = roomX(c) + 8;
-            p.Carve(sx, roomY(std::min(rw, nr)) + 12, 3, 8);
+            p.Carve(sx, roomY(std::min(rw, nr)) + 12, 3, 10);
         }
         stack.push_back(next);
     }
     for (int rw = 0; rw < rows; ++rw)
-        for (int c = 0; c < cols; ++c) p.Carve(roomX(c) + 1, roomY(rw) + 1, 16, 12);
+        for (int c = 0; c < cols; ++c) {   // rooms of different sizes, all with the floor on row 12
+            int dw = r.Next(4), dh = r.Next(4);
+            p.Carve(roomX(c) + 1 + dw / 2, roomY(rw) + 1 + dh, 16 - dw, 12 - dh);
+        }
     p.Edges();
     for (int rw = 0; rw < rows; ++rw)
         for (int c = 0; c < cols; ++c) {
             int x = roomX(c), y = roomY(rw);
             // a shaft down from this room gets a ladder
-            if (l.Background(x + 9, y + 13) == Window) p.Ladder(x + 9, y + 8, y + 19);
+            if (l.Background(x + 9, y + 13) == Window) p.Ladder(x + 9, y + 8, y + 21);
             int kind = r.Next(6);
             uint16_t item = kind == 0 ? Points100 : kind == 1 ? Points250 : kind == 2 ? Points500 : Capsule;
             p.Items(x + 2, y + 12, 5, item);
@@ -767,7 +777,7 @@ void DeepMaze(TLevelData& l) {
         int type = 1 + o.Next(3);
         p.Object(type, roomX(c) + 3 + o.Next(12), roomY(rw) + 13, 16, uint16_t(type == 2 ? 2 : type));
     }
-    for (int i = 0; i < 10; ++i) p.Object(Extra1, roomX(o.Next(cols)) + 5, roomY(o.Next(rows)) + 2, 8, 38);
+    for (int i = 0; i < 10; ++i) p.Object(Extra1, roomX(o.Next(cols)) + 5, roomY(o.Next(rows)) + 6, 8, 38);
     for (int i = 0; i < 4; ++i) p.Object(KeyObj, roomX(3 * i + 1) + 8, roomY(2 * i + 1) + 13, 16, 20, uint8_t(i));
     p.Object(Heart, roomX(6) + 10, roomY(4) + 13, 16, 22);
     p.Switch(roomX(3) + 6, roomY(0) + 12, 1, uint16_t(p.Object(Lift, roomX(7) + 8, roomY(5) + 6, 8, 10, 5)));
