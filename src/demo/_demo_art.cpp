@@ -181,8 +181,8 @@ T EdgePiece(int p, const TStyle& st) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 int dx = std::abs(x - cx), dy = std::abs(y - cy);
-                int d = std::max(dx, dy);
-                if (d < 3) rim(x, y, d);
+                int d = std::min(dx, dy);   // joins the rims of the two edge pieces beside it
+                if (dx < 3 && dy < 3) rim(x, y, d);
             }
     }
     return t;
