@@ -1,0 +1,334 @@
+// The File, Edit and Tileset menus: captions and panels of every situation, the bytes that reach
+// the archive and the level files, the file dialogs, and errors that change nothing.
+#include "editor_fixture.h"
+#include "level_props_dialog.h"
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray ArchiveWithRecord(const TTempGame& game, int level, const TLevelData& data) {
+    QByteArray archive = game.Game.BuildArchive();
+    const TGameLayout layout = game.Game.Layout();
+    const QByteArray record = BuildLevelRecord(data);
+    archive.replace(int(layout.LevelOffset[level]), record.size(), record);
+    return archive;
+}
+
+const QString LevelFilter = "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*";
+}  // namespace
+
+class Files : public ::testing::Test {
+protected:
+    TEditorFixture F;
+    TMainWindow& W() { return F.W(); }
+    TMap& M() { return F.Map(); }
+    QString Title() { return W().windowTitle(); }
+    QString Panel(int i) { return W().StatusBar->Text(i); }
+};
+
+TEST_F(Files, OpenShowsTheLevelInCaptionsAndPanels) {
+    F.AnswerSetDialog({TEditorFixture::PickLevel(1)});
+    W().Openmap1->trigger();
+    EXPECT_EQ(W().SetDialog->Mode, 3);
+    EXPECT_EQ(W().SetDialog->windowTitle(), "Select level");
+    EXPECT_EQ(Title(), "Quorbel Level Editor - Two");
+    EXPECT_EQ(W().LevelPropertiesDialog->windowTitle(), "Level properties - Two");
+    EXPECT_EQ(Panel(2), "Ice");
+    EXPECT_EQ(Panel(3), "1 x 1");
+    EXPECT_EQ(Panel(4), "Two");
+    EXPECT_EQ(M().LevelIndex, 1);
+    // A cancelled dialog changes nothing.
+    F.AnswerSetDialog({[](TSetDialog& d) {
+        d.LevelSelection_List->setCurrentRow(0);
+        return false;
+    }});
+    W().Openmap1->trigger();
+    EXPECT_EQ(Title(), "Quorbel Level Editor - Two");
+    EXPECT_TRUE(F.Prompts.Boxes.empty());
+}
+
+TEST_F(Files, SaveWritesTheEditedRecordIntoItsSlot) {
+    W().OpenLevel(0);
+    M().FillArea(0, 0, 1, 1, 5);
+    W().Savemap1->trigger();
+    EXPECT_TRUE(F.Prompts.Boxes.empty());
+    TLevelData expected = F.Game.Game.Levels[0].Level;
+    expected.SetBackground(0, 0, 5);
+    EXPECT_EQ(F.Game.ReadArchive(), ArchiveWithRecord(F.Game, 0, expected));
+    EXPECT_EQ(Title(), "Quorbel Level Editor - One");
+}
+
+TEST_F(Files, TilesetMismatchAsksAndNoWritesNothing) {
+    W().OpenLevel(0);
+    const QByteArray before = F.Game.ReadArchive();
+    F.AnswerSetDialog({TEditorFixture::PickLevel(1)});
+    F.Prompts.Answers = {TPromptAnswer::No};
+    W().Savemapas1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(F.Prompts.Boxes[0].Title, "Warning");
+    EXPECT_EQ(F.Prompts.Boxes[0].Text,
+              "The current tileset (Rock) does not match with the tileset assigned to level Two "
+              "(Ice).\rDo you want to save the map anyway?");
+    EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Warning);
+    EXPECT_EQ(F.Prompts.Boxes[0].Buttons, TPromptButtons::YesNo);
+    EXPECT_EQ(F.Game.ReadArchive(), before);
+    EXPECT_EQ(M().LevelIndex, 0);
+}
+
+TEST_F(Files, ASaveThatDoesNotFitItsSlotIsReportedAndChangesNothing) {
+    W().OpenLevel(0);
+    const QByteArray before = F.Game.ReadArchive();
+    F.AnswerSetDialog({TEditorFixture::PickLevel(1)});
+    F.Prompts.Answers = {TPromptAnswer::Yes};   // save into the 1 x 1 level's slot anyway
+    W().Savemapas1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 2u);
+    const auto& error = F.Prompts.Boxes[1];
+    EXPECT_EQ(error.Title, "QuorbelEditor");
+    EXPECT_EQ(error.Icon, TPromptIcon::Error);
+    EXPECT_TRUE(error.Text.contains("too long")) << error.Text.toStdString();
+    EXPECT_EQ(F.Game.ReadArchive(), before);
+    EXPECT_EQ(M().LevelIndex, 0);
+    EXPECT_EQ(Title(), "Quorbel Level Editor - One");
+    EXPECT_EQ(Panel(4), "One");
+}
+
+TEST_F(Files, NewLevelIsUntitledUntilSavedIntoASlot) {
+    F.AnswerSetDialog({[](TSetDialog& d) {
+                           EXPECT_EQ(d.Mode, 4);
+                           EXPECT_EQ(d.windowTitle(), "Select Tileset");
+                           d.TilesetSelection_List->setCurrentRow(0);
+                           return true;
+                       },
+                       [](TSetDialog& d) {
+                           EXPECT_EQ(d.Mode, 5);
+                           EXPECT_EQ(d.windowTitle(), "Map size");
+                           EXPECT_EQ(d.SetMapSize_Width->value(), 160);   // the first time
+                           EXPECT_EQ(d.SetMapSize_Height->value(), 60);
+                           d.SetMapSize_Width->setValue(4);
+                           d.SetMapSize_Height->setValue(3);
+                           return true;
+                       }});
+    W().Newmap1->trigger();
+    EXPECT_TRUE(M().Loaded);
+    EXPECT_EQ(M().LevelIndex, -1);
+    EXPECT_EQ(Title(), "Quorbel Level Editor - Untitled");
+    EXPECT_EQ(Panel(4), "Map not saved");
+    EXPECT_EQ(Panel(3), "4 x 3");
+    EXPECT_EQ(Panel(2), "Rock");
+    EXPECT_FALSE(W().Undo1->isEnabled());
+
+    // Reopen does nothing for a level without a slot; Save goes to the level list.
+    W().Reopenmap1->trigger();
+    EXPECT_EQ(Title(), "Quorbel Level Editor - Untitled");
+    F.AnswerSetDialog({[](TSetDialog& d) {
+        EXPECT_EQ(d.Mode, 3);
+        d.LevelSelection_List->setCurrentRow(0);
+        return true;
+    }});
+    W().Savemap1->trigger();
+    EXPECT_EQ(M().LevelIndex, 0);
+    EXPECT_EQ(Title(), "Quorbel Level Editor - One");
+    EXPECT_EQ(Panel(4), "One");
+}
+
+TEST_F(Files, ExportWritesTheLevelFile) {
+    W().OpenLevel(0);
+    TTempGame out;
+    F.Prompts.FileNames = {out.Path("one.qbl")};
+    W().Exportmap1->trigger();
+    ASSERT_EQ(F.Prompts.Dialogs.size(), 1u);
+    EXPECT_TRUE(F.Prompts.Dialogs[0].Save);
+    EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Export map");
+    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, LevelFilter);
+    EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "qbl");
+    EXPECT_EQ(out.ReadFile("one.qbl"), BuildStandaloneLevel(F.Game.Game.Levels[0].Level, 0));
+    // A level of the archive keeps its name.
+    EXPECT_EQ(Title(), "Quorbel Level Editor - One");
+    EXPECT_EQ(Panel(4), "One");
+}
+
+TEST_F(Files, ImportedLevelIsNamedByItsFileAndExportRenamesIt) {
+    TTempGame files;
+    files.WriteFile("two.QBL", BuildStandaloneLevel(F.Game.Game.Levels[1].Level, 1));
+    F.Prompts.FileNames = {files.Path("two.QBL")};
+    W().Importmap1->trigger();
+    ASSERT_EQ(F.Prompts.Dialogs.size(), 1u);
+    EXPECT_FALSE(F.Prompts.Dialogs[0].Save);
+    EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Import map");
+    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, LevelFilter);
+    EXPECT_EQ(Title(), "Quorbel Level Editor - two.QBL");
+    EXPECT_EQ(Panel(4), files.Path("two.QBL"));
+    EXPECT_EQ(Panel(2), "Ice");
+    EXPECT_EQ(M().LevelIndex, -1);
+
+    F.Prompts.FileNames = {files.Path("copy.qbl")};
+    W().Exportmap1->trigger();
+    EXPECT_EQ(Title(), "Quorbel Level Editor - copy.qbl");
+    EXPECT_EQ(Panel(4), files.Path("copy.qbl"));
+    EXPECT_EQ(files.ReadFile("copy.qbl"), files.ReadFile("two.QBL"));
+}
+
+TEST_F(Files, ImportRefusesOtherNamesAndDamagedFiles) {
+    W().OpenLevel(0);
+    TTempGame files;
+    files.WriteFile("level.txt", BuildStandaloneLevel(F.Game.Game.Levels[1].Level, 1));
+    W().ImportLevelFile(files.Path("level.txt"));
+    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(F.Prompts.Boxes[0].Title, "Load map error");
+    EXPECT_EQ(F.Prompts.Boxes[0].Text, "Invalid file type");
+    EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Error);
+
+    // A missing file: nothing at all.
+    W().ImportLevelFile(files.Path("missing.qbl"));
+    EXPECT_EQ(F.Prompts.Boxes.size(), 1u);
+
+    // A damaged file: the error is shown and the open level stays.
+    const QByteArray whole = BuildStandaloneLevel(F.Game.Game.Levels[1].Level, 1);
+    files.WriteFile("short.qbl", whole.left(whole.size() - 100));
+    F.Prompts.FileNames = {files.Path("short.qbl")};
+    W().Importmap1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 2u);
+    EXPECT_EQ(F.Prompts.Boxes[1].Title, "QuorbelEditor");
+    EXPECT_EQ(F.Prompts.Boxes[1].Icon, TPromptIcon::Error);
+    EXPECT_TRUE(F.Prompts.Boxes[1].Text.contains("short.qbl"));
+    EXPECT_EQ(Title(), "Quorbel Level Editor - One");
+    EXPECT_EQ(M().Width, 4);
+    EXPECT_EQ(M().LevelIndex, 0);
+}
+
+TEST_F(Files, UndoRedoAndReopen) {
+    W().OpenLevel(0);
+    const TMapCell original = M().Cell(2, 1);
+    M().FillArea(2, 1, 1, 1, 9);
+    EXPECT_TRUE(W().Undo1->isEnabled());
+    EXPECT_FALSE(W().Redo1->isEnabled());
+    W().Undo1->trigger();
+    EXPECT_EQ(M().Cell(2, 1), original);
+    EXPECT_FALSE(W().Undo1->isEnabled());
+    EXPECT_TRUE(W().Redo1->isEnabled());
+    W().Redo1->trigger();
+    EXPECT_EQ(CellBackground(M().Cell(2, 1)), 9);
+    // The view shows the level as it now is.
+    const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
+    EXPECT_EQ(W().MapCanvas->Picture, whole.convertToFormat(W().MapCanvas->Picture.format()));
+
+    W().Reopenmap1->trigger();
+    EXPECT_EQ(M().Cell(2, 1), original);
+    EXPECT_FALSE(W().Undo1->isEnabled());
+    EXPECT_FALSE(W().Redo1->isEnabled());
+}
+
+TEST_F(Files, MapImageIsTheWholeLevelPicture) {
+    W().OpenLevel(0);
+    TTempGame out;
+    F.Prompts.FileNames = {out.Path("one")};
+    W().Savemapimage1->trigger();
+    ASSERT_EQ(F.Prompts.Dialogs.size(), 1u);
+    EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Save map image");
+    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, "Image (*.bmp)|*.bmp");
+    EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "bmp");
+    QImage saved(out.Path("one"), "BMP");
+    ASSERT_EQ(saved.size(), QSize(128, 96));
+    const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+
+    // With every render button up the picture is one flat colour.
+    for (QToolButton* b : {W().sbBackgroundLayer, W().sbForegroundLayer, W().sbTransparentDraw,
+                           W().sbShowObjects, W().sbShowMarkers})
+        b->click();
+    F.Prompts.FileNames = {out.Path("flat.bmp")};
+    W().Savemapimage1->trigger();
+    QImage flat(out.Path("flat.bmp"));
+    ASSERT_EQ(flat.size(), QSize(128, 96));
+    for (int y = 0; y < flat.height(); y += 7)
+        for (int x = 0; x < flat.width(); x += 5) ASSERT_EQ(flat.pixel(x, y), qRgb(160, 224, 255));
+}
+
+TEST_F(Files, TilesetMenu) {
+    W().OpenLevel(0);
+    EXPECT_EQ(Panel(2), "Rock");
+    W().Selectnext1->trigger();
+    EXPECT_EQ(Panel(2), "Ice");
+    W().Selectnext1->trigger();
+    EXPECT_EQ(Panel(2), "Rock");
+
+    F.AnswerSetDialog({[](TSetDialog& d) {
+        d.TilesetSelection_List->setCurrentRow(1);
+        return true;
+    }});
+    W().Selecttileset1->trigger();
+    EXPECT_EQ(Panel(2), "Ice");
+
+    QImage sheet(320, 32, QImage::Format_RGB32);
+    sheet.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(sheet.save(F.Game.Path("tilesets/custom.bmp")));
+    F.Prompts.FileNames = {F.Game.Path("tilesets/custom.bmp")};
+    W().Loadcustomimage1->trigger();
+    ASSERT_EQ(F.Prompts.Dialogs.size(), 1u);
+    EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Load Tileset image");
+    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, "Tileset image (*.bmp)|*.bmp");
+    EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "bmp");
+    EXPECT_EQ(F.Prompts.Dialogs[0].InitialDir, F.Game.Folder + "tilesets");
+    EXPECT_EQ(Panel(2), "Custom image");
+    EXPECT_EQ(W().MapCanvas->Picture.pixel(40, 70), qRgb(10, 200, 30));
+}
+
+TEST_F(Files, MapSizeAndShift) {
+    W().OpenLevel(0);
+    M().FillArea(0, 0, 1, 1, 9);
+    // The present size again: nothing happens, the undo history stays.
+    F.AnswerSetDialog({[](TSetDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Set map size");
+        EXPECT_EQ(d.SetMapSize_Width->value(), 4);
+        EXPECT_EQ(d.SetMapSize_Height->value(), 3);
+        return true;
+    }});
+    W().Setmapsize1->trigger();
+    EXPECT_TRUE(W().Undo1->isEnabled());
+
+    F.AnswerSetDialog({[](TSetDialog& d) {
+        d.SetMapSize_Width->setValue(30);
+        d.SetMapSize_Height->setValue(20);
+        return true;
+    }});
+    W().Setmapsize1->trigger();
+    EXPECT_EQ(M().Width, 30);
+    EXPECT_EQ(M().Height, 20);
+    EXPECT_EQ(Panel(3), "30 x 20");
+    EXPECT_EQ(W().ViewWidth, 20);
+    EXPECT_EQ(W().MapScrollH->maximum(), 10);
+    EXPECT_FALSE(W().Undo1->isEnabled());
+    EXPECT_EQ(W().MiniMapOffsetX, (264 - 30) / 2);
+    EXPECT_EQ(W().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture().convertToFormat(W().MiniMapBitmap.format()));
+
+    const TMapCell moved = M().Cell(0, 2);
+    F.AnswerSetDialog({[](TSetDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Shift map");
+        d.ShiftMap_RbRight->click();
+        d.ShiftMap_NumTiles->setValue(3);
+        return true;
+    }});
+    W().Shiftmap1->trigger();
+    EXPECT_EQ(M().Cell(3, 2), moved);
+    const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
+    EXPECT_EQ(W().MapCanvas->Picture, whole.copy(0, 0, 32 * 20, 32 * 18).convertToFormat(W().MapCanvas->Picture.format()));
+}
+
+TEST_F(Files, MapCommandsWithoutALevelDoNothing) {
+    bool shown = false;
+    W().SetDialog->ModalHook = [&](TSetDialog&) {
+        shown = true;
+        return true;
+    };
+    W().Setmapsize1->trigger();
+    W().Shiftmap1->trigger();
+    W().Savemap1->trigger();
+    W().Exportmap1->trigger();
+    W().Savemapimage1->trigger();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(M().Loaded);
+    EXPECT_EQ(M().Width, 0);
+    EXPECT_TRUE(F.Prompts.Boxes.empty());
+    EXPECT_TRUE(F.Prompts.Dialogs.empty());
+}
