@@ -1,0 +1,153 @@
+// The selection dialog on its own: modes, keys, double click, size limits, lists.
+#include "_archive.h"
+#include "_prompts.h"
+#include "_settings.h"
+#include "set_dialog.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+// Runs the dialog modally in `mode`; `act` runs once it is on screen.
+bool RunModal(TSetDialog& d, int mode, const std::function<void()>& act, int width = 10, int height = 5) {
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitForWindowExposed(&d);
+        act();
+        // A dialog that is still open after the action is closed as cancelled.
+        if (d.isVisible()) d.reject();
+    });
+    return d.ShowMode(mode, width, height);
+}
+
+QWidget* Focused(TSetDialog& d) { return d.focusWidget(); }
+}  // namespace
+
+TEST(SetDialog, ModesShowTheirPanelCaptionAndFocus) {
+    TSetDialog d;
+    struct TCase {
+        int Mode;
+        const char* Caption;
+        QWidget* Panel;
+        QWidget* Focus;
+    };
+    const TCase cases[] = {
+        {1, "Set map size", d.SetMapSize_Menu, d.SetMapSize_Width},
+        {2, "Shift map", d.ShiftMap_Menu, d.ShiftMap_NumTiles},
+        {3, "Select level", d.LevelSelection_Menu, d.LevelSelection_List},
+        {4, "Select Tileset", d.TilesetSelection_Menu, d.TilesetSelection_List},
+        {5, "Map size", d.SetMapSize_Menu, d.SetMapSize_Width},
+    };
+    for (const TCase& c : cases) {
+        QWidget* focus = nullptr;
+        std::vector<QWidget*> visible;
+        RunModal(d, c.Mode, [&] {
+            focus = Focused(d);
+            for (QWidget* p : {static_cast<QWidget*>(d.SetMapSize_Menu), static_cast<QWidget*>(d.ShiftMap_Menu),
+                               static_cast<QWidget*>(d.LevelSelection_Menu), static_cast<QWidget*>(d.TilesetSelection_Menu)})
+                if (p->isVisible()) visible.push_back(p);
+        });
+        EXPECT_EQ(d.windowTitle(), c.Caption);
+        EXPECT_EQ(d.Mode, c.Mode);
+        EXPECT_EQ(visible, std::vector<QWidget*>{c.Panel}) << c.Caption;
+        EXPECT_EQ(focus, c.Focus) << c.Caption;
+    }
+    EXPECT_EQ(d.size(), QSize(176, 159));
+}
+
+TEST(SetDialog, EnterConfirmsEscapeCancelsFromAnyControl) {
+    TSetDialog d;
+    EXPECT_TRUE(RunModal(d, 1, [&] { QTest::keyClick(d.SetMapSize_Height, Qt::Key_Return); }));
+    EXPECT_TRUE(RunModal(d, 2, [&] { QTest::keyClick(d.ShiftMap_NumTiles, Qt::Key_Enter); }));
+    EXPECT_FALSE(RunModal(d, 1, [&] { QTest::keyClick(d.SetMapSize_Width, Qt::Key_Escape); }));
+    EXPECT_TRUE(RunModal(d, 3, [&] { QTest::keyClick(d.LevelSelection_List, Qt::Key_Return); }));
+    EXPECT_FALSE(RunModal(d, 1, [&] { QTest::mouseClick(d.BtnCancel, Qt::LeftButton); }));
+    EXPECT_TRUE(RunModal(d, 1, [&] { QTest::mouseClick(d.BtnOK, Qt::LeftButton); }));
+}
+
+// A double click reaches a widget as press, release, double click, release.
+TEST(SetDialog, DoubleClickInAListConfirms) {
+    TSetDialog d;
+    for (const char* name : {"E1", "E2", "E3"}) d.LevelSelection_List->addItem(name);
+    for (const char* name : {"Rock", "Ice"}) d.TilesetSelection_List->addItem(name);
+    bool ok = RunModal(d, 3, [&] {
+        QListWidget* list = d.LevelSelection_List;
+        const QRect r = list->visualItemRect(list->item(2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(d.SelectedLevel(), 2);
+    ok = RunModal(d, 4, [&] {
+        QListWidget* list = d.TilesetSelection_List;
+        const QRect r = list->visualItemRect(list->item(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(d.SelectedTileset(), 1);
+}
+
+TEST(SetDialog, SizeFieldsRunFromOneToTheLargestLevel) {
+    TSetDialog d;
+    EXPECT_EQ(d.SetMapSize_Width->minimum(), 1);
+    EXPECT_EQ(d.SetMapSize_Width->maximum(), 264);
+    EXPECT_EQ(d.SetMapSize_Height->minimum(), 1);
+    EXPECT_EQ(d.SetMapSize_Height->maximum(), 136);
+    EXPECT_EQ(d.ShiftMap_NumTiles->maximum(), 128);
+    // Mode 1 shows the level's size; a level size of 0 cannot show (or give) 0.
+    RunModal(d, 1, [] {}, 0, 0);
+    EXPECT_EQ(d.SetMapSize_Width->value(), 1);
+    EXPECT_EQ(d.SetMapSize_Height->value(), 1);
+    // Typing 300 stops at what the field accepts.
+    RunModal(d, 1, [&] {
+        d.SetMapSize_Width->selectAll();
+        QTest::keyClicks(d.SetMapSize_Width, "300");
+        QTest::keyClick(d.SetMapSize_Width, Qt::Key_Return);
+    });
+    EXPECT_LE(d.SetMapSize_Width->value(), 264);
+    // Mode 5 keeps what was entered last.
+    d.SetMapSize_Width->setValue(77);
+    RunModal(d, 5, [] {});
+    EXPECT_EQ(d.SetMapSize_Width->value(), 77);
+}
+
+TEST(SetDialog, ShiftDirectionIsTheLastClickedButtonsTag) {
+    TSetDialog d;
+    EXPECT_EQ(d.ShiftDirection, 0);
+    EXPECT_TRUE(d.ShiftMap_RbLeft->isChecked());
+    struct TCase {
+        QRadioButton* Button;
+        int Tag;
+    };
+    for (const TCase& c : {TCase{d.ShiftMap_RbUp, 1}, TCase{d.ShiftMap_RbDown, 3}, TCase{d.ShiftMap_RbRight, 2},
+                           TCase{d.ShiftMap_RbLeft, 0}}) {
+        RunModal(d, 2, [&] {
+            QTest::mouseClick(c.Button, Qt::LeftButton, Qt::NoModifier, QPoint(6, c.Button->height() / 2));
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        EXPECT_EQ(d.ShiftDirection, c.Tag);
+    }
+}
+
+TEST(SetDialog, ListsHoldTheReleasesLevelsAndTilesetsInOrder) {
+    TSettings settings;
+    TScriptedPrompts prompts;
+    TArchive archive(settings, prompts);
+    for (const char* name : {"Meadow 1", "Meadow 2", "Castle 1"}) archive.Levels.push_back({name, 0});
+    for (const char* name : {"Meadow", "Castle"}) archive.Tilesets.push_back({name, 0, 0});
+    TSetDialog d;
+    d.FillLists(archive);
+    ASSERT_EQ(d.LevelSelection_List->count(), 3);
+    EXPECT_EQ(d.LevelSelection_List->item(2)->text(), "Castle 1");
+    EXPECT_EQ(d.SelectedLevel(), 0);
+    ASSERT_EQ(d.TilesetSelection_List->count(), 2);
+    EXPECT_EQ(d.TilesetSelection_List->item(1)->text(), "Castle");
+    EXPECT_EQ(d.SelectedTileset(), 0);
+}
