@@ -118,7 +118,8 @@ TEST_F(ToolOnDemo, SheetWritesTheDecodedTiles) {
         QImage sheet(out, "BMP");
         ASSERT_EQ(sheet.size(), QSize(320, 16 * 13));
         const int tileset = name == "2" ? 2 : 1;
-        const TGameTileset& t = DemoTilesets()[tileset];
+        const std::vector<TGameTileset> sets = DemoTilesets();
+        const TGameTileset& t = sets[tileset];
         auto pixel = [&](int tile, int x, int y) {
             return sheet.pixel(16 * (tile % 20) + x, 16 * (tile / 20) + y) & 0xFFFFFF;
         };

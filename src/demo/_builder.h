@@ -15,6 +15,7 @@
 #include <QRgb>
 #include <QString>
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -157,8 +158,9 @@ struct TGameLayout {
 // slot = record + Leftover), then the TrailingEntries.
 struct TGameDescription {
     QString ReleaseName = "Test";
-    std::vector<TGameTileset> Tilesets;
-    std::vector<TGameLevel> Levels;
+    // Deques: a reference returned by AddLevel stays valid while more levels are added.
+    std::deque<TGameTileset> Tilesets;
+    std::deque<TGameLevel> Levels;
     std::vector<TArchiveEntryData> ExtraEntries;
     std::vector<TArchiveEntryData> TrailingEntries;
     int FirstLevelEntry = -1;     // -1: right after the tilesets and extra entries

@@ -806,7 +806,7 @@ const TLevelDef Episode[9] = {
 TGameDescription DemoGameDescription() {
     TGameDescription g;
     g.ReleaseName = DemoReleaseName;
-    g.Tilesets = DemoTilesets();
+    for (TGameTileset& t : DemoTilesets()) g.Tilesets.push_back(std::move(t));
     // Other parts of the game that the editor does not touch: title picture, sprites, sounds.
     QByteArray title;
     for (int i = 0; i < 2000; ++i) title.append(char((i * 37 + i / 64) & 0xFF));
