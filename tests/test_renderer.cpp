@@ -6,11 +6,14 @@
 #include "_prompts.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -26,8 +29,12 @@ public:
         static int argc = 1;
         static char name[] = "test_renderer";
         static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
+        App = std::make_unique<QGuiApplication>(argc, argv);
     }
+    void TearDown() override { App.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> App;
 };
 const auto* const GuiEnvironment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
 
@@ -757,7 +764,9 @@ TEST_F(TRendererTest, BuildMaskWritesA1BitCacheAndReusesIt) {
     EXPECT_EQ(other.pixel(0, 0), qRgb(255, 255, 255));
 }
 
-TEST_F(TRendererTest, BuildMaskFailuresAreReportedAndLeaveTheMask) {
+// An unreadable cache leaves the mask as it was; a cache that cannot be written is reported
+// after the mask is built, so the tileset can still use it.
+TEST_F(TRendererTest, BuildMaskFailuresAreReported) {
     QTemporaryDir dir;
     QImage mask(4, 4, QImage::Format_Mono);
     mask.fill(0);
@@ -780,6 +789,9 @@ TEST_F(TRendererTest, BuildMaskFailuresAreReportedAndLeaveTheMask) {
         EXPECT_TRUE(e.Message.contains(missing)) << qPrintable(e.Message);
     }
     EXPECT_FALSE(QFile::exists(missing));
+    ASSERT_EQ(mask.size(), QSize(320, 16));
+    EXPECT_EQ(mask.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(mask.pixel(319, 15), qRgb(255, 255, 255));
 }
 
 TEST_F(TRendererTest, LevelPictureIsSavedAsA24BitBmpThatReadsBackTheSame) {
@@ -806,7 +818,72 @@ TEST_F(TRendererTest, LevelPictureIsSavedAsA24BitBmpThatReadsBackTheSame) {
         ASSERT_TRUE(g.open(QIODevice::ReadOnly));
         EXPECT_EQ(g.readAll(), bytes);
     }
+    // Any width: rows padded to four bytes, pixels past the last group of sixteen.
+    QImage odd(37, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 37; ++x) odd.setPixel(x, y, qRgb(x * 7, y * 80, 255 - x));
+    SaveBmp24(odd, dir.filePath("odd.bmp"));
+    EXPECT_EQ(QFileInfo(dir.filePath("odd.bmp")).size(), 54 + 3 * 112);
+    EXPECT_EQ(Differences(QImage(dir.filePath("odd.bmp")).convertToFormat(QImage::Format_RGB32), odd), 0);
     EXPECT_THROW(SaveBmp24(R.RenderLevelPicture(s), dir.filePath("missing/level.bmp")), EInOutError);
+}
+
+TEST_F(TRendererTest, BandedPictureFileHasTheBytesOfTheWholePicture) {
+    // 264 columns make bands of three cell rows; labels and lines cross the band edges.
+    Load(264, 20);
+    TRenderSettings s;
+    s.ShowGrid = s.MarkTiles = true;
+    TLevelBlock& b = Map.Block;
+    b.SolidTileEnd = 3;
+    b.ItemTiles = {5, 6};
+    b.Sprites[0].LastX = 30;
+    b.Sprites[0].LastY = 40;
+    b.Objects[0] = {0, 100, 255, 0, 0, {}, 0, {}, 0, 0, {}, 0};   // "Start" across rows 16/17
+    b.Objects[7] = {3, 4000, 150, 0, 0, {}, 0, {}, 0, 0, {}, 0};
+    b.DoorCount = 2;
+    b.Doors[0] = {10, 12, 13, 15, 300, 268, 0, 0, 0, 0};          // "Dest 0" across rows 16/17
+    b.Doors[1] = {250, 263, 1, 19, 16, 40, 0, 0, 0, 0};
+    b.SwitchCount = 1;
+    b.Switches[0] = {40, 2, 1, 4, 30, 10, 20, 8, {}};
+    b.BorderTop = 3;
+    b.BorderBottom = 17;
+
+    QTemporaryDir dir;
+    SaveBmp24(R.RenderLevelPicture(s), dir.filePath("whole.bmp"));
+    R.SaveLevelPicture(s, dir.filePath("banded.bmp"));
+    QFile whole(dir.filePath("whole.bmp")), banded(dir.filePath("banded.bmp"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(banded.open(QIODevice::ReadOnly));
+    const QByteArray a = whole.readAll(), c = banded.readAll();
+    ASSERT_EQ(a.size(), 54 + 8448 * 3 * 640);
+    EXPECT_TRUE(a == c);
+
+    // A file that cannot be written completely (here: past a file size limit) stays as it was,
+    // and no temporary file is left behind.
+    const QString kept = dir.filePath("kept.bmp");
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old picture");
+    }
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    try {
+        R.SaveLevelPicture(s, kept);
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message.contains(kept)) << qPrintable(e.Message);
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    QFile k(kept);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_EQ(k.readAll(), "old picture");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 } // namespace

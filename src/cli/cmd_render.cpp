@@ -62,7 +62,7 @@ int RunRender(TToolContext& ctx, const QStringList& argsIn) {
     const int level = ctx.LevelArg(args[0]);
     ctx.OpenLevel(level);
     TEngine& e = *ctx.Engine;
-    SaveBmp24(e.Renderer.RenderLevelPicture(settings), args[1]);
+    e.Renderer.SaveLevelPicture(settings, args[1]);
     return 0;
 }
 

@@ -16,6 +16,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUORBEL_HAVE_SSSE3 1
+#else
+#define QUORBEL_HAVE_SSSE3 0
+#endif
 
 namespace {
 
@@ -731,73 +737,164 @@ void Put32(uchar*& p, uint32_t v) {
     Put16(p, uint16_t(v >> 16));
 }
 
+#if QUORBEL_HAVE_SSSE3
+bool HaveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+// Converts the leading multiple of 16 pixels of a row; returns how many it did.
+__attribute__((target("ssse3"))) int ConvertPixelsSsse3(const QRgb* row, uchar* out, int width) {
+    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), drop);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4)), drop);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 8)), drop);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 12)), drop);
+        __m128i* o = reinterpret_cast<__m128i*>(out + 3 * x);
+        _mm_storeu_si128(o, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(o + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(o + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    return x;
+}
+#endif
+
+// An uncompressed 24-bit BMP file written row by row, bottom row first as the format stores
+// them, through a temporary file that replaces the target only on Commit.
+class TBmpWriter {
+public:
+    TBmpWriter(const QString& path, int width, int height)
+        : Path(path), File(path), Width(width),
+          RowBytes((qint64(width) * 3 + 3) & ~qint64(3)) {
+        const qint64 dataBytes = RowBytes * height;
+        if (width <= 0 || height <= 0) throw EInOutError(path + ": there is no picture to write");
+        if (54 + dataBytes > 0xffffffffLL)
+            throw EInOutError(path + ": the picture is too large for a BMP file");
+        uchar header[54];
+        uchar* p = header;
+        *p++ = 'B';
+        *p++ = 'M';
+        Put32(p, uint32_t(54 + dataBytes));
+        Put32(p, 0);
+        Put32(p, 54);                  // offset of the pixels
+        Put32(p, 40);                  // BITMAPINFOHEADER
+        Put32(p, uint32_t(width));
+        Put32(p, uint32_t(height));    // positive: rows bottom-up
+        Put16(p, 1);                   // planes
+        Put16(p, 24);                  // bits per pixel
+        Put32(p, 0);                   // BI_RGB, uncompressed
+        Put32(p, uint32_t(dataBytes));
+        Put32(p, 3780);                // 96 dots per inch
+        Put32(p, 3780);
+        Put32(p, 0);
+        Put32(p, 0);
+        if (!File.open(QIODevice::WriteOnly))
+            throw EInOutError(path + ": cannot create the file (" + File.errorString() + ")");
+        Write(header, 54);
+        BatchRows = int(std::max<qint64>(1, (1 << 20) / RowBytes));
+        Buffer.resize(size_t(RowBytes) * size_t(BatchRows));
+    }
+
+    // Writes rows last .. first of `image` (a 32-bit image of the writer's width), in that order.
+    void WriteRowsUp(const QImage& image, int first, int last) {
+        for (int y = last; y >= first;) {
+            int n = 0;
+            for (; n < BatchRows && y >= first; ++n, --y)
+                ConvertRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)),
+                           Buffer.data() + size_t(n) * size_t(RowBytes));
+            Write(Buffer.data(), qint64(n) * RowBytes);
+        }
+    }
+
+    void Commit() {
+        if (!File.commit())
+            throw EInOutError(QStringLiteral("%1: the file could not be completed (%2)")
+                                  .arg(Path, File.errorString()));
+    }
+
+private:
+    void ConvertRow(const QRgb* row, uchar* o) const {
+        // Four pixels (blue, green, red, unused in memory) become twelve bytes.
+        int x = 0;
+#if QUORBEL_HAVE_SSSE3
+        if (HaveSsse3()) {
+            x = ConvertPixelsSsse3(row, o, Width);
+            o += 3 * x;
+        }
+#endif
+        for (; x + 4 <= Width; x += 4) {
+            const uint32_t p0 = row[x], p1 = row[x + 1], p2 = row[x + 2], p3 = row[x + 3];
+            const uint32_t words[3] = {(p0 & 0xffffffu) | (p1 << 24),
+                                       ((p1 >> 8) & 0xffffu) | (p2 << 16),
+                                       ((p2 >> 16) & 0xffu) | (p3 << 8)};
+            std::memcpy(o, words, 12);
+            o += 12;
+        }
+        for (; x < Width; ++x) {
+            const QRgb c = row[x];
+            o[0] = uchar(c);
+            o[1] = uchar(c >> 8);
+            o[2] = uchar(c >> 16);
+            o += 3;
+        }
+        for (qint64 k = qint64(Width) * 3; k < RowBytes; ++k) *o++ = 0;
+    }
+
+    void Write(const uchar* data, qint64 bytes) {
+        if (File.write(reinterpret_cast<const char*>(data), bytes) == bytes) {
+            Offset += bytes;
+            return;
+        }
+        const QString why = File.errorString();
+        File.cancelWriting();
+        throw EInOutError(QStringLiteral("%1: writing failed at offset %2 (%3)")
+                              .arg(Path)
+                              .arg(Offset)
+                              .arg(why));
+    }
+
+    QString Path;
+    QSaveFile File;
+    int Width;
+    qint64 RowBytes;
+    qint64 Offset = 0;
+    int BatchRows = 1;
+    std::vector<uchar> Buffer;
+};
+
 } // namespace
 
 void SaveBmp24(const QImage& image, const QString& path) {
     if (image.isNull()) throw EInOutError(path + ": there is no picture to write");
     const QImage src = Is32Bit(image) ? image : image.convertToFormat(QImage::Format_RGB32);
-    const int w = src.width(), h = src.height();
-    const qint64 rowBytes = (qint64(w) * 3 + 3) & ~qint64(3);
-    const qint64 dataBytes = rowBytes * h;
-    if (54 + dataBytes > 0xffffffffLL)
-        throw EInOutError(path + ": the picture is too large for a BMP file");
+    TBmpWriter bmp(path, src.width(), src.height());
+    bmp.WriteRowsUp(src, 0, src.height() - 1);
+    bmp.Commit();
+}
 
-    uchar header[54];
-    uchar* p = header;
-    *p++ = 'B';
-    *p++ = 'M';
-    Put32(p, uint32_t(54 + dataBytes));
-    Put32(p, 0);
-    Put32(p, 54);                  // offset of the pixels
-    Put32(p, 40);                  // BITMAPINFOHEADER
-    Put32(p, uint32_t(w));
-    Put32(p, uint32_t(h));         // rows bottom-up
-    Put16(p, 1);                   // planes
-    Put16(p, 24);                  // bits per pixel
-    Put32(p, 0);                   // BI_RGB, uncompressed
-    Put32(p, uint32_t(dataBytes));
-    Put32(p, 3780);                // 96 dots per inch
-    Put32(p, 3780);
-    Put32(p, 0);
-    Put32(p, 0);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(path + ": cannot create the file (" + file.errorString() + ")");
-    auto fail = [&](qint64 offset) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw EInOutError(QStringLiteral("%1: writing failed at offset %2 (%3)")
-                              .arg(path)
-                              .arg(offset)
-                              .arg(why));
-    };
-    if (file.write(reinterpret_cast<const char*>(header), 54) != 54) fail(0);
-
-    // Rows go out in batches of about a megabyte, converted from the image as they go.
-    const int batchRows = int(std::max<qint64>(1, (1 << 20) / std::max<qint64>(rowBytes, 1)));
-    std::vector<uchar> buffer(size_t(rowBytes) * size_t(std::min(batchRows, std::max(h, 1))));
-    qint64 offset = 54;
-    for (int y = h - 1; y >= 0;) {
-        int n = 0;
-        uchar* out = buffer.data();
-        for (; n < batchRows && y >= 0; ++n, --y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            uchar* o = out + size_t(n) * size_t(rowBytes);
-            for (int x = 0; x < w; ++x) {
-                const QRgb c = row[x];
-                o[0] = uchar(c);
-                o[1] = uchar(c >> 8);
-                o[2] = uchar(c >> 16);
-                o += 3;
-            }
-            for (qint64 k = qint64(w) * 3; k < rowBytes; ++k) *o++ = 0;
-        }
-        const qint64 bytes = qint64(n) * rowBytes;
-        if (file.write(reinterpret_cast<const char*>(out), bytes) != bytes) fail(offset);
-        offset += bytes;
+// The same picture as RenderLevelPicture, drawn in bands of whole cell rows from the bottom up
+// and written as each band is finished: a band of a few megabytes instead of the whole picture
+// (up to 147 MB) in memory. Lines and labels that cross a band's edge are drawn in both bands,
+// at the same pixels as in one whole picture.
+void TRenderer::SaveLevelPicture(const TRenderSettings& settings, const QString& path) {
+    if (!Map.Loaded) throw EInOutError(path + ": no level is loaded");
+    const int width = CellPixels * Map.Width;
+    const int rowBytes = width * 4 * CellPixels;   // one row of cells
+    const int bandRows = std::clamp((4 << 20) / rowBytes, 1, int(Map.Height));
+    QImage band(width, CellPixels * bandRows, QImage::Format_RGB32);
+    if (band.isNull())
+        throw EInOutError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
+                              .arg(width)
+                              .arg(CellPixels * bandRows));
+    TBmpWriter bmp(path, width, CellPixels * Map.Height);
+    for (int bottom = Map.Height; bottom > 0; bottom -= bandRows) {
+        const int top = std::max(0, bottom - bandRows);
+        const int rows = bottom - top;
+        DrawMap(band, 0, uint16_t(top), Map.Width, uint16_t(rows), 0, 0, Map.Cells, -1, settings,
+                false);
+        bmp.WriteRowsUp(band, 0, CellPixels * rows - 1);
     }
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("%1: the file could not be completed (%2)")
-                              .arg(path, file.errorString()));
+    bmp.Commit();
 }

@@ -73,6 +73,10 @@ public:
     // (no incremental state, no overlay, no door selected). Throws EInOutError when the picture
     // cannot be allocated.
     QImage RenderLevelPicture(const TRenderSettings& settings);
+    // The same picture written straight to a 24-bit BMP file, drawn and written in bands so that
+    // the whole picture is never held in memory. Throws EInOutError; a file that cannot be
+    // written completely is left as it was.
+    void SaveLevelPicture(const TRenderSettings& settings, const QString& path);
     // The whole minimap (264 x 136), whatever the pending dirty rectangle says.
     QImage RenderMiniMapPicture();
     // The font of the labels (8-point sans-serif, fixed pixel size, no anti-aliasing so that a
