@@ -8,9 +8,9 @@ namespace {
 
 using namespace DemoTile;
 
-// Every level slot keeps this many bytes behind the level block. The editor reads all of them as
-// transformation block data and holds at most 512, so a save writes the record with 512 bytes of
-// data and leaves the rest of the slot free: room for the level to grow a little.
+// Every level slot keeps this many bytes behind the level block: the level's transformation block
+// data followed by zeros. The editor never lets a save run past the end of a slot, so the spare
+// bytes are the room a level has to grow (a few columns or rows) when it is edited.
 constexpr int SlotTail = 1024;
 
 // A small deterministic random source (the demo must be the same on every run).
@@ -77,10 +77,21 @@ public:
                              : x == x1 ? GroundSideR
                              : y > top + 3 ? GroundDeep
                                            : DemoTile::Ground;
-                if (t == GroundDeep && (x * 7 + y * 3) % 23 == 0) t = GroundRock;
+                if (t == GroundDeep && (x * 7 + y * 3) % 37 == 0) t = GroundRock;
                 Bg(x, y, t);
                 Fg(x, y, 0);
             }
+    }
+
+    // Puts a decoration on the grass of column x.
+    void OnGround(int x, uint16_t tile) {
+        for (int y = 1; y < H(); ++y) {
+            uint16_t b = L.Background(x, y);
+            if (b == GroundTopL || b == GroundTop || b == GroundTopR) {
+                Fg(x, y - 1, tile);
+                return;
+            }
+        }
     }
 
     // A floating platform of masked tiles on row y.
@@ -285,15 +296,15 @@ void GreenHills(TLevelData& l) {
     p.Items(27, 15, 3, Capsule);
     p.Items(61, 14, 3, Points100);
     // decorations
-    for (int x : {3, 9, 18, 35, 48, 52, 70, 86}) p.Fg(x, 20 - (x > 44 && x < 61) + (x < 15 || (x > 29 && x < 42) || x > 81), GrassTuft);
-    p.Fg(5, 20, Flower);
-    p.Fg(20, 18, Flower2);
-    p.Fg(50, 19, Mushroom);
-    p.Fg(1, 20, Sign);
+    for (int x : {3, 9, 18, 35, 48, 52, 70, 86}) p.OnGround(x, GrassTuft);
+    p.OnGround(5, Flower);
+    p.OnGround(20, Flower2);
+    p.OnGround(50, Mushroom);
+    p.OnGround(1, Sign);
     for (int k = 0; k < 6; ++k) p.Fg(10 + k % 2, 18 + k / 2, uint16_t(TreeTop + k));
-    p.Fg(72, 17, BushL);
-    p.Fg(73, 17, BushR);
-    p.Fg(92, 20, ArrowSign);
+    p.OnGround(72, BushL);
+    p.OnGround(73, BushR);
+    p.OnGround(92, ArrowSign);
     // a cave under the fourth hill
     p.Mass(46, 22, 13, 6);
     p.Carve(48, 23, 9, 3);
