@@ -129,13 +129,23 @@ void BM_FullMiniMap(benchmark::State& state) {
 }
 BENCHMARK(BM_FullMiniMap)->Unit(benchmark::kMicrosecond);
 
+// The picture drawn and written band by band (what quorbel-tool render does).
 void BM_WholeLevelBmp(benchmark::State& state) {
+    TBenchLevel& l = Level();
+    const QString path = l.Dir.filePath("level.bmp");
+    TRenderSettings s;
+    for (auto _ : state) l.E->Renderer.SaveLevelPicture(s, path);
+}
+BENCHMARK(BM_WholeLevelBmp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The baseline: the whole 147 MB picture in memory, then written.
+void BM_WholeLevelBmpInOnePiece(benchmark::State& state) {
     TBenchLevel& l = Level();
     const QString path = l.Dir.filePath("level.bmp");
     TRenderSettings s;
     for (auto _ : state) SaveBmp24(l.E->Renderer.RenderLevelPicture(s), path);
 }
-BENCHMARK(BM_WholeLevelBmp)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeLevelBmpInOnePiece)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WholeLevelPictureOnly(benchmark::State& state) {
     TBenchLevel& l = Level();

@@ -285,6 +285,35 @@ TEST_F(TRendererTest, AnEditRedrawsOnlyTheDirtyCellsInView) {
     EXPECT_FALSE(R.DirtyValid);
 }
 
+// The level model reports its edits, undos included, through the engine's wiring.
+TEST_F(TRendererTest, EditsThroughTheLevelModelRedrawWhatTheyChanged) {
+    const QImage poison = Canvas(6, 5);
+    QImage c = Canvas(6, 5);
+    Incremental(c, 1, 1, 6, 5, TilesOnly);
+
+    Map.FillArea(3, 2, 2, 2, 25);
+    c.fill(Poison);
+    Incremental(c, 1, 1, 6, 5, TilesOnly);
+    EXPECT_EQ(ChangedArea(poison, c), QRect(64, 32, 64, 64));
+    EXPECT_EQ(Differences(c.copy(64, 32, 64, 64), Full(1, 1, 6, 5, TilesOnly).copy(64, 32, 64, 64)), 0);
+
+    Map.Undo();
+    c.fill(Poison);
+    Incremental(c, 1, 1, 6, 5, TilesOnly);
+    EXPECT_EQ(ChangedArea(poison, c), QRect(64, 32, 64, 64));
+    EXPECT_EQ(c.pixel(64, 32), Full(1, 1, 6, 5, TilesOnly).pixel(64, 32));
+
+    // A fill wholly outside the level changes nothing: neither picture is touched.
+    Map.FillArea(100, 100, 2, 2, 25);
+    QImage mini(264, 136, QImage::Format_RGB32);
+    mini.fill(Poison);
+    R.DrawMiniMap(mini, Map.Cells, Map.Width, Map.Height);
+    c.fill(Poison);
+    Incremental(c, 1, 1, 6, 5, TilesOnly);
+    EXPECT_EQ(Differences(c, poison), 0);
+    EXPECT_EQ(mini.pixel(130, 66), Poison);
+}
+
 TEST_F(TRendererTest, DirtyCellsPartlyOutsideTheViewAreClipped) {
     QImage c = Canvas(5, 4);
     Incremental(c, 3, 3, 5, 4, TilesOnly);

@@ -59,7 +59,9 @@ public:
     void InvalidateTile(uint16_t x, uint16_t y) override;
 
     // `grid` is a cell grid with stride 136 (the level's Cells or a block's Cells). Cells beyond
-    // the grid's 264 x 136 capacity are drawn as empty cells.
+    // the grid's 264 x 136 capacity are drawn as empty cells. A tile number beyond the tile
+    // sheet draws like a square of the sheet that no tile fills: the key colour as a background
+    // tile, nothing as a transparent foreground tile.
     void DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols, uint16_t rows,
                  int offsetX, int offsetY, const TMapCell* grid, int selectedDoor,
                  const TRenderSettings& settings, bool incremental);
