@@ -318,7 +318,7 @@ T GirderPiece(int end) {
         t.Set(x, 8, C(Red, 5));
     }
     for (int i = 0; i < 6; ++i) {   // diagonal struts
-        t.Set(i + (i < 3 ? 0 : 0), 2 + i, C(Red, 8));
+        t.Set(i, 2 + i, C(Red, 8));
         t.Set(8 + i, 7 - i, C(Red, 8));
         t.Set(15 - i, 2 + i, C(Red, 7));
     }
@@ -446,7 +446,7 @@ T HillTile(int kind, const TStyle& st) {   // 0 left slope, 1 top, 2 right slope
         }
         for (int y = std::max(top, 0); y < 16; ++y) {
             int s = kind == 5 ? 9 : 6 + (Noise(x / 2, y / 2, st.Seed + 41, 6) == 0);
-            t.Set(x, y, C(kind == 5 ? SkyR : Grass, kind == 5 ? s - 2 : s - 2));
+            t.Set(x, y, C(kind == 5 ? SkyR : Grass, s - 2));
         }
         if (top >= 0 && top < 16) t.Set(x, top, C(Grass, kind == 5 ? 5 : 7));
     }
@@ -827,7 +827,7 @@ T DoorTile(bool top, const TStyle&) {
             }
             bool frame = x < 3 || x > 12 || (top && y < 3);
             int s = frame ? 6 : (x % 4 == 0 ? 5 : 8);
-            t.Set(x, y, C(frame ? Grey : Wood, frame ? s : s));
+            t.Set(x, y, C(frame ? Grey : Wood, s));
         }
     if (!top) {
         t.Set(10, 3, C(Gold, 14));
