@@ -2,11 +2,17 @@
 #include "_errors.h"
 #include "_prompts.h"
 #include "main.h"
+#include <QFont>
 #include <exception>
 
 TEditorApplication::TEditorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(MainTexts::ApplicationTitle);
     setApplicationDisplayName(MainTexts::ApplicationTitle);
+    // The window's fixed geometry (a side panel 280 pixels wide, render buttons of 38 x 22, a
+    // status bar 19 high with fixed panel widths) is made for a small 8-point font.
+    QFont font("DejaVu Sans");
+    font.setPointSize(8);
+    setFont(font);
 }
 
 bool TEditorApplication::notify(QObject* receiver, QEvent* event) {

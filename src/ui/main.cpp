@@ -476,6 +476,8 @@ void TMainWindow::CreateSidePanel() {
     EditorPages->setGeometry(2, 184, 276, 400 - 184);
     EditorPages->setUsesScrollButtons(false);
     EditorPages->setDocumentMode(false);
+    // Six tabs side by side in the panel's width.
+    EditorPages->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
     CreatePages();
     connect(EditorPages, &QTabWidget::currentChanged, this,
             [this] { Guard([this] { EditorPagesChange(); }); });

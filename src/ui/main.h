@@ -178,8 +178,9 @@ public:
     QImage MiniMapBitmap;
 
     // ---- Editing state
-    uint16_t CursorX = 0;
-    uint16_t CursorY = 0;
+    // Outside every level until the mouse is first over the map.
+    uint16_t CursorX = MaxMapWidth;
+    uint16_t CursorY = MaxMapHeight;
     uint16_t CursorPixelX = 0;
     uint16_t CursorPixelY = 0;
     bool PressHandled = false;

@@ -160,10 +160,10 @@ void TMainWindow::CreateDoorsPage() {
     group->setExclusive(true);
     sbDoorEntrance = Named(new QToolButton(p), "sbDoorEntrance");
     sbDoorEntrance->setText("Set entrance");
-    sbDoorEntrance->setGeometry(128, 72, 68, 24);
+    sbDoorEntrance->setGeometry(128, 72, 76, 24);
     sbDoorDestination = Named(new QToolButton(p), "sbDoorDestination");
     sbDoorDestination->setText("Set dest.");
-    sbDoorDestination->setGeometry(198, 72, 66, 24);
+    sbDoorDestination->setGeometry(206, 72, 60, 24);
     for (QToolButton* b : {sbDoorEntrance, sbDoorDestination}) {
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -171,17 +171,17 @@ void TMainWindow::CreateDoorsPage() {
     }
     sbDoorEntrance->setChecked(true);
     cbDoorAutoSet = Named(new QCheckBox("Auto-set opposite dest.", p), "cbDoorAutoSet");
-    cbDoorAutoSet->setGeometry(128, 100, 140, 22);
+    cbDoorAutoSet->setGeometry(6, 158, 200, 22);
     cbDoorAutoSet->setChecked(true);
-    btnDoorAdd = Button(p, "btnDoorAdd", "Add new", QRect(128, 126, 66, 24));
-    btnDoorRemove = Button(p, "btnDoorRemove", "Remove last", QRect(196, 126, 70, 24));
+    btnDoorAdd = Button(p, "btnDoorAdd", "Add new", QRect(128, 102, 66, 24));
+    btnDoorRemove = Button(p, "btnDoorRemove", "Remove last", QRect(196, 102, 70, 24));
     const char* labels[4] = {"lbDoorBorderLeft", "lbDoorBorderRight", "lbDoorBorderTop", "lbDoorBorderBottom"};
     const char* spins[4] = {"seDoorBorderLeft", "seDoorBorderRight", "seDoorBorderTop", "seDoorBorderBottom"};
     const char* captions[4] = {"Left scrolling border:", "Right scrolling border:",
                                "Top scrolling border:", "Bottom scrolling border:"};
     for (int i = 0; i < 4; ++i) {
-        lbDoorBorder[i] = Label(p, labels[i], captions[i], 6, 166 + 30 * i);
-        seDoorBorder[i] = Spin(p, spins[i], SpinMin, SpinMax, QRect(176, 162 + 30 * i, 88, 24));
+        lbDoorBorder[i] = Label(p, labels[i], captions[i], 6, 194 + 30 * i);
+        seDoorBorder[i] = Spin(p, spins[i], SpinMin, SpinMax, QRect(176, 190 + 30 * i, 88, 24));
     }
 }
 
@@ -203,8 +203,8 @@ void TMainWindow::CreateSwitchesPage() {
     pnSwitchVar2->setGeometry(126, 126, 140, 28);
     lbSwitchVar2 = Label(pnSwitchVar2, "lbSwitchVar2", "Property 2:", 2, 6);
     seSwitchVar2 = Spin(pnSwitchVar2, "seSwitchVar2", 0, 65535, QRect(70, 2, 68, 24));
-    btnSwitchAdd = Button(p, "btnSwitchAdd", "Add new", QRect(2, 156, 58, 24));
-    btnSwitchRemove = Button(p, "btnSwitchRemove", "Remove last", QRect(62, 156, 60, 24));
+    btnSwitchAdd = Button(p, "btnSwitchAdd", "Add new", QRect(128, 158, 66, 24));
+    btnSwitchRemove = Button(p, "btnSwitchRemove", "Remove last", QRect(196, 158, 70, 24));
 
     // The transformation block panel starts on the Locks page.
     pnTansblock = Named(new QFrame(PageLocks), "pnTansblock");
@@ -230,8 +230,8 @@ void TMainWindow::CreateLocksPage() {
     lbLockTransblock->setWordWrap(true);
     lbLockTransblock->setGeometry(130, 96, 136, 30);
     cbxLockTransblock = Combo(p, "cbxLockTransblock", QRect(128, 128, 136, 24));
-    btnLockAdd = Button(p, "btnLockAdd", "Add new", QRect(2, 156, 58, 24));
-    btnLockRemove = Button(p, "btnLockRemove", "Remove last", QRect(62, 156, 60, 24));
+    btnLockAdd = Button(p, "btnLockAdd", "Add new", QRect(128, 156, 66, 24));
+    btnLockRemove = Button(p, "btnLockRemove", "Remove last", QRect(196, 156, 70, 24));
     Bevel1 = Named(new QFrame(p), "Bevel1");
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Bevel1->setGeometry(2, 184, 264, 4);
