@@ -75,7 +75,7 @@ TEST_F(View, SizeFollowsTheClientArea) {
     struct TCase {
         int ClientWidth, ClientHeight, ViewWidth, ViewHeight;
     };
-    for (const TCase& c : {TCase{950, 631, 20, 18}, TCase{528, 525, 6, 14}, TCase{1280, 800, 30, 23},
+    for (const TCase& c : {TCase{950, 631, 20, 18}, TCase{528, 540, 6, 15}, TCase{1280, 800, 30, 23},
                            TCase{787, 700, 14, 20}}) {
         SetClientSize(W(), c.ClientWidth, c.ClientHeight);
         ASSERT_EQ(W().ClientWidth(), c.ClientWidth);
