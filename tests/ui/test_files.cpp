@@ -332,3 +332,20 @@ TEST_F(Files, MapCommandsWithoutALevelDoNothing) {
     EXPECT_TRUE(F.Prompts.Boxes.empty());
     EXPECT_TRUE(F.Prompts.Dialogs.empty());
 }
+
+TEST_F(Files, ATilesetThatFailsToLoadStillLeavesTheOpenedLevelShown) {
+    W().OpenLevel(0);
+    F.Game.WriteFile("tilesets/Ice.ini", "[Tiles]\nBackground=1.x.3\n");
+    F.AnswerSetDialog({TEditorFixture::PickLevel(1)});
+    W().Openmap1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(F.Prompts.Boxes[0].Title, "QuorbelEditor");
+    EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Error);
+    EXPECT_TRUE(F.Prompts.Boxes[0].Text.contains("Ice.ini")) << F.Prompts.Boxes[0].Text.toStdString();
+    // The level was read: the window shows it, under its name.
+    EXPECT_EQ(M().LevelIndex, 1);
+    EXPECT_EQ(Title(), "Quorbel Level Editor - Two");
+    EXPECT_EQ(Panel(3), "1 x 1");
+    EXPECT_EQ(W().ViewWidth, 1);
+    EXPECT_EQ(W().MapCanvas->Picture.size(), QSize(32, 32));
+}

@@ -259,3 +259,41 @@ TEST(Activation, EditShortcutsActOnlyWhileTheMainWindowIsActive) {
     ASSERT_TRUE(WaitActive(&w));
     EXPECT_EQ(w.Paste1->shortcut(), QKeySequence("Ctrl+V"));
 }
+
+TEST(Close, ASettingsFileThatCannotBeWrittenIsReportedAndTheEditorStillCloses) {
+    const QByteArray ini = "[Preferences]\nAlwaysAskOnQuit=0\n";
+    TEditorFixture f(SmallGame(), ini);
+    const QString path = f.Game.Path("QuorbelEditor.ini");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    f.W().OpenLevel(0);
+    EXPECT_TRUE(f.W().close());
+    ASSERT_EQ(f.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(f.Prompts.Boxes[0].Title, "QuorbelEditor");
+    EXPECT_EQ(f.Prompts.Boxes[0].Icon, TPromptIcon::Error);
+    EXPECT_TRUE(f.Prompts.Boxes[0].Text.contains("QuorbelEditor.ini"));
+    EXPECT_EQ(f.Game.ReadFile("QuorbelEditor.ini"), ini);
+}
+
+TEST(Close, PresetsThatCannotBeWrittenKeepTheEditorOpen) {
+    TEditorFixture f(SmallGame(), "[Preferences]\nAlwaysAskOnQuit=0\n");
+    f.Game.WriteFile("tilesets/Rock.ini", "[Tiles]\nBackground=1.2.3\n");
+    f.W().OpenLevel(0);
+    TPattern preset{};
+    preset.Width = 1;
+    preset.Height = 1;
+    preset.Tiles[0][0] = 4;
+    ASSERT_EQ(f.Engine->Tileset.AddPreset(preset, 0, 0), 0);
+    const QString definition = f.Game.Path("tilesets/Rock.ini");
+    QFile::setPermissions(definition, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    EXPECT_FALSE(f.W().close());
+    ASSERT_EQ(f.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(f.Prompts.Boxes[0].Icon, TPromptIcon::Error);
+    EXPECT_TRUE(f.Prompts.Boxes[0].Text.contains("Rock.ini"));
+    EXPECT_TRUE(f.W().isVisible());
+    // Once the file can be written, closing stores the preset.
+    QFile::setPermissions(definition, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.Prompts.Boxes.clear();
+    EXPECT_TRUE(f.W().close());
+    EXPECT_TRUE(f.Prompts.Boxes.empty());
+    EXPECT_TRUE(f.Game.ReadFile("tilesets/Rock.ini").contains("[Patterns_Background]"));
+}
