@@ -274,6 +274,7 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
 }
 
 TMainWindow::~TMainWindow() {
+    setAcceptDrops(false);
     qApp->removeEventFilter(this);
     Tileset.SetListener(nullptr);
     Map.SetViewListener(nullptr);
