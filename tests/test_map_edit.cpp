@@ -59,7 +59,7 @@ TEST(MapEdit, PlaceTilePutsEachBrushIntoItsLayer) {
         b.Map.PlaceTile(1, 2, c.Brush);
         EXPECT_EQ(b.Map.Cell(1, 2), c.After);
         ASSERT_EQ(b.UndoCount(), 1);
-        EXPECT_EQ(b.Map.UndoRing[0].Cell, c.Before);
+        EXPECT_EQ(TMapCell(b.Map.UndoRing[0].Cell), c.Before);
         EXPECT_EQ(b.Changes.Invalidated, (std::vector<std::pair<int, int>>{{1, 2}}));
     }
 }
@@ -306,7 +306,7 @@ TEST(MapFloodFill, FillWithTheStartTileChangesOneCell) {
     TMapBench b(4, 4);
     b.Map.FloodFill(1, 1, 0);
     EXPECT_EQ(b.UndoCount(), 1);
-    EXPECT_EQ(b.Map.UndoRing[0].X, 1);
+    EXPECT_EQ(int(b.Map.UndoRing[0].X), 1);
 }
 
 TEST(MapFloodFill, WholeLargestLevelIsOneStep) {

@@ -257,7 +257,7 @@ public:
     uint32_t UndoTop = 0;
     uint32_t UndoPos = 0;
     bool NewStep = false;
-    TPattern Pattern = {};
+    alignas(4) TPattern Pattern = {};   // aligned, so that its fields can be read by reference
     int32_t FillLayer = 0;
     uint16_t FillTile = 0;
 

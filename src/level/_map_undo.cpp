@@ -1,7 +1,17 @@
 // Undo and redo over the ring of single-cell records. Each record holds the value that its cell
 // does not have at the moment, so undo and redo both swap the record with the cell.
 #include "_map.h"
-#include <utility>
+
+namespace {
+
+// The record is packed: its cell is swapped by value, never through a reference.
+void SwapWithCell(TUndoRecord& r, TMapCell* cells) {
+    const TMapCell held = r.Cell;
+    r.Cell = cells[CellIndex(r.X, r.Y)];
+    cells[CellIndex(r.X, r.Y)] = held;
+}
+
+}  // namespace
 
 void TMap::NotifyUndoState(bool canUndo, bool canRedo) {
     if (!ViewListener) return;
@@ -14,7 +24,7 @@ void TMap::Undo() {
     do {
         UndoPos = (UndoPos + UndoCapacity - 1) % UndoCapacity;
         TUndoRecord& r = UndoRing[UndoPos];
-        std::swap(r.Cell, Cells[CellIndex(r.X, r.Y)]);
+        SwapWithCell(r, Cells);
         if (ChangeListener) ChangeListener->InvalidateTile(r.X, r.Y);
     } while (UndoRing[UndoPos].GroupStart == 0 && UndoPos != UndoOldest);
     NotifyUndoState(UndoPos != UndoOldest, true);
@@ -25,7 +35,7 @@ void TMap::Redo() {
     if (UndoPos == UndoTop) return;
     do {
         TUndoRecord& r = UndoRing[UndoPos];
-        std::swap(r.Cell, Cells[CellIndex(r.X, r.Y)]);
+        SwapWithCell(r, Cells);
         if (ChangeListener) ChangeListener->InvalidateTile(r.X, r.Y);
         UndoPos = (UndoPos + 1) % UndoCapacity;
     } while (UndoPos != UndoTop && UndoRing[UndoPos].GroupStart == 0);
