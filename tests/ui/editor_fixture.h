@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <deque>
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
     explicit TEditorFixture(const TGameDescription& game = SmallGame(), const QByteArray& ini = {},
                             const QStringList& arguments = {})
         : Game(game) {
+        // The pointer away from every window, so that no cursor overlay is drawn until a test
+        // moves it onto the map.
+        QCursor::setPos(5000, 5000);
         if (!ini.isEmpty()) Game.WriteFile("QuorbelEditor.ini", ini);
         Engine = TEngine::Create(Prompts);
         Window = std::make_unique<TMainWindow>(*Engine, Prompts, Game.Folder);
