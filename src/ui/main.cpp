@@ -28,10 +28,6 @@
 #include <exception>
 
 namespace MainTexts {
-const char* const ApplicationTitle = "QuorbelEditor";
-const char* const Caption = "Quorbel Level Editor";
-const char* const VersionLabel = "alpha 0.5";
-const char* const ReleaseDate = "2025-06-02";
 
 QString KeyHelpText() {
     return QStringList{
@@ -405,8 +401,8 @@ void TMainWindow::CreateComponents() {
     StatusBar = new TStatusBar(ClientArea);
     const int widths[TStatusBar::PanelCount] = {80, 80, 70, 64, 180, 250, 100, 0};
     for (int i = 0; i < TStatusBar::PanelCount; ++i) StatusBar->SetPanelWidth(i, widths[i]);
-    StatusBar->SetText(2, "Tileset name");
-    StatusBar->SetText(4, "No map loaded");
+    StatusBar->SetText(2, TilesetNamePanel);
+    StatusBar->SetText(4, NoMapLoaded);
     StatusBar->SetText(7, VersionLabel);
 
     ClientArea->OnResize = [this] { Guard([this] { FormResize(); }); };
@@ -638,7 +634,7 @@ void TMainWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     if (Map.Loaded && Settings.AlwaysAskOnQuit) {
-        if (Prompts.MessageBox(ApplicationTitle, "Do you really want to quit?",
+        if (Prompts.MessageBox(ApplicationTitle, QuitQuestion,
                                TPromptIcon::Question, TPromptButtons::YesNo) != TPromptAnswer::Yes) {
             e->ignore();
             return;
@@ -730,11 +726,11 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
 // Help
 
 void TMainWindow::KeyShortcuts1Click() {
-    Prompts.MessageBox("Key Shortcuts", KeyHelpText(), TPromptIcon::Information, TPromptButtons::Ok);
+    Prompts.MessageBox(KeyShortcutsTitle, KeyHelpText(), TPromptIcon::Information, TPromptButtons::Ok);
 }
 
 void TMainWindow::Mouseactions1Click() {
-    Prompts.MessageBox("Mouse Actions", MouseHelpText(), TPromptIcon::Information, TPromptButtons::Ok);
+    Prompts.MessageBox(MouseActionsTitle, MouseHelpText(), TPromptIcon::Information, TPromptButtons::Ok);
 }
 
 void TMainWindow::About1Click() {

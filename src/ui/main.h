@@ -9,6 +9,7 @@
 //   main_pages.cpp  the six pages of EditorPages and their refresh
 #include "_engine.h"
 #include "_prompts.h"
+#include "main_texts.h"
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -119,16 +120,6 @@ struct TShiftState {
     bool Right() const { return Buttons & Qt::RightButton; }
     bool Middle() const { return Buttons & Qt::MiddleButton; }
 };
-
-// The editor's own words shown by the main window.
-namespace MainTexts {
-extern const char* const ApplicationTitle;   // "QuorbelEditor"
-extern const char* const Caption;            // "Quorbel Level Editor"
-extern const char* const VersionLabel;       // "alpha 0.5"
-QString KeyHelpText();
-QString MouseHelpText();
-QString AboutText(const QString& versionName);
-}
 
 class TMainWindow : public QMainWindow,
                     public TSettingsWindows,

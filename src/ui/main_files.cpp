@@ -10,12 +10,9 @@
 #include <QSpinBox>
 #include <exception>
 
-namespace {
-const char* const LevelFileFilter = "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*";
-const char* const LevelFileExt = "qbl";
-const char* const MapImageFilter = "Image (*.bmp)|*.bmp";
-const char* const TilesetImageFilter = "Tileset image (*.bmp)|*.bmp";
+using namespace MainTexts;
 
+namespace {
 QString SizeText(const TMap& map) { return QString("%1 x %2").arg(map.Width).arg(map.Height); }
 }  // namespace
 
@@ -23,7 +20,7 @@ QString SizeText(const TMap& map) { return QString("%1 x %2").arg(map.Width).arg
 // Title and refresh
 
 void TMainWindow::SetTitle(const QString& name) {
-    QString caption = MainTexts::Caption;
+    QString caption = Caption;
     QString dialogCaption = TLevelPropertiesDialog::Caption;
     if (!name.isEmpty()) {
         caption += " - " + name;
@@ -48,7 +45,7 @@ void TMainWindow::LevelRefresh() {
 bool TMainWindow::CheckLevel() {
     const QString errors = Map.CheckErrors();
     if (errors.isEmpty()) return true;
-    Prompts.MessageBox("Map error", errors, TPromptIcon::Warning, TPromptButtons::Ok);
+    Prompts.MessageBox(MapErrorTitle, errors, TPromptIcon::Warning, TPromptButtons::Ok);
     return false;
 }
 
@@ -78,8 +75,8 @@ void TMainWindow::Newmap1Click() {
     SelectThenFinish([&] { Tileset.Select(tileset); },
                      [&] {
                          StatusBar->SetText(3, SizeText(Map));
-                         StatusBar->SetText(4, "Map not saved");
-                         SetTitle("Untitled");
+                         StatusBar->SetText(4, MapNotSaved);
+                         SetTitle(Untitled);
                          LevelRefresh();
                      });
 }
@@ -108,14 +105,14 @@ void TMainWindow::OpenLevel(int level) {
 }
 
 void TMainWindow::Importmap1Click() {
-    const QString file = Prompts.OpenFileDialog("Import map", LevelFileFilter, LevelFileExt, QString());
+    const QString file = Prompts.OpenFileDialog(ImportDialogTitle, LevelFileFilter, LevelFileExt, QString());
     if (!file.isEmpty()) ImportLevelFile(file);
 }
 
 void TMainWindow::ImportLevelFile(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) return;
     if (fileName.right(3).toUpper() != "QBL") {
-        Prompts.MessageBox("Load map error", "Invalid file type", TPromptIcon::Error, TPromptButtons::Ok);
+        Prompts.MessageBox(LoadMapErrorTitle, InvalidFileType, TPromptIcon::Error, TPromptButtons::Ok);
         return;
     }
     try {
@@ -165,11 +162,8 @@ void TMainWindow::SaveLevel(int level) {
             if (index >= 0 && index < int(Archive.Tilesets.size())) return Archive.Tilesets[index].Name;
             return QString(Tileset.CustomImageFile.isEmpty() ? "none" : "custom image");
         };
-        const QString text = "The current tileset (" + tilesetName(Tileset.Current) +
-                             ") does not match with the tileset assigned to level " + info.Name +
-                             " (" + tilesetName(info.Tileset) + ")." +
-                             "\rDo you want to save the map anyway?";
-        if (Prompts.MessageBox("Warning", text, TPromptIcon::Warning, TPromptButtons::YesNo) !=
+        const QString text = TilesetMismatch(tilesetName(Tileset.Current), info.Name, tilesetName(info.Tileset));
+        if (Prompts.MessageBox(WarningTitle, text, TPromptIcon::Warning, TPromptButtons::YesNo) !=
             TPromptAnswer::Yes)
             return;
     }
@@ -185,7 +179,7 @@ void TMainWindow::SaveLevel(int level) {
 void TMainWindow::Exportmap1Click() {
     if (!Map.Loaded) return;
     if (Settings.CheckMapErrorsOnSave) CheckLevel();
-    const QString file = Prompts.SaveFileDialog("Export map", LevelFileFilter, LevelFileExt, QString());
+    const QString file = Prompts.SaveFileDialog(ExportDialogTitle, LevelFileFilter, LevelFileExt, QString());
     if (!file.isEmpty()) ExportLevelFile(file);
 }
 
@@ -200,7 +194,7 @@ void TMainWindow::ExportLevelFile(const QString& fileName) {
 
 void TMainWindow::Savemapimage1Click() {
     if (!Map.Loaded) return;
-    const QString file = Prompts.SaveFileDialog("Save map image", MapImageFilter, "bmp", QString());
+    const QString file = Prompts.SaveFileDialog(MapImageDialogTitle, MapImageFilter, MapImageExt, QString());
     if (file.isEmpty()) return;
     // The same drawing as the view, whole and at once, with the buttons' render settings.
     const QImage picture = Renderer.RenderLevelPicture(CurrentRenderSettings());
@@ -289,7 +283,7 @@ void TMainWindow::Selectnext1Click() {
 }
 
 void TMainWindow::Loadcustomimage1Click() {
-    const QString file = Prompts.OpenFileDialog("Load Tileset image", TilesetImageFilter, "bmp",
+    const QString file = Prompts.OpenFileDialog(TilesetImageDialogTitle, TilesetImageFilter, TilesetImageExt,
                                                 EditorFolder + "tilesets");
     if (file.isEmpty()) return;
     Tileset.LoadCustomImage(file);
@@ -312,15 +306,15 @@ void TMainWindow::LaunchGame1Click() {
 
 bool TMainWindow::CheckTestLaunch() {
     auto fail = [&](const QString& text) {
-        Prompts.MessageBox("Cannot test map", text, TPromptIcon::Error, TPromptButtons::Ok);
+        Prompts.MessageBox(CannotTestTitle, text, TPromptIcon::Error, TPromptButtons::Ok);
         return false;
     };
-    if (!Map.Loaded) return fail("No map to test.");
-    if (Map.LevelIndex == -1) return fail("Map is not saved in the game archive.");
+    if (!Map.Loaded) return fail(NoMapToTest);
+    if (Map.LevelIndex == -1) return fail(MapNotInArchive);
     if (!QFileInfo(Settings.GameExecutable).isFile())
-        return fail("Cannot find game executable (" + Settings.GameExecutable + ")");
+        return fail(GameExecutableMissing(Settings.GameExecutable));
     if (!QFileInfo(Settings.DosboxPath).isFile())
-        return fail("Cannot find Dosbox. Please specify full path to Dosbox in QuorbelEditor.ini file.");
+        return fail(DosboxMissing);
     if (Settings.CheckMapErrorsOnTest && !CheckLevel()) return false;
     return true;
 }

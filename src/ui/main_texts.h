@@ -1,0 +1,62 @@
+#pragma once
+// The main window's own words, in one place. The help texts are built in main.cpp.
+#include <QString>
+
+namespace MainTexts {
+inline constexpr const char* ApplicationTitle = "QuorbelEditor";
+inline constexpr const char* Caption = "Quorbel Level Editor";
+inline constexpr const char* VersionLabel = "alpha 0.5";
+inline constexpr const char* ReleaseDate = "2025-06-02";
+
+// Status bar
+inline constexpr const char* TilesetNamePanel = "Tileset name";
+inline constexpr const char* NoMapLoaded = "No map loaded";
+inline constexpr const char* MapNotSaved = "Map not saved";
+inline constexpr const char* Untitled = "Untitled";
+
+// Closing
+inline constexpr const char* QuitQuestion = "Do you really want to quit?";
+
+// Help
+inline constexpr const char* KeyShortcutsTitle = "Key Shortcuts";
+inline constexpr const char* MouseActionsTitle = "Mouse Actions";
+
+// File commands
+inline constexpr const char* LevelFileFilter = "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*";
+inline constexpr const char* LevelFileExt = "qbl";
+inline constexpr const char* ImportDialogTitle = "Import map";
+inline constexpr const char* ExportDialogTitle = "Export map";
+inline constexpr const char* LoadMapErrorTitle = "Load map error";
+inline constexpr const char* InvalidFileType = "Invalid file type";
+inline constexpr const char* WarningTitle = "Warning";
+inline constexpr const char* MapErrorTitle = "Map error";
+inline constexpr const char* MapImageDialogTitle = "Save map image";
+inline constexpr const char* MapImageFilter = "Image (*.bmp)|*.bmp";
+inline constexpr const char* MapImageExt = "bmp";
+
+// Tileset menu
+inline constexpr const char* TilesetImageDialogTitle = "Load Tileset image";
+inline constexpr const char* TilesetImageFilter = "Tileset image (*.bmp)|*.bmp";
+inline constexpr const char* TilesetImageExt = "bmp";
+
+// Test launch
+inline constexpr const char* CannotTestTitle = "Cannot test map";
+inline constexpr const char* NoMapToTest = "No map to test.";
+inline constexpr const char* MapNotInArchive = "Map is not saved in the game archive.";
+inline constexpr const char* DosboxMissing =
+    "Cannot find Dosbox. Please specify full path to Dosbox in QuorbelEditor.ini file.";
+
+// "The current tileset (A) does not match with the tileset assigned to level L (B).\r
+// Do you want to save the map anyway?"
+inline QString TilesetMismatch(const QString& current, const QString& level, const QString& levelTileset) {
+    return "The current tileset (" + current + ") does not match with the tileset assigned to level " +
+           level + " (" + levelTileset + ")." + "\rDo you want to save the map anyway?";
+}
+inline QString GameExecutableMissing(const QString& path) {
+    return "Cannot find game executable (" + path + ")";
+}
+
+QString KeyHelpText();
+QString MouseHelpText();
+QString AboutText(const QString& versionName);
+}  // namespace MainTexts
