@@ -171,6 +171,10 @@ void TImageWidget::leaveEvent(QEvent*) {
 
 TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
     setObjectName("StatusBar");
+    // The panels have fixed widths: a narrow face keeps "264 x 136" and the statistics whole.
+    QFont narrow("DejaVu Sans Condensed");
+    narrow.setPointSize(8);
+    setFont(narrow);
 }
 
 void TStatusBar::SetText(int panel, const QString& text) {
@@ -201,7 +205,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
         p.setPen(pal.color(QPalette::WindowText));
-        const QRect textRect = r.adjusted(4, 0, -3, 0);
+        const QRect textRect = r.adjusted(3, 0, -1, 0);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    fontMetrics().elidedText(Texts[i], Qt::ElideRight, textRect.width()));
         x += w;
