@@ -793,6 +793,16 @@ TEST_F(TRendererTest, BuildMaskWritesA1BitCacheAndReusesIt) {
     EXPECT_EQ(other.pixel(0, 0), qRgb(255, 255, 255));
 }
 
+// A tileset without tiles: an empty mask, no cache file, no error.
+TEST_F(TRendererTest, BuildMaskOfAnEmptySheetWritesNoCache) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Empty_mask.bmp");
+    QImage mask(4, 4, QImage::Format_Mono);
+    EXPECT_NO_THROW(R.BuildMask(QImage(), mask, path));
+    EXPECT_TRUE(mask.isNull());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 // An unreadable cache leaves the mask as it was; a cache that cannot be written is reported
 // after the mask is built, so the tileset can still use it.
 TEST_F(TRendererTest, BuildMaskFailuresAreReported) {

@@ -202,6 +202,9 @@ void TRenderer::BuildMask(const QImage& sheet, QImage& mask, const QString& path
     }
     // The mask serves the editor even when its cache file cannot be written.
     mask = m;
+    // A tileset without tiles has an empty mask: there is nothing to cache (and BMP files
+    // cannot hold an empty picture).
+    if (m.isNull()) return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(path + ": cannot create the mask file (" + file.errorString() + ")");

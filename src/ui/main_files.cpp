@@ -196,9 +196,9 @@ void TMainWindow::Savemapimage1Click() {
     if (!Map.Loaded) return;
     const QString file = Prompts.SaveFileDialog(MapImageDialogTitle, MapImageFilter, MapImageExt, QString());
     if (file.isEmpty()) return;
-    // The same drawing as the view, whole and at once, with the buttons' render settings.
-    const QImage picture = Renderer.RenderLevelPicture(CurrentRenderSettings());
-    SaveBmp24(picture, file);
+    // The same drawing as the view, whole, with the buttons' render settings; drawn and written
+    // in bands so that the largest level does not need its whole picture in memory.
+    Renderer.SaveLevelPicture(CurrentRenderSettings(), file);
 }
 
 // ---------------------------------------------------------------------------------------------
