@@ -4,43 +4,27 @@
 #include "_demo.h"
 #include "_demo_tiles.h"
 #include "fixture_game.h"
+#include "tool_run.h"
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-    QStringList ErrLines() const { return Err.split('\n', Qt::SkipEmptyParts); }
-};
-
-TRun Tool(const QStringList& args) {
-    QProcess p;
-    p.start(QString(QUORBEL_BIN_DIR) + "/quorbel-tool", args);
-    TRun r;
-    if (!p.waitForFinished(60000)) return r;
-    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+TToolRun Tool(const QStringList& args) { return RunTool(BuiltTool(), args); }
 
 // A game folder made by the tool itself.
 class ToolOnDemo : public ::testing::Test {
 protected:
     TTempGame Game;
     void SetUp() override {
-        TRun r = Tool({"make-demo", Game.Folder});
+        TToolRun r = Tool({"make-demo", Game.Folder});
         ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
     }
-    TRun Run(QStringList args) {
+    TToolRun Run(QStringList args) {
         args.prepend(Game.Folder);
         args.prepend("--game-folder");
         return Tool(args);
@@ -58,7 +42,7 @@ TEST_F(ToolOnDemo, MakeDemoWritesTheDemoFilesAndKeepsExistingOnes) {
     // A game folder is never overwritten by accident, whatever the letter case of its files.
     ASSERT_TRUE(QFile::remove(Game.ArchivePath()));
     Game.WriteFile("quorbel.lbr", "precious levels");
-    TRun again = Tool({"make-demo", Game.Folder});
+    TToolRun again = Tool({"make-demo", Game.Folder});
     EXPECT_EQ(again.Exit, 2);
     EXPECT_EQ(again.ErrLines().size(), 1) << again.Err.toStdString();
     EXPECT_EQ(Game.ReadFile("quorbel.lbr"), QByteArray("precious levels"));
@@ -68,7 +52,7 @@ TEST_F(ToolOnDemo, MakeDemoWritesTheDemoFilesAndKeepsExistingOnes) {
 }
 
 TEST_F(ToolOnDemo, InfoJsonDescribesTheRelease) {
-    TRun r = Run({"info", "--json"});
+    TToolRun r = Run({"info", "--json"});
     ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
     EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
     QJsonParseError error;
@@ -100,7 +84,7 @@ TEST_F(ToolOnDemo, InfoJsonDescribesTheRelease) {
 
 TEST(Tool, InfoOnAnUnknownReleaseSaysSo) {
     TTempGame game(SmallGame());   // its size is not in the tool's versions.ini
-    TRun r = Tool({"--game-folder", game.Folder, "info"});
+    TToolRun r = Tool({"--game-folder", game.Folder, "info"});
     EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
     EXPECT_TRUE(r.Out.contains("Release:           not recognised")) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains(QString("Archive size:      %1 bytes").arg(game.ReadArchive().size())));
@@ -113,7 +97,7 @@ TEST_F(ToolOnDemo, SheetWritesTheDecodedTiles) {
     for (const QString& name : {QString("Castle"), QString("2")}) {
         SCOPED_TRACE(name.toStdString());
         const QString out = Game.Path("sheet.bmp");
-        TRun r = Run({"sheet", name, out});
+        TToolRun r = Run({"sheet", name, out});
         ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
         QImage sheet(out, "BMP");
         ASSERT_EQ(sheet.size(), QSize(320, 16 * 13));
@@ -140,7 +124,7 @@ TEST_F(ToolOnDemo, BadUsageAndErrorsExitWithTwo) {
     };
     for (const QStringList& c : cases) {
         SCOPED_TRACE(c.join(' ').toStdString());
-        TRun r = Run(c);
+        TToolRun r = Run(c);
         EXPECT_EQ(r.Exit, 2);
         EXPECT_FALSE(r.Err.isEmpty());
         EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
@@ -153,7 +137,7 @@ TEST(Tool, MissingArchiveIsOneLine) {
     for (const char* command : {"info", "sheet"}) {
         QStringList args{"--game-folder", empty.Folder, command};
         if (QString(command) == "sheet") args << "0" << empty.Path("x.bmp");
-        TRun r = Tool(args);
+        TToolRun r = Tool(args);
         EXPECT_EQ(r.Exit, 2);
         ASSERT_EQ(r.ErrLines().size(), 1) << r.Err.toStdString();
         EXPECT_TRUE(r.ErrLines()[0].contains("QUORBEL.LBR"));

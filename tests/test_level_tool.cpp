@@ -2,43 +2,12 @@
 #include "_builder.h"
 #include "engine_fixture.h"
 #include "fixture_game.h"
+#include "tool_run.h"
 #include "_prompts.h"
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TToolRun {
-    int Exit = -1;
-    QString Out, Err;
-};
-
-// A fixture game whose folder also holds a copy of the tool, so that the tool reads the game's
-// own configuration.
-class TToolGame {
-public:
-    explicit TToolGame(const TGameDescription& g) : Game(g) {
-        const QString tool = Game.Path("quorbel-tool");
-        QFile::copy(QStringLiteral(QUORBEL_BIN_DIR "/quorbel-tool"), tool);
-        QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
-    }
-
-    TToolRun Run(const QStringList& args) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(Game.Folder);
-        p.start(Game.Path("quorbel-tool"), args);
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
-    }
-
-    TTempGame Game;
-};
 
 // SmallGame with room to spare behind level Two, a third level of tileset 0 with transformation
 // block data of its own, and a level too large for the small slots.

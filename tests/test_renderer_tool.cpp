@@ -4,10 +4,10 @@
 #include "_builder.h"
 #include "_demo.h"
 #include "fixture_game.h"
+#include "tool_run.h"
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -16,37 +16,6 @@
 namespace {
 
 constexpr QRgb Key = 0xff010000;
-
-struct TToolResult {
-    int Exit = -1;
-    QString Err;
-};
-
-// A game folder that is also the tool's own folder, so the tool reads the game's configuration.
-class TToolGame {
-public:
-    explicit TToolGame(const TGameDescription& g) : Game(g) {
-        const QString tool = Game.Path("quorbel-tool");
-        if (!QFile::exists(tool)) {
-            QFile::copy(QStringLiteral(QUORBEL_BIN_DIR "/quorbel-tool"), tool);
-            QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
-        }
-    }
-
-    TToolResult Run(const QStringList& args) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(Game.Path("quorbel-tool"), args);
-        p.waitForFinished(300000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardError())};
-    }
-
-    QString Path(const QString& name) const { return Game.Path(name); }
-    TTempGame Game;
-};
 
 // The colour of pixel (x, y) of tile t as the description draws it; the key colour where the
 // tile draws nothing or does not exist.
@@ -155,7 +124,7 @@ TEST(RenderTool, TileLayersMatchTheDescribedPicture) {
     TToolGame game(g);
     for (int level : {0, 1}) {
         const QString out = game.Path(QString("level%1.bmp").arg(level));
-        TToolResult r = game.Run({"render", QString::number(level), out, "--hide", "objects,markers"});
+        TToolRun r = game.Run({"render", QString::number(level), out, "--hide", "objects,markers"});
         ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
         EXPECT_EQ(CompareWithDescription(ReadPicture(out), g, level), 0) << "level " << level;
     }
@@ -166,7 +135,7 @@ TEST(RenderTool, SettingsOptionsAndTheirErrors) {
     TToolGame game(g);
     const QString out = game.Path("flat.bmp");
     // Everything off: one flat colour; `--hide` and `--show` apply in order.
-    TToolResult r = game.Run({"render", "Tiny", out, "--hide=background,foreground,objects",
+    TToolRun r = game.Run({"render", "Tiny", out, "--hide=background,foreground,objects",
                               "--show", "grid", "--hide", "markers,grid"});
     ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
     QImage flat = ReadPicture(out);
@@ -263,7 +232,7 @@ TEST(RenderTool, TmxHoldsBothLayersTheSheetAndTheMarkers) {
     const TGameDescription g = ArtGame();
     TToolGame game(g);
     const QString out = game.Path("wide.tmx");
-    TToolResult r = game.Run({"tmx", "0", out});
+    TToolRun r = game.Run({"tmx", "0", out});
     ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
     TTmx t = ReadTmx(out);
     ASSERT_EQ(t.Width, 30);
@@ -303,14 +272,9 @@ TEST(RenderTool, TiledRasterizesTheTmxLikeOurRender) {
     TToolGame game(g);
     ASSERT_EQ(game.Run({"tmx", "0", game.Path("wide.tmx")}).Exit, 0);
     ASSERT_EQ(game.Run({"render", "0", game.Path("ours.bmp"), "--hide", "objects,markers"}).Exit, 0);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(rasterizer, {"--scale", "2", "--no-smoothing", "--hide-layer", "objects",
-                         game.Path("wide.tmx"), game.Path("theirs.png")});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    const TToolRun t = RunTool(rasterizer, {"--scale", "2", "--no-smoothing", "--hide-layer",
+                                            "objects", game.Path("wide.tmx"), game.Path("theirs.png")});
+    ASSERT_EQ(t.Exit, 0) << qPrintable(t.Err);
     QImage ours = ReadPicture(game.Path("ours.bmp"));
     QImage theirs = ReadPicture(game.Path("theirs.png"));
     ASSERT_EQ(ours.size(), theirs.size());
@@ -326,7 +290,7 @@ TEST(RenderTool, DemoLevelsMatchTheirDescription) {
     TToolGame game(g);
     for (int level = 0; level < int(g.Levels.size()); ++level) {
         const QString out = game.Path("demo.bmp");
-        TToolResult r = game.Run({"render", QString::number(level), out, "--hide", "objects,markers"});
+        TToolRun r = game.Run({"render", QString::number(level), out, "--hide", "objects,markers"});
         ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
         EXPECT_EQ(CompareWithDescription(ReadPicture(out), g, level), 0)
             << "level " << level << " " << qPrintable(g.Levels[size_t(level)].Name);
