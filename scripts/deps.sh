@@ -7,7 +7,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  dosbox tiled
+  dosbox tiled time
 )
 missing=()
 for p in "${pkgs[@]}"; do
