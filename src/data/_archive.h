@@ -92,18 +92,23 @@ class TArchiveHold {
 public:
     TArchiveHold(TArchive& archive, int mode) : Archive(archive) { Archive.OpenFile(mode, true); }
     ~TArchiveHold() {
+        if (!Open) return;
         try {
             Archive.CloseFile(true);
         } catch (...) {
         }
     }
     // Closes now, so that a failing close reaches the caller.
-    void Close() { Archive.CloseFile(true); }
+    void Close() {
+        Open = false;
+        Archive.CloseFile(true);
+    }
     TArchiveHold(const TArchiveHold&) = delete;
     TArchiveHold& operator=(const TArchiveHold&) = delete;
 
 private:
     TArchive& Archive;
+    bool Open = true;
 };
 
 // The key colour that marks transparent pixels of the tile sheet: red 1, green 0, blue 0.

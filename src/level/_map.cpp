@@ -38,28 +38,6 @@ void CheckBlockCounts(const uint8_t* blockBytes, const QString& where) {
     check(b.LockCount, 15, "locks");
 }
 
-// Closes a held archive bracket on every way out; Close() lets a failing close be reported.
-class THeldArchive {
-public:
-    THeldArchive(TArchive& archive, int mode) : Archive(archive) { Archive.OpenFile(mode, true); }
-    ~THeldArchive() {
-        if (Open) {
-            try {
-                Archive.CloseFile(true);
-            } catch (...) {
-            }
-        }
-    }
-    void Close() {
-        Open = false;
-        Archive.CloseFile(true);
-    }
-
-private:
-    TArchive& Archive;
-    bool Open = true;
-};
-
 }  // namespace
 
 TMap::TMap(TArchive& archive, TTileset& tileset) : Archive(archive), Tileset(tileset) {}
@@ -83,7 +61,7 @@ int TMap::ReadArchiveRecord(int level) {
         throw EInOutError(QString("%1: the record holds %2 bytes, too few for a level")
                               .arg(where).arg(std::max<qint64>(end - start, 0)));
 
-    THeldArchive held(Archive, 0);
+    TArchiveHold held(Archive, 0);
     Archive.ReadBytes(RecordBuffer, start, 4);
     const int height = GetU16(RecordBuffer);
     const int width = GetU16(RecordBuffer + 2);
@@ -194,7 +172,7 @@ void TMap::SaveToArchive(int level) {
                 .arg(start + size - end).arg(entry).arg(start).arg(std::max<qint64>(end - start, 0)));
     std::memcpy(RecordBuffer + base, TransBlockData, trans);
 
-    THeldArchive held(Archive, 2);
+    TArchiveHold held(Archive, 2);
     Archive.WriteBytes(RecordBuffer, start, size);
     held.Close();
     LevelIndex = level;
