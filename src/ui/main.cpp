@@ -416,6 +416,11 @@ void TMainWindow::CreateSidePanel() {
     EditorMenu = new QFrame(ClientArea);
     EditorMenu->setObjectName("EditorMenu");
     EditorMenu->setGeometry(0, 0, 280, 400);
+    // Toggle buttons that are down must read as down at a glance.
+    EditorMenu->setStyleSheet(
+        "QToolButton { border: 1px solid #a0a0a0; border-radius: 3px; background: #f6f6f6; }"
+        "QToolButton:hover { background: #e6eefa; }"
+        "QToolButton:checked { border: 1px solid #3d6fb4; background: #b4cdee; }");
 
     MiniMapFrame = new QFrame(EditorMenu);
     MiniMapFrame->setObjectName("MiniMapFrame");

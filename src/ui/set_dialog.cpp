@@ -143,10 +143,15 @@ void TSetDialog::BtnCancelClick() { done(QDialog::Rejected); }
 void TSetDialog::ShiftMap_SelectDirection(int tag) { ShiftDirection = tag; }
 
 void TSetDialog::FillLists(const TArchive& archive) {
+    // The columns are narrow: a name that does not fit shows whole in its tool tip.
+    auto add = [](QListWidget* list, const QString& name) {
+        list->addItem(name);
+        list->item(list->count() - 1)->setToolTip(name);
+    };
     LevelSelection_List->clear();
-    for (const TLevelInfo& level : archive.Levels) LevelSelection_List->addItem(level.Name);
+    for (const TLevelInfo& level : archive.Levels) add(LevelSelection_List, level.Name);
     TilesetSelection_List->clear();
-    for (const TTilesetInfo& tileset : archive.Tilesets) TilesetSelection_List->addItem(tileset.Name);
+    for (const TTilesetInfo& tileset : archive.Tilesets) add(TilesetSelection_List, tileset.Name);
     if (LevelSelection_List->count() > 0) LevelSelection_List->setCurrentRow(0);
     if (TilesetSelection_List->count() > 0) TilesetSelection_List->setCurrentRow(0);
 }
