@@ -6,8 +6,9 @@
 #include <exception>
 
 TEditorApplication::TEditorApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The title is the application's name only: a display name of its own would be appended by
+    // the desktop to every window and box caption ("Map error - QuorbelEditor").
     setApplicationName(MainTexts::ApplicationTitle);
-    setApplicationDisplayName(MainTexts::ApplicationTitle);
     // The window's fixed geometry (a side panel 280 pixels wide, render buttons of 38 x 22, a
     // status bar 19 high with fixed panel widths) is made for a small 8-point font.
     QFont font("DejaVu Sans");

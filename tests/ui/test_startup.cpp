@@ -42,6 +42,18 @@ TEST(StartUp, ShowsTheDesignedStateWithoutALevel) {
     EXPECT_FALSE(f.Map().Loaded);
 }
 
+TEST(StartUp, CaptionsAreNotSuffixedWithTheApplicationTitle) {
+    // The desktop appends an application display name, when one is set, to every window and box
+    // caption ("Quorbel Level Editor - QuorbelEditor"). The editor's is its name, nothing more:
+    // it follows the name.
+    const QString name = QCoreApplication::applicationName();
+    EXPECT_EQ(name, "QuorbelEditor");
+    QCoreApplication::setApplicationName("Probe");
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    EXPECT_EQ(displayName, "Probe");
+}
+
 TEST(StartUp, TestMapDifficultyChecksItsMenuItem) {
     struct TCase {
         const char* Value;
