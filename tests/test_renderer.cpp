@@ -572,6 +572,24 @@ TEST_F(TRendererTest, MiniMapIsCentredAndSurrounded) {
     }
 }
 
+// Tile 0 of an empty cell is its foreground value too, so it takes the transparent-foreground
+// colour when the transparent range holds 0; a cell without a foreground tile but with another
+// background does not.
+TEST_F(TRendererTest, MiniMapGivesAnEmptyCellTheTransparentColourWhenTileZeroIsTransparent) {
+    Load(2, 1);
+    TLevelBlock& b = Map.Block;
+    b.ClimbableTiles = b.LadderTiles = b.RailTiles = b.FrontTiles = b.BoundaryTiles =
+        b.ItemTiles = {1, 1};
+    b.TransparentTiles = {0, 5};
+    Map.Cell(0, 0) = MakeCell(0, 0);
+    Map.Cell(1, 0) = MakeCell(5, 0);
+    QImage m(264, 136, QImage::Format_RGB32);
+    m.fill(Poison);
+    R.DrawMiniMap(m, Map.Cells, 2, 1);
+    EXPECT_EQ(m.pixel(131, 67), qRgb(96, 160, 192));
+    EXPECT_EQ(m.pixel(132, 67), qRgb(160, 224, 255));
+}
+
 TEST_F(TRendererTest, MiniMapRepaintsOnlyTheDirtyCells) {
     Load(100, 50);
     Map.Block.SolidTileEnd = 5;

@@ -145,7 +145,9 @@ QRgb MiniMapColor(const TLevelBlock& b, TMapCell cell) {
     uint16_t fg = CellForeground(cell);
     uint16_t t = fg ? fg : CellBackground(cell);
     QRgb c = HiddenBackgroundColor;
-    if (fg && b.TransparentTiles.Contains(t)) c = qRgb(96, 160, 192);
+    // The effective tile must be the cell's foreground: so a cell without a foreground tile
+    // matches only when its background is tile 0.
+    if (t == fg && b.TransparentTiles.Contains(t)) c = qRgb(96, 160, 192);
     if (t < b.PlatformTileEnd) c = qRgb(112, 80, 112);
     if (t < b.SolidTileEnd) c = qRgb(16, 80, 112);
     if (t < TileCount && b.HurtFlags[t] == 0) c = qRgb(192, 108, 0);
