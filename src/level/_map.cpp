@@ -46,15 +46,18 @@ int TMap::TileLayer(uint16_t value) const {
     return value < TileCount && Tileset.IsMasked(value) ? 1 : 0;
 }
 
-// Reads the record of level `level` into RecordBuffer (size, planes, block, then up to 512 bytes
-// of transformation block data) and checks it. Nothing of the model changes here.
-int TMap::ReadArchiveRecord(int level) {
+TMap::TLevelSlot TMap::LevelSlot(int level) const {
     if (level < 0 || level >= int(Archive.Levels.size()))
         throw EInOutError(QString("%1: there is no level %2 (the release has %3 levels)")
                               .arg(Archive.FileName).arg(level).arg(Archive.Levels.size()));
     const int entry = Archive.FirstLevelEntry + level;
-    const qint64 start = Archive.EntryOffset(entry);
-    const qint64 end = Archive.EntryEnd(entry);
+    return {entry, Archive.EntryOffset(entry), Archive.EntryEnd(entry)};
+}
+
+// Reads the record of level `level` into RecordBuffer (size, planes, block, then up to 512 bytes
+// of transformation block data) and checks it. Nothing of the model changes here.
+int TMap::ReadArchiveRecord(int level) {
+    const auto [entry, start, end] = LevelSlot(level);
     const QString where = QString("%1, level %2 (entry %3 at offset %4)")
                               .arg(Archive.FileName).arg(level).arg(entry).arg(start);
     if (end - start < 4)
@@ -148,12 +151,7 @@ void TMap::LoadFromArchive(int level) {
 
 void TMap::SaveToArchive(int level) {
     if (!Loaded) return;
-    if (level < 0 || level >= int(Archive.Levels.size()))
-        throw EInOutError(QString("%1: there is no level %2 (the release has %3 levels)")
-                              .arg(Archive.FileName).arg(level).arg(Archive.Levels.size()));
-    const int entry = Archive.FirstLevelEntry + level;
-    const qint64 start = Archive.EntryOffset(entry);
-    const qint64 end = Archive.EntryEnd(entry);
+    const auto [entry, start, end] = LevelSlot(level);
 
     const int base = BuildRecord(RecordBuffer);
     // The record is written in place; it must not run into the next entry, and entries are

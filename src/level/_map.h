@@ -343,6 +343,14 @@ private:
     // The flood fill's explicit stack (one frame per spreading cell on the current path).
     TFillFrame FillStack[MaxMapWidth * MaxMapHeight] = {};
 
+    // The archive entry of level `level` and its slot; throws EInOutError for a level that
+    // does not exist or a slot that lies outside the archive.
+    struct TLevelSlot {
+        int Entry;
+        qint64 Start;
+        qint64 End;
+    };
+    TLevelSlot LevelSlot(int level) const;
     int ReadArchiveRecord(int level);   // into RecordBuffer; returns the trans data size
     void TakeRecord(int transSize);     // RecordBuffer -> the level (cannot fail)
     int BuildRecord(uint8_t* out) const;
