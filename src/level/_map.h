@@ -252,6 +252,11 @@ public:
     int32_t TransBlocks[MaxTransBlocks] = {};
     int32_t TransBlockIndexed = 0;
     TMapStats Stats = {};
+    // Grows with every change of the level (tiles, level block fields, size); compared with its
+    // value at the last open or save, it tells whether there are unsaved changes. Edits that write
+    // the level block directly call NoteChange.
+    uint64_t ChangeCount = 0;
+    void NoteChange() { ++ChangeCount; }
     TUndoRecord UndoRing[UndoCapacity] = {};
     uint32_t UndoOldest = 0;
     uint32_t UndoTop = 0;

@@ -5,6 +5,8 @@
 //   main.cpp        creation, lifecycle, menus, help
 //   main_view.cpp   layout, scrolling, minimap, cursor overlay, status bar
 //   main_input.cpp  mode predicates and the map canvas's mouse handling
+//   main_keys.cpp   the keyboard: the window's key handler and the dialog keys
+//   main_brush.cpp  brush picture, block cursor, patterns, blocks, presets and the clipboard
 //   main_files.cpp  file commands, tileset menu, map image, map size and shift, test launch
 //   main_pages.cpp  the six pages of EditorPages and their refresh
 #include "_engine.h"
@@ -377,18 +379,43 @@ public:
     void MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& s, int x, int y);
     void MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s);
     void MapCanvasDblClick();
-    void FitBlockCursor();
     void sbObjectClick(int index);
+    int32_t ObjectAtCursor() const;
+    QRect PlacementPosition() const;   // level pixels; x and y wrap as unsigned 16-bit values
 
-    // ---- Pages and brush (main_pages.cpp)
+    // ---- Keyboard (main_keys.cpp)
+    // Returns true when the key was consumed (the focused control does not see it).
+    bool FormKeyDown(int& key, Qt::KeyboardModifiers modifiers);
+
+    // ---- Brush (main_brush.cpp)
+    void BrushChanged();
+    void LoadBrush();
+    void DrawBrushPreview();
+    void DrawBlockCursor();
+    void FitBlockCursor();
+    void BlockImageMouseDown(int x, int y);
+    void btnSavePresetClick();
+    void Copy1Click();
+    void Paste1Click();
+
+    // ---- Pages (main_pages.cpp)
     void EditorPagesChange();
     void EditingModeChange();
     void tbBrushSizeChange();
     void RefreshSideLists();
     void RefreshLevelProperties();
-    void BrushChanged();
-    void DrawBrushPreview();
     void DrawItemButtonGlyphs();
+    // The type number of the entry chosen in cbxObjectType, -1 when none is chosen.
+    int ChosenObjectType() const;
+    QString ObjectEntryText(int slot, uint16_t type) const;
+    void ShowObject(int slot);
+    void ShowDoor(int door);
+    void ShowSwitch(int index);
+    void ShowLock(int index);
+    void lstObjectListClick();
+    void lstDoorListClick();
+    void lstSwitchListClick();
+    void lstLockListClick();
 
     // ---- Files, tileset, map commands, test launch (main_files.cpp)
     void Newmap1Click();

@@ -81,14 +81,6 @@ void TMainWindow::MapCanvasMouseUp(Qt::MouseButton, const TShiftState& s) { Last
 
 void TMainWindow::MapCanvasDblClick() {}
 
-void TMainWindow::FitBlockCursor() {
-    const int c = (CursorImage->x() - MapCanvas->x()) / 32;
-    const int r = (CursorImage->y() - MapCanvas->y()) / 32;
-    const int w = c + CurrentBlock->Width > ViewWidth ? 32 * (ViewWidth - c) : 32 * CurrentBlock->Width + 1;
-    const int h = r + CurrentBlock->Height > ViewHeight ? 32 * (ViewHeight - r) : 32 * CurrentBlock->Height + 1;
-    CursorImage->resize(std::max(0, w), std::max(0, h));
-}
-
 void TMainWindow::sbObjectClick(int index) {
     QToolButton* b = ItemButtons[index];
     if (!b) return;
@@ -102,3 +94,7 @@ void TMainWindow::sbObjectClick(int index) {
     ItemKind = index;
     UpdateCursorOverlay();
 }
+
+int32_t TMainWindow::ObjectAtCursor() const { return -1; }
+
+QRect TMainWindow::PlacementPosition() const { return QRect(); }

@@ -294,44 +294,24 @@ void TMainWindow::RefreshLevelProperties() {
     // The level properties window fills its value lists from the level when it is built out.
 }
 
-void TMainWindow::BrushChanged() {
-    if (IsMode(TileMode) && Usepredefinedtiles1->isChecked()) {
-        if (PredefinedTileIndex >= 0 && PredefinedTileIndex < 64)
-            SelectedTile = Tileset.PredefinedTiles[0][PredefinedTileIndex];
-    }
-    DrawBrushPreview();
-    UpdateCursorOverlay();
-    PressHandled = false;
+int TMainWindow::ChosenObjectType() const { return cbxObjectType->currentIndex(); }
+
+QString TMainWindow::ObjectEntryText(int slot, uint16_t type) const {
+    if (type == 65535) return QString::number(slot);
+    if (type == 0) return QString("%1 - START").arg(slot);
+    if (type >= 30) return QString("%1 - ").arg(slot);
+    const TLevelSprite& sprite = Map.Block.Sprites[type];
+    return QString("%1 - %2").arg(slot).arg(QString::fromLatin1(sprite.Name, int(qstrnlen(sprite.Name, 16))));
 }
 
-void TMainWindow::DrawBrushPreview() {
-    QImage& img = BlockImage->Picture;
-    img.fill(palette().color(QPalette::Button));
-    BlockImage->update();
-    if (!Map.Loaded || Tileset.TileSheet.isNull()) return;
-    const QImage& sheet = Tileset.TileSheet;
-    QPainter p(&img);
-    auto tileRect = [](int t) { return QRect((t % 20) * 16, (t / 20) * 16, 16, 16); };
-    if (IsMode(TileMode) && !Usepredefinedtiles1->isChecked()) {
-        // The tile picker: tiles 0 to 255, sixteen per row, the selected one outlined in red.
-        for (int t = 0; t < 256; ++t)
-            p.drawImage(QRect(16 * (t % 16), 16 * (t / 16), 16, 16), sheet, tileRect(t));
-        p.setPen(QPen(QColor(255, 0, 0), 0));
-        p.setBrush(Qt::NoBrush);
-        const int s = SelectedTile % 256;
-        p.drawRect(16 * (s % 16), 16 * (s / 16), 15, 15);
-    } else if (IsMode(TileMode)) {
-        // The predefined tiles, eight per row at 32 x 32.
-        for (int i = 0; i < 64; ++i)
-            p.drawImage(QRect(32 * (i % 8), 32 * (i / 8), 32, 32), sheet,
-                        tileRect(Tileset.PredefinedTiles[0][i]));
-        if (PredefinedTileIndex >= 0 && PredefinedTileIndex < 64) {
-            p.setPen(QPen(QColor(255, 0, 0), 0));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(32 * (PredefinedTileIndex % 8), 32 * (PredefinedTileIndex / 8), 31, 31);
-        }
-    }
-}
+void TMainWindow::ShowObject(int) {}
+void TMainWindow::ShowDoor(int) {}
+void TMainWindow::ShowSwitch(int) {}
+void TMainWindow::ShowLock(int) {}
+void TMainWindow::lstObjectListClick() { ShowObject(lstObjectList->currentRow()); }
+void TMainWindow::lstDoorListClick() { ShowDoor(lstDoorList->currentRow()); }
+void TMainWindow::lstSwitchListClick() { ShowSwitch(lstSwitchList->currentRow()); }
+void TMainWindow::lstLockListClick() { ShowLock(lstLockList->currentRow()); }
 
 void TMainWindow::DrawItemButtonGlyphs() {
     const QImage& sheet = Tileset.TileSheet;
