@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define QUORBEL_HAVE_SSSE3 1
@@ -114,6 +115,66 @@ void FrameWide(QPainter& p, int l, int t, int r, int b) {
     p.drawLine(r, t, r, b);
     p.drawLine(r, b, l, b);
     p.drawLine(l, b, l, t);
+}
+
+// The pixels that the painter's 2-pixel pen gives the tile-class X of a cell and the grid lines,
+// found once by drawing them: the map then fills exactly those pixels without a painter.
+struct TLineShapes {
+    uint32_t Mark[32] = {};   // per row of a 32 x 32 cell: bit k = pixel k of the X
+    QRect Vertical;           // a vertical line from (0, 0) of length 0 ...
+    QRect Horizontal;         // ... and a horizontal one; grow them by the line's length
+};
+
+const TLineShapes& LineShapes() {
+    static const TLineShapes shapes = [] {
+        TLineShapes s;
+        auto covered = [](const std::function<void(QPainter&)>& draw, int size) {
+            QImage img(size, size, QImage::Format_ARGB32);
+            img.fill(0);
+            {
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.setPen(MakePen(qRgb(0, 0, 0), 2));
+                draw(p);
+            }
+            return img;
+        };
+        const QImage x = covered(
+            [](QPainter& p) {
+                p.setClipRect(QRect(0, 0, 32, 32));
+                p.drawLine(0, 0, 31, 31);
+                p.drawLine(31, 0, 0, 31);
+            },
+            32);
+        for (int y = 0; y < 32; ++y)
+            for (int k = 0; k < 32; ++k)
+                if (qAlpha(x.pixel(k, y))) s.Mark[y] |= 1u << k;
+        auto bounds = [](const QImage& img) {
+            QRect r;
+            for (int y = 0; y < img.height(); ++y)
+                for (int k = 0; k < img.width(); ++k)
+                    if (qAlpha(img.pixel(k, y))) r |= QRect(k, y, 1, 1);
+            return r;
+        };
+        const QRect v = bounds(covered([](QPainter& p) { p.drawLine(8, 8, 8, 48); }, 64));
+        const QRect h = bounds(covered([](QPainter& p) { p.drawLine(8, 8, 48, 8); }, 64));
+        s.Vertical = QRect(v.x() - 8, v.y() - 8, v.width(), v.height() - 40);
+        s.Horizontal = QRect(h.x() - 8, h.y() - 8, h.width() - 40, h.height());
+        return s;
+    }();
+    return shapes;
+}
+
+// The X of a tile-class mark in the cell at (left, top), clipped to the canvas.
+void DrawMark(const TPixels& px, const TLineShapes& shapes, int left, int top, uint32_t color) {
+    const int y0 = std::max(top, 0), y1 = std::min(top + CellPixels, px.Height);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t bits = shapes.Mark[y - top];
+        if (left < 0) bits &= left <= -32 ? 0 : ~0u << -left;
+        if (px.Width - left < 32) bits &= px.Width - left <= 0 ? 0 : (1u << (px.Width - left)) - 1;
+        uint32_t* row = px.Row(y) + left;
+        for (; bits; bits &= bits - 1) row[std::countr_zero(bits)] = color;
+    }
 }
 
 bool HaveGuiApplication() {
@@ -435,13 +496,7 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
                                       ? Tiles()
                                       : Cache;
         TPixels px(canvas);
-        std::unique_ptr<QPainter> marks;
-        if (settings.MarkTiles) {
-            marks = std::make_unique<QPainter>(&canvas);
-            marks->setRenderHint(QPainter::Antialiasing, false);
-            marks->setPen(MakePen(0, 2));
-            marks->setBrush(Qt::NoBrush);
-        }
+        const TLineShapes& shapes = LineShapes();
         for (int j = r0; j <= r1; ++j) {
             for (int i = c0; i <= c1; ++i) {
                 const TMapCell cell = cellAt(i, j);
@@ -459,24 +514,38 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
                              tiles.Opacity[size_t(t)], left, top,
                              settings.TransparentForeground);
                 }
-                if (marks) {
+                if (settings.MarkTiles) {
+                    // The X stays inside its own cell (marks do not follow the offsets).
                     const QRgb mark = TileMarkColor(block, cell);
-                    if (mark) {
-                        // The X stays inside its own cell (marks do not follow the offsets).
-                        const int mx = CellPixels * i, my = CellPixels * j;
-                        marks->setClipRect(QRect(mx, my, CellPixels, CellPixels));
-                        QPen pen = marks->pen();
-                        pen.setColor(QColor::fromRgb(mark));
-                        marks->setPen(pen);
-                        marks->drawLine(mx, my, mx + 31, my + 31);
-                        marks->drawLine(mx + 31, my, mx, my + 31);
-                    }
+                    if (mark) DrawMark(px, shapes, CellPixels * i, CellPixels * j, mark | 0xff000000u);
                 }
             }
         }
     }
 
-    if (!settings.ShowGrid && !settings.ShowMarkers && !settings.ShowObjects) return;
+    QRect area = canvas.rect();
+    if (partial)
+        area &= QRect(offsetX + CellPixels * c0, offsetY + CellPixels * r0,
+                      CellPixels * (c1 - c0 + 1), CellPixels * (r1 - r0 + 1));
+    if (incremental) Damage |= area;
+
+    // 6. Grid on every second cell boundary counted from the level's edges.
+    if (settings.ShowGrid && !area.isEmpty()) {
+        const TLineShapes& shapes = LineShapes();
+        TPixels px(canvas);
+        const uint32_t grey = 0xff808080u;
+        auto fill = [&](QRect r) {
+            r &= area;
+            if (!r.isEmpty()) FillRect(px, r.x(), r.y(), r.width(), r.height(), grey);
+        };
+        for (int q = 0; q <= cols; ++q)
+            if (((scrollX + q) & 1) == 0) fill(shapes.Vertical.translated(32 * q, 0).adjusted(0, 0, 0, 32 * rows));
+        for (int q = 0; q <= rows; ++q)
+            if (((scrollY + q) & 1) == 0) fill(shapes.Horizontal.translated(0, 32 * q).adjusted(0, 0, 32 * cols, 0));
+    }
+
+    if (!settings.ShowMarkers && !settings.ShowObjects) return;
+    if (area.isEmpty()) return;
 
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -484,27 +553,12 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
     p.setBrush(Qt::NoBrush);
     // The lines and labels of the part that kept its pixels are there already and drawing them
     // again would change nothing, so a partial redraw only draws where the tiles are new.
-    QRect area = canvas.rect();
-    if (partial) {
-        area &= QRect(offsetX + CellPixels * c0, offsetY + CellPixels * r0,
-                      CellPixels * (c1 - c0 + 1), CellPixels * (r1 - r0 + 1));
-        if (area.isEmpty()) return;
-        p.setClipRect(area);
-    }
+    if (partial) p.setClipRect(area);
     auto reaches = [&](int l, int t, int r, int b) {
         return QRect(QPoint(std::min(l, r) - 2, std::min(t, b) - 2),
                      QPoint(std::max(l, r) + LabelReach, std::max(t, b) + LabelReach))
             .intersects(area);
     };
-
-    // 6. Grid on every second cell boundary counted from the level's edges.
-    if (settings.ShowGrid) {
-        p.setPen(MakePen(qRgb(128, 128, 128), 2));
-        for (int q = 0; q <= cols; ++q)
-            if (((scrollX + q) & 1) == 0) p.drawLine(32 * q, 0, 32 * q, 32 * rows);
-        for (int q = 0; q <= rows; ++q)
-            if (((scrollY + q) & 1) == 0) p.drawLine(0, 32 * q, 32 * cols, 32 * q);
-    }
 
     const bool labels = HaveGuiApplication();
     int ascent = 0;
@@ -624,31 +678,73 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
 // ---------------------------------------------------------------------------------------------
 // The minimap
 
-void TRenderer::PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height,
-                             bool whole, int left, int top, int right, int bottom) {
+namespace {
+// The bytes of the level block that decide a tile's minimap colour.
+void TileClassBytes(const TLevelBlock& b, uint8_t* out) {
+    auto put = [&](const void* p, size_t n) {
+        std::memcpy(out, p, n);
+        out += n;
+    };
+    put(&b.PlatformTileEnd, 2);
+    put(&b.SolidTileEnd, 2);
+    put(b.HurtFlags, sizeof b.HurtFlags);
+    for (const TTileRange* r : {&b.TransparentTiles, &b.ClimbableTiles, &b.LadderTiles, &b.RailTiles,
+                                &b.FrontTiles, &b.BoundaryTiles, &b.ItemTiles})
+        put(r, sizeof *r);
+}
+}  // namespace
+
+const TRenderer::TMiniMapColors& TRenderer::MiniMapColors() {
+    TMiniMapColors& c = *MiniColors;
+    uint8_t classes[sizeof c.Classes];
+    TileClassBytes(Map.Block, classes);
+    if (c.Valid && std::memcmp(classes, c.Classes, sizeof classes) == 0) return c;
+    std::memcpy(c.Classes, classes, sizeof classes);
+    for (int t = 0; t < 512; ++t) {
+        // A cell whose foreground is t, and one without a foreground whose background is t
+        // (for t = 0 both are the empty cell).
+        c.Color[1][t] = MiniMapColor(Map.Block, MakeCell(0, uint16_t(t)));
+        c.Color[0][t] = MiniMapColor(Map.Block, MakeCell(uint16_t(t), 0));
+    }
+    c.Valid = true;
+    return c;
+}
+
+QRect TRenderer::PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height,
+                              bool whole, int left, int top, int right, int bottom) {
     Ensure32Bit(canvas);
     TPixels px(canvas);
-    if (!px.Bits) return;
+    if (!px.Bits) return QRect();
     if (whole) FillRect(px, 0, 0, MiniMapWidth, MiniMapHeight, MiniMapSurroundColor);
-    if (!grid) return;
+    if (!grid) return whole ? canvas.rect() : QRect();
     const int offX = (MiniMapWidth - width) / 2, offY = (MiniMapHeight - height) / 2;
     const int x0 = std::max({left, 0, -offX});
     const int x1 = std::min({right, width - 1, MaxMapWidth - 1, px.Width - 1 - offX});
     const int y0 = std::max({top, 0, -offY});
     const int y1 = std::min({bottom, height - 1, MaxMapHeight - 1, px.Height - 1 - offY});
-    for (int y = y0; y <= y1; ++y) {
-        uint32_t* row = px.Row(offY + y) + offX;
-        for (int x = x0; x <= x1; ++x) row[x] = MiniMapColor(Map.Block, grid[CellIndex(x, y)]);
+    if (x0 > x1 || y0 > y1) return whole ? canvas.rect() : QRect();
+    const TMiniMapColors& colors = MiniMapColors();
+    // Column by column, as the grid lies in memory.
+    for (int x = x0; x <= x1; ++x) {
+        const TMapCell* column = grid + CellIndex(x, 0);
+        uint32_t* out = px.Row(offY + y0) + offX + x;
+        for (int y = y0; y <= y1; ++y, out += px.Stride) {
+            const TMapCell cell = column[y];
+            const uint16_t fg = CellForeground(cell);
+            const uint16_t t = fg ? fg : CellBackground(cell);
+            *out = t < 512 ? colors.Color[t == fg][t] : MiniMapColor(Map.Block, cell);
+        }
     }
+    if (whole) return canvas.rect();
+    return QRect(offX + x0, offY + y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
-void TRenderer::DrawMiniMap(QImage& canvas, const TMapCell* grid, int width, int height) {
-    if (SkipNextDraw) return;
+QRect TRenderer::DrawMiniMap(QImage& canvas, const TMapCell* grid, int width, int height) {
+    if (SkipNextDraw) return QRect();
     if (DirtyValid)
-        PaintMiniMap(canvas, grid, width, height, false, DirtyRect[0], DirtyRect[1],
-                     DirtyRect[2], DirtyRect[3]);
-    else
-        PaintMiniMap(canvas, grid, width, height, true, 0, 0, width - 1, height - 1);
+        return PaintMiniMap(canvas, grid, width, height, false, DirtyRect[0], DirtyRect[1],
+                            DirtyRect[2], DirtyRect[3]);
+    return PaintMiniMap(canvas, grid, width, height, true, 0, 0, width - 1, height - 1);
 }
 
 QImage TRenderer::RenderMiniMapPicture() {
@@ -692,6 +788,7 @@ void TRenderer::DrawOverlay(QImage& canvas, uint16_t scrollX, uint16_t scrollY, 
     for (int yy = st; yy < sb; ++yy)
         std::memcpy(to.Row(yy - st), from.Row(yy) + sl, size_t(sr - sl) * 4);
     SaveValid = true;
+    Damage |= SaveRect;
 
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -708,6 +805,7 @@ void TRenderer::RestoreOverlay(QImage& canvas) {
     // The canvas may have been resized since; only what still fits goes back.
     const QRect target = SaveRect & canvas.rect() & QRect(SaveRect.topLeft(), SaveBitmap.size());
     if (target.isEmpty()) return;
+    Damage |= target;
     TPixels to(canvas);
     TPixels from(SaveBitmap);
     for (int y = target.top(); y <= target.bottom(); ++y)

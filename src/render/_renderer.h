@@ -52,6 +52,14 @@ public:
     QImage SaveBitmap;
     QRect SaveRect;               // view pixels the saved ones came from (its size is the saved size)
     bool SaveValid = false;
+    // Canvas pixels that incremental map drawing and the overlay changed since TakeDamage: the
+    // part of the map view that must be shown again.
+    QRect Damage;
+    QRect TakeDamage() {
+        const QRect r = Damage;
+        Damage = QRect();
+        return r;
+    }
 
     void Initialize();
     void BuildMask(const QImage& sheet, QImage& mask, const QString& path) override;
@@ -65,7 +73,8 @@ public:
     void DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols, uint16_t rows,
                  int offsetX, int offsetY, const TMapCell* grid, int selectedDoor,
                  const TRenderSettings& settings, bool incremental);
-    void DrawMiniMap(QImage& canvas, const TMapCell* grid, int width, int height);
+    // Returns the minimap pixels that were painted (empty when nothing was).
+    QRect DrawMiniMap(QImage& canvas, const TMapCell* grid, int width, int height);
     void DrawOverlay(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols,
                      uint16_t rows, uint16_t x, uint16_t y, uint16_t w, uint16_t h,
                      TPenStyle penStyle, QColor color);
@@ -96,11 +105,21 @@ private:
         std::vector<uint8_t> Opacity;     // per tile: 0 all transparent, 1 mixed, 2 all opaque
     };
 
+    // Minimap colours of tiles 0 .. 511, for a cell whose foreground is the tile ([1]) or not
+    // ([0]), valid while the level block's tile classes are those in `Classes`.
+    struct TMiniMapColors {
+        bool Valid = false;
+        uint8_t Classes[4 + 500 + 7 * 4] = {};
+        QRgb Color[2][512] = {};
+    };
+
     const TTileCache& Tiles();
-    void PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height, bool whole,
-                      int left, int top, int right, int bottom);
+    const TMiniMapColors& MiniMapColors();
+    QRect PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height, bool whole,
+                       int left, int top, int right, int bottom);
 
     const TMap& Map;
     const TTileset& Tileset;
     TTileCache Cache;
+    std::unique_ptr<TMiniMapColors> MiniColors = std::make_unique<TMiniMapColors>();
 };

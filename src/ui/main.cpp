@@ -5,6 +5,7 @@
 #include "set_dialog.h"
 #include "tile_props_dialog.h"
 #include "_errors.h"
+#include "main_keys.h"
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,9 +15,11 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -138,9 +141,11 @@ TImageWidget::TImageWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TImageWidget::paintEvent(QPaintEvent*) {
+void TImageWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    if (!Picture.isNull()) p.drawImage(0, 0, Picture);
+    // Only the part that asked to be shown again is copied.
+    const QRect shown = e->rect() & Picture.rect();
+    if (!Picture.isNull() && !shown.isEmpty()) p.drawImage(shown.topLeft(), Picture, shown);
     // Parts of the widget that the picture does not cover.
     const int pw = Picture.isNull() ? 0 : Picture.width();
     const int ph = Picture.isNull() ? 0 : Picture.height();
@@ -268,7 +273,7 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
     }
 
     SetDialog = new TSetDialog(this);
-    BlockPresetDialog = new TBlockPresetDialog(this);
+    BlockPresetDialog = new TBlockPresetDialog(*this);
     LevelPropertiesDialog = new TLevelPropertiesDialog(this);
     TilePropertiesDialog = new TTilePropertiesDialog(this);
 }
@@ -366,20 +371,23 @@ void TMainWindow::CreateComponents() {
     MapCanvas->OnMouseMove = [this](QMouseEvent* e) {
         Guard([&] {
             const QPoint p = e->position().toPoint();
-            MapCanvasMouseMove({e->modifiers(), e->buttons(), false}, p.x(), p.y());
+            MapCanvasMouseMove(CanvasShiftState(e), p.x(), p.y());
         });
     };
     MapCanvas->OnMouseDown = [this](QMouseEvent* e) {
+        CanvasButtons |= e->button();
         Guard([&] {
             const QPoint p = e->position().toPoint();
-            MapCanvasMouseDown(e->button(), {e->modifiers(), e->buttons(), false}, p.x(), p.y());
+            MapCanvasMouseDown(e->button(), CanvasShiftState(e), p.x(), p.y());
         });
     };
     MapCanvas->OnMouseUp = [this](QMouseEvent* e) {
-        Guard([&] { MapCanvasMouseUp(e->button(), {e->modifiers(), e->buttons(), false}); });
+        CanvasButtons &= ~Qt::MouseButtons(e->button());
+        Guard([&] { MapCanvasMouseUp(e->button(), CanvasShiftState(e)); });
     };
     MapCanvas->OnDblClick = [this](QMouseEvent* e) {
-        LastShift = {e->modifiers(), e->buttons(), true};
+        LastShift = CanvasShiftState(e);
+        LastShift.Double = true;
         Guard([&] { MapCanvasDblClick(); });
     };
     MapCanvas->OnMouseLeave = [this] { Guard([this] { ImageMouseLeave(MapCanvas); }); };
@@ -388,19 +396,25 @@ void TMainWindow::CreateComponents() {
     CursorImage->OnMouseMove = [this](QMouseEvent* e) {
         Guard([&] {
             const QPoint p = e->position().toPoint() + (CursorImage->pos() - MapCanvas->pos());
-            MapCanvasMouseMove({e->modifiers(), e->buttons(), false}, p.x(), p.y());
+            MapCanvasMouseMove(CanvasShiftState(e), p.x(), p.y());
         });
     };
     CursorImage->OnMouseDown = [this](QMouseEvent* e) {
+        CanvasButtons |= e->button();
         Guard([&] {
             const QPoint p = e->position().toPoint() + (CursorImage->pos() - MapCanvas->pos());
-            MapCanvasMouseDown(e->button(), {e->modifiers(), e->buttons(), false}, p.x(), p.y());
+            MapCanvasMouseDown(e->button(), CanvasShiftState(e), p.x(), p.y());
         });
     };
     CursorImage->OnMouseUp = MapCanvas->OnMouseUp;
     CursorImage->OnMouseLeave = [this] { Guard([this] { ImageMouseLeave(CursorImage); }); };
 
     CreateSidePanel();
+    BlockImage->OnMouseDown = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        Guard([&] { BlockImageMouseDown(p.x(), p.y()); });
+    };
+    connect(btnSavePreset, &QPushButton::clicked, this, [this] { Guard([this] { btnSavePresetClick(); }); });
 
     StatusBar = new TStatusBar(ClientArea);
     const int widths[TStatusBar::PanelCount] = {80, 80, 70, 64, 180, 250, 100, 0};
@@ -523,8 +537,8 @@ void TMainWindow::CreateMenus() {
     Undo1 = AddMenuItem(edit, "Undo1", "Undo", QKeySequence("Ctrl+Z"), &TMainWindow::Undo1Click);
     Redo1 = AddMenuItem(edit, "Redo1", "Redo", QKeySequence("Ctrl+Y"), &TMainWindow::Redo1Click);
     edit->addSeparator();
-    Copy1 = AddMenuItem(edit, "Copy1", "Copy", QKeySequence("Ctrl+C"), nullptr);
-    Paste1 = AddMenuItem(edit, "Paste1", "Paste", QKeySequence("Ctrl+V"), nullptr);
+    Copy1 = AddMenuItem(edit, "Copy1", "Copy", QKeySequence("Ctrl+C"), &TMainWindow::Copy1Click);
+    Paste1 = AddMenuItem(edit, "Paste1", "Paste", QKeySequence("Ctrl+V"), &TMainWindow::Paste1Click);
     Undo1->setEnabled(false);
     Redo1->setEnabled(false);
 
@@ -701,7 +715,47 @@ void TMainWindow::OpenDroppedFiles(const QStringList& files) {
     Guard([&] { ImportLevelFile(files.first()); });
 }
 
+TShiftState TMainWindow::CanvasShiftState(const QMouseEvent* e) {
+    CanvasButtons &= e->buttons();
+    return {e->modifiers(), CanvasButtons, false};
+}
+
+bool TMainWindow::IsMenuShortcut(const QKeyEvent* e) const {
+    const QKeySequence pressed(e->keyCombination());
+    for (QAction* item : findChildren<QAction*>())
+        if (item->isEnabled() && !item->shortcut().isEmpty() && item->shortcut() == pressed) return true;
+    return false;
+}
+
+// The window sees every key before its focused control: menu shortcuts first, then Tab, then the
+// key handler. Returns true when the key is used up.
+bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
+    QWidget* window = target->window();
+    if (e->type() == QEvent::ShortcutOverride) {
+        KeySeen = nullptr;
+        if (window == BlockPresetDialog) {
+            // The preset window has no shortcuts: its keys are its own, even those of the main
+            // window's menu.
+            e->accept();
+            return true;
+        }
+        // A control that would keep a key for itself (Ctrl+Z in a spin edit) does not get it
+        // before the menu.
+        return window == this && IsMenuShortcut(e);
+    }
+    if (window != this || e == KeySeen) return false;
+    KeySeen = e;
+    int key = PhysicalKey(*e);
+    bool used = false;
+    Guard([&] {
+        used = key == Qt::Key_Tab ? CMDialogKey(key) : FormKeyDown(key, e->modifiers());
+    });
+    return used;
+}
+
 bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && watched->isWidgetType())
+        if (FilterKeyEvent(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(e))) return true;
     if (e->type() == QEvent::Wheel && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* w = static_cast<QWheelEvent*>(e);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <random>
 
+class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -358,8 +359,13 @@ public:
     void UpdateViewLayout();
     void RedrawMap();
     void RedrawMiniMap();
+    // Shows MiniMapBitmap with the frame of the view: all of it, or only the minimap pixels in
+    // `changed` (and the frame).
     void PresentMiniMap();
+    void PresentMiniMap(const QRect& changed);
+    void PresentMiniMapPart(const QRect& changed, bool whole);
     void UpdateCursorOverlay();
+    void DrawCursorOverlay();
     bool IsMouseOverMap() const;
     void MapScrollChange();
     void RenderSettingChange();
@@ -379,13 +385,27 @@ public:
     void MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& s, int x, int y);
     void MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s);
     void MapCanvasDblClick();
+    void MapCanvasMiddleDown(int tx, int ty);
+    bool MapCanvasLeftDown(const TShiftState& s, int tx, int ty);
+    bool MapCanvasRightDown(int tx, int ty);
+    uint16_t RandomItemTile(int kind);
+    void SelectListEntry(QListWidget* list, int row);
+    // Makes page `page` of EditorPages the active one and runs EditorPagesChange once.
+    void SetActivePage(int page);
     void sbObjectClick(int index);
     int32_t ObjectAtCursor() const;
     QRect PlacementPosition() const;   // level pixels; x and y wrap as unsigned 16-bit values
 
     // ---- Keyboard (main_keys.cpp)
-    // Returns true when the key was consumed (the focused control does not see it).
+    // `key` is the key as the key table means it (see main_keys.h). Returns true when the key
+    // was used; a used key does not reach the focused control.
     bool FormKeyDown(int& key, Qt::KeyboardModifiers modifiers);
+    // Tab: switches between the Tiles and the Objects page and never moves the focus.
+    bool CMDialogKey(int key);
+    // Checks or unchecks a mode radio button or "All layers mode" as a click would: the mode
+    // change runs when the state changes.
+    void SetModeButton(QAbstractButton* button, bool checked);
+    void ShowPresetWindow();
 
     // ---- Brush (main_brush.cpp)
     void BrushChanged();
@@ -397,6 +417,7 @@ public:
     void btnSavePresetClick();
     void Copy1Click();
     void Paste1Click();
+    bool ClipboardBlock(TMapBlock& block) const;
 
     // ---- Pages (main_pages.cpp)
     void EditorPagesChange();
@@ -481,6 +502,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool FilterKeyEvent(QWidget* target, QKeyEvent* e);
+    bool IsMenuShortcut(const QKeyEvent* e) const;
+    TShiftState CanvasShiftState(const QMouseEvent* e);
+    // Mouse buttons whose press the map canvas (or the block cursor over it) received and whose
+    // release it has not seen: a move reports only these as held, so a press that ended in
+    // another window (a dialog closed by a double click) never paints on the map.
+    Qt::MouseButtons CanvasButtons;
+    // The key press that the key handler has seen: a key that it did not use travels on to the
+    // parents of the focused control, and must not be handled again there.
+    const QEvent* KeySeen = nullptr;
+    // Cells of the block that the block cursor's picture holds.
+    QRect MiniMapFrameShown;   // the frame drawn on the minimap's picture
+    int DrawnCursorCols = 0;
+    int DrawnCursorRows = 0;
     bool ResizeDetached = false;
     bool Exiting = false;
     bool FirstMapPaintSeen = false;

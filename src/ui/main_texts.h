@@ -14,6 +14,19 @@ inline constexpr const char* NoMapLoaded = "No map loaded";
 inline constexpr const char* MapNotSaved = "Map not saved";
 inline constexpr const char* Untitled = "Untitled";
 
+// Brush and presets
+inline constexpr const char* SavePatternAsPreset = "Save pattern as preset";
+inline constexpr const char* SaveBlockAsPreset = "Save block as preset";
+inline constexpr const char* EmptyBlock = "Empty block is selected.";
+inline constexpr const char* BlockTooBig = "Block is too big to display it here.";
+inline constexpr const char* PresetLimit = "Maximum number of presets was reached.";
+inline constexpr const char* ErrorTitle = "Error";
+inline constexpr const char* PresetWindowCaption = "Block preset selection";
+inline constexpr const char* PresetListCaption = "Preset selection - ";
+inline constexpr const char* DeletePresetTitle = "Delete preset";
+inline constexpr const char* DeletePresetQuestion = "Do you want to delete this preset?";
+inline constexpr const char* BlockClipboardFormat = "QuorbelEditorBlock";
+
 // Closing
 inline constexpr const char* QuitQuestion = "Do you really want to quit?";
 

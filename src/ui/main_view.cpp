@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <cstring>
 
 int TMainWindow::ClientWidth() const { return ClientArea->width(); }
 int TMainWindow::ClientHeight() const { return ClientArea->height(); }
@@ -60,6 +61,11 @@ void TMainWindow::UpdateViewLayout() {
     MapScrollV->setMaximum(levelHeight - vh);
     MapScrollV->setEnabled(levelHeight != vh);
     CursorImage->raise();
+    // A block larger than the view is held in the cursor's picture only as far as the view
+    // reaches.
+    if (IsMode(BlockMode) && (std::min<int>(CurrentBlock->Width, std::max(vw, 1)) != DrawnCursorCols ||
+                              std::min<int>(CurrentBlock->Height, std::max(vh, 1)) != DrawnCursorRows))
+        DrawBlockCursor();
 }
 
 TRenderSettings TMainWindow::CurrentRenderSettings() const {
@@ -83,34 +89,51 @@ void TMainWindow::RedrawMap() {
     if (!Map.Loaded) return;
     Renderer.DrawMap(MapCanvas->Picture, ScrollX, ScrollY, ViewWidth, ViewHeight, 0, 0, Map.Cells,
                      SelectedDoor(), CurrentRenderSettings(), true);
-    MapCanvas->update();
-    UpdateCursorOverlay();
+    UpdateCursorOverlay();   // shows what changed, overlay included
 }
 
 void TMainWindow::RedrawMiniMap() {
     if (!Map.Loaded) return;
-    Renderer.DrawMiniMap(MiniMapBitmap, Map.Cells, Map.Width, Map.Height);
-    PresentMiniMap();
+    PresentMiniMap(Renderer.DrawMiniMap(MiniMapBitmap, Map.Cells, Map.Width, Map.Height));
 }
 
-void TMainWindow::PresentMiniMap() {
-    MiniMap->Picture = MiniMapBitmap.copy();
-    if (Map.Loaded && ViewWidth > 0 && ViewHeight > 0) {
-        // The frame covers exactly the visible cells: right and bottom exclusive.
-        QPainter p(&MiniMap->Picture);
+void TMainWindow::PresentMiniMap() { PresentMiniMapPart(QRect(), true); }
+
+void TMainWindow::PresentMiniMap(const QRect& changed) { PresentMiniMapPart(changed, false); }
+
+void TMainWindow::PresentMiniMapPart(const QRect& changed, bool whole) {
+    // The frame covers exactly the visible cells: right and bottom exclusive.
+    QRect frame;
+    if (Map.Loaded && ViewWidth > 0 && ViewHeight > 0)
+        frame = QRect(MiniMapOffsetX + ScrollX, MiniMapOffsetY + ScrollY, ViewWidth, ViewHeight);
+    QImage& picture = MiniMap->Picture;
+    QRect area;
+    if (whole || picture.size() != MiniMapBitmap.size() || picture.format() != MiniMapBitmap.format()) {
+        picture = MiniMapBitmap.copy();
+        area = picture.rect();
+    } else {
+        // Only the changed cells and the old and new frame are copied again.
+        area = (changed | MiniMapFrameShown | frame) & picture.rect();
+        const int bytes = area.width() * 4;
+        for (int y = area.top(); y <= area.bottom() && bytes > 0; ++y)
+            std::memcpy(picture.scanLine(y) + 4 * area.left(), MiniMapBitmap.constScanLine(y) + 4 * area.left(),
+                        size_t(bytes));
+    }
+    if (!frame.isEmpty()) {
+        QPainter p(&picture);
         p.setPen(QPen(QColor(0, 255, 0), 0));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(MiniMapOffsetX + ScrollX, MiniMapOffsetY + ScrollY, ViewWidth - 1,
-                         ViewHeight - 1));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
     }
-    MiniMap->update();
+    MiniMapFrameShown = frame;
+    MiniMap->update(area);
 }
 
 void TMainWindow::MapScrollChange() {
     ScrollX = uint16_t(MapScrollH->value());
     ScrollY = uint16_t(MapScrollV->value());
     RedrawMap();
-    PresentMiniMap();
+    PresentMiniMap(QRect());   // only the frame moves
     if (IsMouseOverMap()) {
         const QPoint p = MapCanvas->mapFromGlobal(QCursor::pos());
         MapCanvasMouseMove(LastShift, p.x(), p.y());
@@ -184,11 +207,14 @@ void TMainWindow::ImageMouseLeave(QWidget* image) {
 }
 
 void TMainWindow::UpdateCursorOverlay() {
+    DrawCursorOverlay();
+    const QRect damage = Renderer.TakeDamage();
+    if (!damage.isEmpty()) MapCanvas->update(damage);
+}
+
+void TMainWindow::DrawCursorOverlay() {
     QImage& canvas = MapCanvas->Picture;
-    auto restore = [&] {
-        Renderer.RestoreOverlay(canvas);
-        MapCanvas->update();
-    };
+    auto restore = [&] { Renderer.RestoreOverlay(canvas); };
     if (!IsMouseOverMap()) {
         restore();
         CursorImage->hide();
@@ -196,7 +222,6 @@ void TMainWindow::UpdateCursorOverlay() {
     }
     auto overlay = [&](uint16_t x, uint16_t y, uint16_t w, uint16_t h, TPenStyle style, QColor c) {
         Renderer.DrawOverlay(canvas, ScrollX, ScrollY, ViewWidth, ViewHeight, x, y, w, h, style, c);
-        MapCanvas->update();
     };
 
     if (Settings.DrawObjectBrush && IsMode(PixelPlace)) {

@@ -24,14 +24,17 @@
 class TEditorFixture {
 public:
     // `ini`: the content of QuorbelEditor.ini written before the window is created (none when
-    // empty).
+    // empty); `files`: further files of the editor's folder (name, content), such as tileset
+    // definitions.
     explicit TEditorFixture(const TGameDescription& game = SmallGame(), const QByteArray& ini = {},
-                            const QStringList& arguments = {})
+                            const QStringList& arguments = {},
+                            const std::vector<std::pair<QString, QByteArray>>& files = {})
         : Game(game) {
         // The pointer away from every window, so that no cursor overlay is drawn until a test
         // moves it onto the map.
         QCursor::setPos(5000, 5000);
         if (!ini.isEmpty()) Game.WriteFile("QuorbelEditor.ini", ini);
+        for (const auto& [name, content] : files) Game.WriteFile(name, content);
         Engine = TEngine::Create(Prompts);
         Window = std::make_unique<TMainWindow>(*Engine, Prompts, Game.Folder);
         Window->show();
