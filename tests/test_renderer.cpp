@@ -492,6 +492,33 @@ TEST_F(TRendererTest, OverlayOutlineCoversItsCellAndTheSaveBitmapOnlyGrows) {
     EXPECT_EQ(Differences(c, Full(0, 0, 6, 5, TilesOnly)), 0);
 }
 
+// The overlay draws outlines from shapes it keeps; they must be the painter's own pixels,
+// wherever the outline lies and whatever its size and pen.
+TEST_F(TRendererTest, OverlayOutlinesAreThePaintersPixels) {
+    const QImage base = Full(0, 0, 6, 5, TilesOnly);
+    for (TPenStyle style : {TPenStyle::Solid, TPenStyle::Dotted})
+        for (int w : {1, 2, 3, 8, 16, 21, 40})
+            for (int h : {1, 2, 5, 16, 19, 38})
+                for (int x : {0, 3, 16, 31, 40})
+                    for (int y : {0, 1, 16, 27}) {
+                        QImage c = base;
+                        R.SaveValid = false;
+                        R.DrawOverlay(c, 0, 0, 6, 5, uint16_t(x), uint16_t(y), uint16_t(w), uint16_t(h),
+                                      style, QColor(255, 0, 0));
+                        QImage want = base;
+                        {
+                            QPainter p(&want);
+                            p.setRenderHint(QPainter::Antialiasing, false);
+                            p.setClipRect(QRect(2 * x, 2 * y, 2 * w + 1, 2 * h + 1) & want.rect());
+                            QPen pen(QColor(255, 0, 0), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+                            if (style == TPenStyle::Dotted) pen.setDashPattern({1.0, 1.0});
+                            p.setPen(pen);
+                            p.drawRect(QRect(2 * x, 2 * y, 2 * w - 1, 2 * h - 1));
+                        }
+                        ASSERT_EQ(Differences(c, want), 0) << int(style) << " " << w << "x" << h << " at " << x << "," << y;
+                    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tile classes, marks and minimap
 

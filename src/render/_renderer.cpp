@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <optional>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define QUORBEL_HAVE_SSSE3 1
@@ -104,13 +105,15 @@ QPen MakePen(QRgb color, int width, TPenStyle style = TPenStyle::Solid) {
 
 // Outline with a 1-pixel pen of the rectangle from (l, t) to (r, b), right and bottom exclusive:
 // the pixels l .. r - 1 and t .. b - 1 form the frame.
-void Frame1(QPainter& p, int l, int t, int r, int b) {
+template <class TPainter>
+void Frame1(TPainter& p, int l, int t, int r, int b) {
     if (r <= l || b <= t) return;
-    p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+    p().drawRect(QRect(l, t, r - l - 1, b - t - 1));
 }
 
 // Outline with a wide pen centred on the rectangle's edges from (l, t) to (r, b).
-void FrameWide(QPainter& p, int l, int t, int r, int b) {
+template <class TPainter>
+void FrameWide(TPainter& p, int l, int t, int r, int b) {
     p.drawLine(l, t, r, t);
     p.drawLine(r, t, r, b);
     p.drawLine(r, b, l, b);
@@ -176,6 +179,45 @@ void DrawMark(const TPixels& px, const TLineShapes& shapes, int left, int top, u
         for (; bits; bits &= bits - 1) row[std::countr_zero(bits)] = color;
     }
 }
+
+// A painter on the canvas that begins only when something is drawn: an incremental redraw
+// whose area no line or label reaches never pays for a painter.
+class TLazyPainter {
+public:
+    TLazyPainter(QImage& canvas, const QRect& clip, bool clipped) : Canvas(canvas), Clip(clip), Clipped(clipped) {}
+    QPainter& operator()() {
+        if (!Painter) {
+            Painter.emplace(&Canvas);
+            Painter->setRenderHint(QPainter::Antialiasing, false);
+            Painter->setRenderHint(QPainter::TextAntialiasing, false);
+            Painter->setBrush(Qt::NoBrush);
+            if (Clipped) Painter->setClipRect(Clip);
+            if (HasFont) Painter->setFont(Font);
+            Painter->setPen(Pen);
+        }
+        return *Painter;
+    }
+    void setPen(const QPen& pen) {
+        Pen = pen;
+        if (Painter) Painter->setPen(pen);
+    }
+    void setFont(const QFont& font) {
+        Font = font;
+        HasFont = true;
+        if (Painter) Painter->setFont(font);
+    }
+    void drawLine(int x1, int y1, int x2, int y2) { (*this)().drawLine(x1, y1, x2, y2); }
+    void drawText(const QPoint& at, const QString& text) { (*this)().drawText(at, text); }
+
+private:
+    QImage& Canvas;
+    QRect Clip;
+    bool Clipped;
+    std::optional<QPainter> Painter;
+    QPen Pen;
+    QFont Font;
+    bool HasFont = false;
+};
 
 bool HaveGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -547,13 +589,9 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
     if (!settings.ShowMarkers && !settings.ShowObjects) return;
     if (area.isEmpty()) return;
 
-    QPainter p(&canvas);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setBrush(Qt::NoBrush);
     // The lines and labels of the part that kept its pixels are there already and drawing them
     // again would change nothing, so a partial redraw only draws where the tiles are new.
-    if (partial) p.setClipRect(area);
+    TLazyPainter p(canvas, area, partial);
     auto reaches = [&](int l, int t, int r, int b) {
         return QRect(QPoint(std::min(l, r) - 2, std::min(t, b) - 2),
                      QPoint(std::max(l, r) + LabelReach, std::max(t, b) + LabelReach))
@@ -562,9 +600,11 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
 
     const bool labels = HaveGuiApplication();
     int ascent = 0;
-    if (labels && (settings.ShowMarkers || settings.ShowObjects)) {
-        p.setFont(LabelFont());
-        ascent = QFontMetrics(p.font()).ascent();
+    if (labels) {
+        static const QFont font = LabelFont();
+        static const int fontAscent = QFontMetrics(font).ascent();
+        p.setFont(font);
+        ascent = fontAscent;
     }
     auto label = [&](int x, int y, const QString& text) {
         if (labels) p.drawText(QPoint(x, y + ascent), text);
@@ -578,10 +618,11 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
     if (settings.ShowMarkers) {
         const int viewW = CellPixels * cols, viewH = CellPixels * rows;
         p.setPen(MakePen(qRgb(255, 0, 0), 2));
-        p.drawLine(colX(block.BorderLeft), 0, colX(block.BorderLeft), viewH);
-        p.drawLine(colX(block.BorderRight), 0, colX(block.BorderRight), viewH);
-        p.drawLine(0, rowY(block.BorderTop), viewW, rowY(block.BorderTop));
-        p.drawLine(0, rowY(block.BorderBottom), viewW, rowY(block.BorderBottom));
+        // A line of the 2-pixel pen covers at most one pixel on either side of its axis.
+        for (int x : {colX(block.BorderLeft), colX(block.BorderRight)})
+            if (QRect(x - 2, -2, 5, viewH + 5).intersects(area)) p.drawLine(x, 0, x, viewH);
+        for (int y : {rowY(block.BorderTop), rowY(block.BorderBottom)})
+            if (QRect(-2, y - 2, viewW + 5, 5).intersects(area)) p.drawLine(0, y, viewW, y);
 
         const QRgb doorColor = qRgb(128, 64, 192);
         const int doors = std::min<int>(block.DoorCount, 10);
@@ -790,12 +831,56 @@ void TRenderer::DrawOverlay(QImage& canvas, uint16_t scrollX, uint16_t scrollY, 
     SaveValid = true;
     Damage |= SaveRect;
 
+    if (r <= l || b <= t) return;
+    // An outline that lies wholly in the saved pixels is drawn from its shape (the painter's
+    // pixels found once per size and pen); one cut by the view's edge goes through the painter,
+    // whose dots depend on where the cut falls.
+    if (SaveRect.contains(QRect(l, t, r - l, b - t))) {
+        if (const std::vector<uint32_t>* shape = OutlineShape(r - l, b - t, penStyle)) {
+            TPixels px(canvas);
+            const uint32_t c = color.rgb() | 0xff000000u;
+            for (uint32_t o : *shape) px.Row(t + int(o >> 16))[l + int(o & 0xffff)] = c;
+            return;
+        }
+    }
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setClipRect(SaveRect);   // everything drawn can be put back
     p.setBrush(Qt::NoBrush);
     p.setPen(MakePen(color.rgb(), 1, penStyle));
-    Frame1(p, l, t, r, b);
+    p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+}
+
+// The pixels of an outline of w x h pixels (as Frame1 draws it with a 1-pixel pen) relative to its
+// top-left corner, each as row << 16 | column; null for outlines too large to keep.
+const std::vector<uint32_t>* TRenderer::OutlineShape(int w, int h, TPenStyle style) {
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+    for (size_t i = 0; i < Outlines.size(); ++i)
+        if (Outlines[i].W == w && Outlines[i].H == h && Outlines[i].Style == style) {
+            if (i > 0) std::swap(Outlines[i], Outlines[0]);   // the newest in front
+            return &Outlines[0].Pixels;
+        }
+    QImage img(w, h, QImage::Format_ARGB32);
+    if (img.isNull()) return nullptr;
+    img.fill(0);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(MakePen(qRgb(0, 0, 0), 1, style));
+        p.drawRect(QRect(0, 0, w - 1, h - 1));
+    }
+    TOutline outline{w, h, style, {}};
+    // Only the frame's rows and columns can hold pixels.
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const bool edgeRow = y == 0 || y == h - 1;
+        for (int x = 0; x < w; x = (edgeRow || x == w - 1) ? x + 1 : w - 1)
+            if (qAlpha(row[x])) outline.Pixels.push_back(uint32_t(y) << 16 | uint32_t(x));
+    }
+    if (Outlines.size() >= 8) Outlines.pop_back();
+    Outlines.insert(Outlines.begin(), std::move(outline));
+    return &Outlines[0].Pixels;
 }
 
 void TRenderer::RestoreOverlay(QImage& canvas) {

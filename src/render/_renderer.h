@@ -113,7 +113,14 @@ private:
         QRgb Color[2][512] = {};
     };
 
+    struct TOutline {
+        int W = 0, H = 0;
+        TPenStyle Style = TPenStyle::Solid;
+        std::vector<uint32_t> Pixels;
+    };
+
     const TTileCache& Tiles();
+    const std::vector<uint32_t>* OutlineShape(int w, int h, TPenStyle style);
     const TMiniMapColors& MiniMapColors();
     QRect PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height, bool whole,
                        int left, int top, int right, int bottom);
@@ -121,5 +128,6 @@ private:
     const TMap& Map;
     const TTileset& Tileset;
     TTileCache Cache;
+    std::vector<TOutline> Outlines;   // the shapes of recent overlay outlines, newest first
     std::unique_ptr<TMiniMapColors> MiniColors = std::make_unique<TMiniMapColors>();
 };

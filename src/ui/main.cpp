@@ -185,7 +185,14 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
 void TStatusBar::SetText(int panel, const QString& text) {
     if (Texts[panel] == text) return;
     Texts[panel] = text;
-    update();
+    update(PanelRect(panel));   // the other panels stay as they are
+}
+
+QRect TStatusBar::PanelRect(int panel) const {
+    int x = 0;
+    for (int i = 0; i < panel; ++i) x += Widths[i];
+    const int w = panel == PanelCount - 1 ? std::max(0, width() - x) : Widths[panel];
+    return QRect(x, 0, w, height());
 }
 
 void TStatusBar::SetPanelWidth(int panel, int width) {
@@ -193,15 +200,19 @@ void TStatusBar::SetPanelWidth(int panel, int width) {
     update();
 }
 
-void TStatusBar::paintEvent(QPaintEvent*) {
+void TStatusBar::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QPalette pal = palette();
-    p.fillRect(rect(), pal.color(QPalette::Window));
+    p.fillRect(e->rect(), pal.color(QPalette::Window));
     int x = 0;
     for (int i = 0; i < PanelCount; ++i) {
         // The last panel takes what is left.
         int w = i == PanelCount - 1 ? std::max(0, width() - x) : Widths[i];
         if (w <= 0) continue;
+        if (!e->rect().intersects(QRect(x, 0, w, height()))) {
+            x += w;
+            continue;
+        }
         const QRect r(x, 1, w - 2, height() - 2);
         p.setPen(pal.color(QPalette::Mid));
         p.drawLine(r.topLeft(), r.topRight());

@@ -73,6 +73,7 @@ public:
     QString Text(int panel) const { return Texts[panel]; }
     void SetText(int panel, const QString& text);
     int PanelWidth(int panel) const { return Widths[panel]; }
+    QRect PanelRect(int panel) const;
     void SetPanelWidth(int panel, int width);
 
 protected:

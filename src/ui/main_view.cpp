@@ -119,11 +119,23 @@ void TMainWindow::PresentMiniMapPart(const QRect& changed, bool whole) {
             std::memcpy(picture.scanLine(y) + 4 * area.left(), MiniMapBitmap.constScanLine(y) + 4 * area.left(),
                         size_t(bytes));
     }
-    if (!frame.isEmpty()) {
-        QPainter p(&picture);
-        p.setPen(QPen(QColor(0, 255, 0), 0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(frame.adjusted(0, 0, -1, -1));
+    // The frame: a line of one pixel along the edges of `frame`, inside the picture.
+    const QRect inside = frame & picture.rect();
+    if (!inside.isEmpty()) {
+        const QRgb green = qRgb(0, 255, 0);
+        auto row = [&](int y) {
+            if (y < inside.top() || y > inside.bottom()) return;
+            QRgb* p = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            std::fill(p + inside.left(), p + inside.right() + 1, green);
+        };
+        auto column = [&](int x) {
+            if (x < inside.left() || x > inside.right()) return;
+            for (int y = inside.top(); y <= inside.bottom(); ++y) reinterpret_cast<QRgb*>(picture.scanLine(y))[x] = green;
+        };
+        row(frame.top());
+        row(frame.bottom());
+        column(frame.left());
+        column(frame.right());
     }
     MiniMapFrameShown = frame;
     MiniMap->update(area);

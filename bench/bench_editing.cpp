@@ -1,0 +1,221 @@
+// Editing through the main window on the largest demo level, end to end: the mouse events into
+// the map canvas, the level model, the renderer's incremental drawing of the view, the minimap
+// and the cursor overlay, and the widgets' repaint (offscreen, flushed by processing events).
+//
+//   OneCellStamp       a left press with a 1 x 1 brush that changes the cell
+//   Stamp8x8           the same with an 8 x 8 brush
+//   FloodFillLevel     a double click that fills the whole 264 x 136 level (press, release,
+//                      double click, release as Qt delivers it)
+//   BlockPasteLevel    a left click that places a 264 x 136 block with all layers
+//   PaintMove          a mouse move with the button held onto the next cell: one step of a
+//                      stroke (status bar, overlay and the stamp)
+//
+// The demo game is written into the editor's folder (build/bin) when it is not there yet; the
+// level is changed in memory only.
+#include "_demo.h"
+#include "_engine.h"
+#include "_prompts.h"
+#include "main.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+QString BinFolder() {
+    const QString exe = QFileInfo("/proc/self/exe").canonicalFilePath();
+    return QDir::cleanPath(QFileInfo(exe).dir().absoluteFilePath("../bin")) + "/";
+}
+
+struct TBenchEditor {
+    TScriptedPrompts Prompts;
+    std::unique_ptr<TEngine> Engine;
+    std::unique_ptr<TMainWindow> Window;
+    QString Error;
+
+    TBenchEditor() {
+        const QString bin = BinFolder();
+        if (!QFileInfo::exists(bin + "config/versions.ini")) {
+            Error = "no editor folder with config/ at " + bin;
+            return;
+        }
+        if (!QFileInfo::exists(bin + "QUORBEL.LBR")) WriteDemoGame(bin);
+        Engine = TEngine::Create(Prompts);
+        Window = std::make_unique<TMainWindow>(*Engine, Prompts, bin);
+        Window->resize(1280, 860);
+        Window->show();
+        QApplication::processEvents();
+        int largest = -1, cells = 0;
+        for (int i = 0; i < int(Engine->Archive.Levels.size()); ++i) {
+            Engine->Map.LoadFromArchive(i);
+            if (Engine->Map.Width * Engine->Map.Height > cells) {
+                cells = Engine->Map.Width * Engine->Map.Height;
+                largest = i;
+            }
+        }
+        if (largest < 0) {
+            Error = "the demo archive holds no level";
+            return;
+        }
+        Window->OpenLevel(largest);
+        QApplication::processEvents();
+    }
+    ~TBenchEditor() {
+        if (Window) Window->Exit1Click();
+    }
+
+    TMainWindow& W() { return *Window; }
+    QPoint Cell(int x, int y) { return QPoint(32 * (x - W().ScrollX) + 16, 32 * (y - W().ScrollY) + 16); }
+    void Send(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QWidget* target = W().MapCanvas;
+        if (W().CursorImage->isVisible() && W().CursorImage->geometry().contains(p + W().MapCanvas->pos()))
+            target = W().CursorImage;
+        const QPoint local = p + W().MapCanvas->pos() - target->pos();
+        const QPoint global = target->mapToGlobal(local);
+        QCursor::setPos(global);
+        QMouseEvent e(type, QPointF(local), QPointF(global), b, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    }
+    void Click(QPoint p) {
+        Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    void TileMode(int brush) {
+        W().rbTileMode->click();
+        W().tbBrushWidth->setValue(brush);
+        W().tbBrushHeight->setValue(brush);
+        W().MapScrollH->setValue(10);
+        W().MapScrollV->setValue(10);
+        QApplication::processEvents();
+    }
+};
+
+TBenchEditor& Editor() {
+    static TBenchEditor editor;
+    return editor;
+}
+
+// One left press on a cell, the mouse kept still: the press acts again because the stamp
+// alternates between two tiles and the press cycle is opened between stamps (as a move onto
+// another tile would).
+void Stamp(benchmark::State& state, int brush, bool repaint = true) {
+    TBenchEditor& e = Editor();
+    if (!e.Error.isEmpty()) {
+        state.SkipWithError(e.Error.toStdString().c_str());
+        return;
+    }
+    e.TileMode(brush);
+    const QPoint p = e.Cell(14, 12);
+    e.Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    int n = 0;
+    for (auto _ : state) {
+        e.W().SelectedTile = uint16_t(n % 2 ? 3 : 5);
+        e.W().PressHandled = false;
+        e.Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        if (repaint) QApplication::processEvents();
+        ++n;
+    }
+    e.Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+}
+void OneCellStamp(benchmark::State& state) { Stamp(state, 1); }
+void Stamp8x8(benchmark::State& state) { Stamp(state, 8); }
+// The editor's own part of a one-cell stamp: the widgets' repaint left out.
+void OneCellStampWithoutRepaint(benchmark::State& state) { Stamp(state, 1, false); }
+BENCHMARK(OneCellStampWithoutRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneCellStamp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Stamp8x8)->Unit(benchmark::kMicrosecond);
+
+void PaintMove(benchmark::State& state) {
+    TBenchEditor& e = Editor();
+    if (!e.Error.isEmpty()) {
+        state.SkipWithError(e.Error.toStdString().c_str());
+        return;
+    }
+    e.TileMode(1);
+    e.W().SelectedTile = 7;
+    e.Send(QEvent::MouseMove, e.Cell(11, 14), Qt::NoButton, Qt::NoButton);
+    e.Send(QEvent::MouseButtonPress, e.Cell(11, 14), Qt::LeftButton, Qt::LeftButton);
+    int n = 0;
+    for (auto _ : state) {
+        e.W().SelectedTile = uint16_t(n % 16 < 8 ? 3 : 5);
+        e.Send(QEvent::MouseMove, e.Cell(12 + n % 8, 14), Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ++n;
+    }
+    e.Send(QEvent::MouseButtonRelease, e.Cell(12, 14), Qt::LeftButton, Qt::NoButton);
+}
+BENCHMARK(PaintMove)->Unit(benchmark::kMicrosecond);
+
+void FloodFillLevel(benchmark::State& state) {
+    TBenchEditor& e = Editor();
+    if (!e.Error.isEmpty()) {
+        state.SkipWithError(e.Error.toStdString().c_str());
+        return;
+    }
+    e.TileMode(1);
+    TMap& m = e.W().Map;
+    m.FillArea(0, 0, m.Width, m.Height, 3);
+    e.W().RedrawMiniMap();
+    e.W().RedrawMap();
+    QApplication::processEvents();
+    int n = 0;
+    for (auto _ : state) {
+        e.W().SelectedTile = uint16_t(n % 2 ? 3 : 5);
+        const QPoint p = e.Cell(15 + n % 2, 15);
+        e.Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        e.Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        e.Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        e.Send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        e.Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        ++n;
+    }
+    state.counters["cells"] = m.Width * m.Height;
+}
+BENCHMARK(FloodFillLevel)->Unit(benchmark::kMillisecond);
+
+void BlockPasteLevel(benchmark::State& state) {
+    TBenchEditor& e = Editor();
+    if (!e.Error.isEmpty()) {
+        state.SkipWithError(e.Error.toStdString().c_str());
+        return;
+    }
+    TMainWindow& w = e.W();
+    TMap& m = w.Map;
+    w.rbBlockMode->click();
+    if (!w.cbAllLayers->isChecked()) w.cbAllLayers->click();
+    m.CopyBlock(0, 0, m.Width, m.Height, 0, true, *w.CurrentBlock);
+    w.DrawBlockCursor();
+    w.MapScrollH->setValue(0);
+    w.MapScrollV->setValue(0);
+    QApplication::processEvents();
+    int n = 0;
+    for (auto _ : state) {
+        e.Click(e.Cell(n % 2, 0));   // another tile each time, so that every click places
+        QApplication::processEvents();
+        ++n;
+    }
+    state.counters["cells"] = w.CurrentBlock->Width * w.CurrentBlock->Height;
+}
+BENCHMARK(BlockPasteLevel)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
