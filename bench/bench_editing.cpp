@@ -215,6 +215,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Editor();   // the window and the level, before any measuring
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

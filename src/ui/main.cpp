@@ -222,8 +222,18 @@ void TStatusBar::paintEvent(QPaintEvent* e) {
         p.drawLine(r.topRight(), r.bottomRight());
         p.setPen(pal.color(QPalette::WindowText));
         const QRect textRect = r.adjusted(3, 0, -1, 0);
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(Texts[i], Qt::ElideRight, textRect.width()));
+        // The laid-out text is kept until the panel's text or width changes: the cell panel
+        // changes with every mouse move.
+        TPanelText& shown = Shown[i];
+        if (shown.Source != Texts[i] || shown.Width != textRect.width()) {
+            shown.Source = Texts[i];
+            shown.Width = textRect.width();
+            shown.Text.setText(fontMetrics().elidedText(Texts[i], Qt::ElideRight, textRect.width()));
+            shown.Text.setTextFormat(Qt::PlainText);
+            shown.Text.prepare(QTransform(), font());
+        }
+        const int top = textRect.top() + (textRect.height() - fontMetrics().height()) / 2;
+        p.drawStaticText(textRect.left(), top, shown.Text);
         x += w;
     }
 }

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -80,8 +81,14 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    struct TPanelText {
+        QString Source;
+        int Width = -1;
+        QStaticText Text;
+    };
     std::array<QString, PanelCount> Texts;
     std::array<int, PanelCount> Widths{};
+    std::array<TPanelText, PanelCount> Shown;
 };
 
 // The area below the menu bar, status bar included: every geometry formula uses its size.
