@@ -26,7 +26,7 @@ TLevelPropertiesDialog::TLevelPropertiesDialog(TMap& map, QWidget* parent)
     setObjectName("LevelPropertiesDialog");
     setWindowTitle(Caption);
     setModal(false);
-    setFixedSize(760, 430);
+    setFixedSize(768, 430);
     move(192, 114);
 
     gbUsedSprites = new QGroupBox(" Sprite properties ", this);
@@ -45,15 +45,15 @@ TLevelPropertiesDialog::TLevelPropertiesDialog(TMap& map, QWidget* parent)
     auto label = [this](const char* name, const QString& caption, int x) {
         auto* l = new QLabel(caption, this);
         l->setObjectName(name);
-        l->setGeometry(x, 8, 126, 16);
+        l->setGeometry(x, 8, 130, 16);
         return l;
     };
     lbValues1 = label("lbValues1", "Values A", 364);
-    ValueListEditor1 = MakeEditor("ValueListEditor1", QRect(364, 26, 126, 396));
-    lbValues2 = label("lbValues2", "Values B", 496);
-    ValueListEditor2 = MakeEditor("ValueListEditor2", QRect(496, 26, 126, 396));
-    lbValues4 = label("lbValues4", "Transformation blocks", 628);
-    ValueListEditor4 = MakeEditor("ValueListEditor4", QRect(628, 26, 126, 396));
+    ValueListEditor1 = MakeEditor("ValueListEditor1", QRect(364, 26, 130, 396));
+    lbValues2 = label("lbValues2", "Values B", 500);
+    ValueListEditor2 = MakeEditor("ValueListEditor2", QRect(500, 26, 130, 396));
+    lbValues4 = label("lbValues4", "Transformation blocks", 636);
+    ValueListEditor4 = MakeEditor("ValueListEditor4", QRect(636, 26, 130, 396));
 
     connect(lstSpriteList, &QListWidget::currentRowChanged, this, [this] {
         if (!Filling) lstSpriteListClick();
@@ -72,7 +72,10 @@ QTableWidget* TLevelPropertiesDialog::MakeEditor(const char* name, QRect r) {
     t->verticalHeader()->hide();
     t->verticalHeader()->setDefaultSectionSize(18);
     t->horizontalHeader()->setStretchLastSection(true);
-    t->setColumnWidth(0, 48);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    t->setColumnWidth(0, 44);
+    t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::AnyKeyPressed);

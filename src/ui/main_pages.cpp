@@ -175,13 +175,16 @@ void TMainWindow::CreateTilesPage() {
 // ---------------------------------------------------------------------------------------------
 
 void TMainWindow::EditorPagesChange() {
+    // Below the buttons of the Switches page, below the target box and the line of the Locks page.
     if (IsMode(SwitchesPage)) {
         pnTansblock->setParent(PageSwitches);
+        pnTansblock->move(0, 190);
         pnTansblock->show();
         // Shown for a switch that transforms tiles only.
         PgSwitches->ShowSwitch(PgSwitches->SelectedSwitch());
     } else if (IsMode(LocksPage)) {
         pnTansblock->setParent(PageLocks);
+        pnTansblock->move(0, 214);
         pnTansblock->show();
     }
     BrushChanged();

@@ -3,7 +3,6 @@
 #include "page_host.h"
 #include "page_parts.h"
 #include "page_transblocks.h"
-#include <QAbstractItemView>
 #include <QFrame>
 
 using namespace PageParts;
@@ -17,17 +16,14 @@ TLocksPage::TLocksPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     cbxLockType = Combo(this, "cbxLockType", QRect(138, 60, 130, 24));
     cbxLockType->addItems({"0 - Yellow", "1 - Red", "2 - Green", "3 - Blue"});
     cbxLockType->setCurrentIndex(-1);
-    lbLockTransblock = TextLabel(this, "lbLockTransblock", "Target transformation block:",
-                                 QRect(140, 88, 128, 30));
-    lbLockTransblock->setWordWrap(true);
-    cbxLockTransblock = Combo(this, "cbxLockTransblock", QRect(138, 120, 130, 24));
-    // The entries are wider than the box: the open list shows them whole.
-    cbxLockTransblock->view()->setMinimumWidth(190);
-    btnLockAdd = Button(this, "btnLockAdd", "Add new", QRect(2, 156, 62, 24));
-    btnLockRemove = Button(this, "btnLockRemove", "Remove last", QRect(68, 156, 84, 24));
+    btnLockAdd = Button(this, "btnLockAdd", "Add new", QRect(138, 96, 130, 24));
+    btnLockRemove = Button(this, "btnLockRemove", "Remove last", QRect(138, 126, 130, 24));
+    // The block entries are long: the target box takes the page's width.
+    lbLockTransblock = Label(this, "lbLockTransblock", "Target transformation block:", 6, 160);
+    cbxLockTransblock = Combo(this, "cbxLockTransblock", QRect(4, 178, 264, 24));
     Bevel1 = Named(new QFrame(this), "Bevel1");
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    Bevel1->setGeometry(2, 184, 266, 4);
+    Bevel1->setGeometry(2, 208, 266, 4);
 
     connect(lstLockList, &QListWidget::clicked, this, [this] { lstLockListClick(); });
     connect(lstLockList, &QListWidget::doubleClicked, this, [this] { lstLockListDblClick(); });

@@ -2,6 +2,7 @@
 #include "_map.h"
 #include "page_host.h"
 #include "page_parts.h"
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFrame>
 #include <cstring>
@@ -10,26 +11,29 @@ using namespace PageParts;
 
 TObjectsPage::TObjectsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     setObjectName("PageObjects");
-    lstObjectList = List(this, "lstObjectList", QRect(2, 2, 116, 380));
-    lbObjectNumber = TextLabel(this, "lbObjectNumber", "Object 0", QRect(124, 6, 144, 16));
-    cbxObjectType = Combo(this, "cbxObjectType", QRect(122, 24, 146, 24));
-    lbObjectPosX = TextLabel(this, "lbObjectPosX", "X = 0 (0)", QRect(124, 54, 70, 16));
+    lstObjectList = List(this, "lstObjectList", QRect(2, 2, 112, 380));
+    lbObjectNumber = TextLabel(this, "lbObjectNumber", "Object 0", QRect(120, 6, 148, 16));
+    cbxObjectType = Combo(this, "cbxObjectType", QRect(118, 24, 150, 24));
+    lbObjectPosX = TextLabel(this, "lbObjectPosX", "X = 0 (0)", QRect(120, 54, 74, 16));
     lbObjectPosY = TextLabel(this, "lbObjectPosY", "Y = 0 (0)", QRect(198, 54, 70, 16));
-    btnObjectClear = Button(this, "btnObjectClear", "Clear", QRect(122, 74, 72, 24));
-    btnObjectCopy = Button(this, "btnObjectCopy", "Copy", QRect(196, 74, 72, 24));
+    btnObjectClear = Button(this, "btnObjectClear", "Clear", QRect(118, 74, 74, 24));
+    btnObjectCopy = Button(this, "btnObjectCopy", "Copy", QRect(194, 74, 74, 24));
     cbObjectAlignToFloor = Named(new QCheckBox("Align to floor + ", this), "cbObjectAlignToFloor");
-    cbObjectAlignToFloor->setGeometry(122, 104, 100, 22);
-    seObjectAlignToFloor = Spin(this, "seObjectAlignToFloor", -15, 15, QRect(222, 103, 46, 24));
-    lbObjectBehavior = Label(this, "lbObjectBehavior", "Behavior:", 124, 134);
-    cbxObjectBehavior = Combo(this, "cbxObjectBehavior", QRect(122, 152, 146, 24));
+    cbObjectAlignToFloor->setGeometry(118, 104, 110, 22);
+    seObjectAlignToFloor = Spin(this, "seObjectAlignToFloor", -15, 15, QRect(228, 103, 40, 24));
+    lbObjectBehavior = Label(this, "lbObjectBehavior", "Behavior:", 120, 134);
+    cbxObjectBehavior = Combo(this, "cbxObjectBehavior", QRect(118, 152, 150, 24));
+    // Long names: the open lists show their entries whole.
+    cbxObjectType->view()->setMinimumWidth(180);
+    cbxObjectBehavior->view()->setMinimumWidth(220);
     for (int i = 0; i < 5; ++i) {
         const QByteArray n = QByteArray::number(i + 1);
         pnObjectVar[i] = Named(new QFrame(this), QByteArray("pnObjectVar" + n).constData());
-        pnObjectVar[i]->setGeometry(120, 184 + 30 * i, 148, 28);
+        pnObjectVar[i]->setGeometry(118, 184 + 30 * i, 150, 28);
         lbObjectVar[i] = Label(pnObjectVar[i], QByteArray("lbObjectVar" + n).constData(),
                                QString("Property %1:").arg(i + 1), 2, 6);
         seObjectVar[i] = Spin(pnObjectVar[i], QByteArray("seObjectVar" + n).constData(), 0,
-                              i < 2 ? 255 : 65535, QRect(70, 2, 78, 24));
+                              i < 2 ? 255 : 65535, QRect(70, 2, 80, 24));
         seObjectVar[i]->OnChange = [this] { ObjectPropertyChange(); };
     }
     // The placement rectangle follows the floor alignment.
@@ -81,6 +85,7 @@ int TObjectsPage::SelectedSlot() const { return Selected(lstObjectList); }
 void TObjectsPage::ShowObject(int slot) {
     if (slot < 0 || slot >= 150) return;
     bool& updating = Host.PageUpdating();
+    const bool was = updating;
     updating = true;
     const TMapObject& o = Map.Block.Objects[slot];
     lbObjectNumber->setText(QString("Object %1").arg(slot));
@@ -92,7 +97,7 @@ void TObjectsPage::ShowObject(int slot) {
     cbxObjectBehaviorChange();
     const int vars[5] = {o.Var1, o.Var2, o.Var3, o.Var4, o.Var5};
     for (int i = 0; i < 5; ++i) seObjectVar[i]->setValue(vars[i]);
-    updating = false;
+    updating = was;
 }
 
 void TObjectsPage::lstObjectListClick() { ShowObject(SelectedSlot()); }

@@ -11,7 +11,7 @@ using namespace PageParts;
 TTransBlockPanel::TTransBlockPanel(QWidget* parent, TPageHost& host, TMap& map, const TTileset& tileset)
     : QFrame(parent), Host(host), Map(map), Tileset(tileset) {
     setObjectName("pnTansblock");
-    setGeometry(0, 190, 270, 148);
+    setGeometry(0, 214, 270, 148);   // on the Locks page
     lstTransblockList = List(this, "lstTransblockList", QRect(2, 2, 128, 144));
     lbTransblockNumber = TextLabel(this, "lbTransblockNumber", "Transformation Block", QRect(136, 2, 134, 16));
     imgTransblock = Named(new TImageWidget(this), "imgTransblock");

@@ -141,18 +141,19 @@ TTilePropertiesDialog::TTilePropertiesDialog(const TTileset& tileset, const TArc
 }
 
 void TTilePropertiesDialog::FormCreate() {
-    TilePropsGrid->setColumnWidth(0, 96);
-    TilePropsGrid->setColumnWidth(1, 64);
-    TilePropsGrid->setColumnWidth(2, 64);
-    TilePropsGrid->setColumnWidth(3, 48);
+    // The captions take more room than the numbers: every caption shows whole.
+    TilePropsGrid->setColumnWidth(0, 112);
+    TilePropsGrid->setColumnWidth(1, 58);
+    TilePropsGrid->setColumnWidth(2, 58);
+    TilePropsGrid->setColumnWidth(3, 42);
     TilePropsGrid->setHorizontalHeaderLabels({"", "First tile", "Last tile", ""});
     const QBrush fixed = palette().brush(QPalette::Button);
     for (int row = 1; row <= GridRows; ++row) {
         const QString caption = row <= 21 ? RowCaptions[row - 1] : QString("Animation %1").arg(row - 22);
         auto* item = new QTableWidgetItem(caption);
-        // The caption column is fixed: it looks like the titles and is never selected alone.
+        // The caption column looks like the titles; a click on it chooses its row like any other.
         item->setBackground(fixed);
-        item->setFlags(Qt::ItemIsEnabled);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         TilePropsGrid->setItem(row - 1, 0, item);
         for (int column = 1; column < 4; ++column) {
             auto* cell = new QTableWidgetItem();
