@@ -200,7 +200,7 @@ void TMainWindow::UpdateCursorOverlay() {
     };
 
     if (Settings.DrawObjectBrush && IsMode(PixelPlace)) {
-        const int type = cbxObjectType->currentIndex();
+        const int type = ChosenObjectType();
         if (IsMode(ObjectsPage) && type == -1) {
             restore();
             return;

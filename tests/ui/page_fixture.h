@@ -3,6 +3,7 @@
 // doors, switches, locks and transformation blocks of every kind the pages treat apart, and the
 // few gestures the tests repeat (typing into a spin edit, choosing an entry, clicking a list).
 #include "editor_fixture.h"
+#include "spin_edit.h"
 #include "tool_run.h"
 #include <QFile>
 #include <QFocusEvent>

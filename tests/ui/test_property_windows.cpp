@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QTableWidget>
-#include "spin_edit.h"
 
 namespace {
 // Types into a value cell of a key/value editor and commits it, as Enter does.
