@@ -495,7 +495,6 @@ public:
 
     // ---- TPageHost (main_pages.cpp)
     bool& PageUpdating() override { return Updating; }
-    int ActivePage() const override;
     void PageRedrawMap() override;
     void PageUpdateCursorOverlay() override;
     void PageCenterViewOn(int column, int row) override;

@@ -269,7 +269,6 @@ void TMainWindow::LinkPropertyDialogs() {
 
 // ---- TPageHost
 
-int TMainWindow::ActivePage() const { return EditorPages->currentIndex(); }
 void TMainWindow::PageRedrawMap() { RedrawMap(); }
 void TMainWindow::PageUpdateCursorOverlay() { UpdateCursorOverlay(); }
 void TMainWindow::PageCenterViewOn(int column, int row) { CenterViewOn(column, row); }

@@ -1,6 +1,6 @@
 #pragma once
-// What the side pages need of the main window: its Updating guard, which page is active, and
-// the few view calls that follow an edit. The pages write the level themselves.
+// What the side pages need of the main window: its Updating guard and the few view calls that
+// follow an edit. The pages write the level themselves.
 
 class TPageHost {
 public:
@@ -8,8 +8,6 @@ public:
     // Set while a page fills its controls from the level, so that the controls' change handlers
     // do not write the shown values back.
     virtual bool& PageUpdating() = 0;
-    // The active page of EditorPages: 0 Tiles, 1 Objects, 2 Doors, 3 Switches, 4 Locks, 5 Other.
-    virtual int ActivePage() const = 0;
     // The level's objects, doors, switches, locks or borders changed: the map view follows.
     virtual void PageRedrawMap() = 0;
     // The size of what a click on the map places changed: the cursor overlay follows.
@@ -18,5 +16,3 @@ public:
     // Rebuilds the lists of the active page whose refresh flags are set.
     virtual void PageRefreshSideLists() = 0;
 };
-
-enum TPageIndex { piTiles = 0, piObjects = 1, piDoors = 2, piSwitches = 3, piLocks = 4, piOther = 5 };
