@@ -295,8 +295,9 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
 
     SetDialog = new TSetDialog(this);
     BlockPresetDialog = new TBlockPresetDialog(*this);
-    LevelPropertiesDialog = new TLevelPropertiesDialog(this);
-    TilePropertiesDialog = new TTilePropertiesDialog(this);
+    LevelPropertiesDialog = new TLevelPropertiesDialog(Map, this);
+    TilePropertiesDialog = new TTilePropertiesDialog(Tileset, Archive, this);
+    LinkPropertyDialogs();
 }
 
 TMainWindow::~TMainWindow() {
@@ -869,6 +870,8 @@ void TMainWindow::AfterTilesetChange() {
     PatternPresetIndex = 0;
     BlockPresetIndex = 0;
     RefreshLevelProperties();
+    // The tile properties window shows the new tiles.
+    if (TilePropertiesDialog) TilePropertiesDialog->DrawTileSheet();
     BrushChanged();
 }
 

@@ -8,10 +8,12 @@
 //   main_keys.cpp   the keyboard: the window's key handler and the dialog keys
 //   main_brush.cpp  brush picture, block cursor, patterns, blocks, presets and the clipboard
 //   main_files.cpp  file commands, tileset menu, map image, map size and shift, test launch
-//   main_pages.cpp  the six pages of EditorPages and their refresh
+//   main_pages.cpp  the six pages of EditorPages and their refresh; each page but Tiles is a
+//                   class of its own (page_*.cpp) that the window's names point into
 #include "_engine.h"
 #include "_prompts.h"
 #include "main_texts.h"
+#include "page_host.h"
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -38,9 +40,15 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class TBlockPresetDialog;
+class TDoorsPage;
 class TLevelPropertiesDialog;
+class TLocksPage;
+class TObjectsPage;
+class TOtherPage;
 class TSetDialog;
+class TSwitchesPage;
 class TTilePropertiesDialog;
+class TTransBlockPanel;
 
 // An image component: shows its Picture 1:1 from the top-left corner and hands its mouse events
 // to the window.
@@ -135,7 +143,8 @@ struct TShiftState {
 class TMainWindow : public QMainWindow,
                     public TSettingsWindows,
                     public TTilesetListener,
-                    public TMapViewListener {
+                    public TMapViewListener,
+                    public TPageHost {
     Q_OBJECT
 public:
     // Runs the creation handler (loads settings, archive, tileset and catalogue) and creates the
@@ -230,6 +239,13 @@ public:
     QWidget* PageSwitches = nullptr;
     QWidget* PageLocks = nullptr;
     QWidget* PageOther = nullptr;
+    // The same pages as the classes that build and own their controls and handlers.
+    TObjectsPage* PgObjects = nullptr;
+    TDoorsPage* PgDoors = nullptr;
+    TSwitchesPage* PgSwitches = nullptr;
+    TLocksPage* PgLocks = nullptr;
+    TOtherPage* PgOther = nullptr;
+    TTransBlockPanel* PgTransBlocks = nullptr;
     TStatusBar* StatusBar = nullptr;
 
     // Tiles page
@@ -246,6 +262,7 @@ public:
     QLabel* lbBrushWidthVal = nullptr;
     QLabel* lbBrushHeightVal = nullptr;
     QPushButton* btnSavePreset = nullptr;
+    // The controls of the pages, reachable by their own names (they belong to the pages).
     // Objects page
     QListWidget* lstObjectList = nullptr;
     QLabel* lbObjectNumber = nullptr;
@@ -445,6 +462,9 @@ public:
     void lstDoorListClick();
     void lstSwitchListClick();
     void lstLockListClick();
+    void ShowTransBlock(int index);
+    // Wires the two property windows to the window (map redraws, side lists).
+    void LinkPropertyDialogs();
 
     // ---- Files, tileset, map commands, test launch (main_files.cpp)
     void Newmap1Click();
@@ -502,6 +522,13 @@ public:
     void SetRedoEnabled(bool enabled) override;
     void ShowStats(const QString& panel5, const QString& panel6) override;
 
+    // ---- TPageHost (main_pages.cpp)
+    bool& PageUpdating() override { return Updating; }
+    void PageRedrawMap() override;
+    void PageUpdateCursorOverlay() override;
+    void PageCenterViewOn(int column, int row) override;
+    void PageRefreshSideLists() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -534,11 +561,7 @@ private:
     void CreateSidePanel();
     void CreatePages();
     void CreateTilesPage();
-    void CreateObjectsPage();
-    void CreateDoorsPage();
-    void CreateSwitchesPage();
-    void CreateLocksPage();
-    void CreateOtherPage();
+    void LinkPageNames();
     void CreateItemButtons();
     QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
                          const QKeySequence& shortcut, void (TMainWindow::*handler)());

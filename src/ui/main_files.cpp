@@ -233,12 +233,15 @@ void TMainWindow::Setmapsize1Click() {
 void TMainWindow::ResizeLevel(int width, int height) {
     if (width == Map.Width && height == Map.Height) return;
     Map.Resize(width, height);
+    // The border limits of the Other page follow the level's size.
+    Map.RefreshFlags |= rfOther;
     StatusBar->SetText(3, SizeText(Map));
     // The minimap centres the level anew: it is drawn whole, like the view.
     ResetRendererState();
     UpdateViewLayout();
     RedrawMiniMap();
     RedrawMap();
+    RefreshSideLists();
 }
 
 void TMainWindow::Shiftmap1Click() {

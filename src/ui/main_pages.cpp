@@ -1,6 +1,15 @@
-// The six pages of EditorPages, the brush picture and the item buttons.
+// The six pages of EditorPages: the Tiles page, the window's side of the other pages (which are
+// classes of their own, page_*.cpp), the side list refresh and the item buttons' pictures.
 #include "main.h"
 #include "level_props_dialog.h"
+#include "tile_props_dialog.h"
+#include "page_doors.h"
+#include "page_locks.h"
+#include "page_objects.h"
+#include "page_other.h"
+#include "page_parts.h"
+#include "page_switches.h"
+#include "page_transblocks.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,68 +23,106 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
-#include <climits>
 
-namespace {
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, int x, int y) {
-    auto* l = Named(new QLabel(caption, parent), name);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-QSpinBox* Spin(QWidget* parent, const char* name, int min, int max, QRect r) {
-    auto* s = Named(new QSpinBox(parent), name);
-    s->setRange(min, max);
-    s->setGeometry(r);
-    return s;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect r) {
-    auto* b = Named(new QPushButton(caption, parent), name);
-    b->setGeometry(r);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QListWidget* List(QWidget* parent, const char* name, QRect r) {
-    auto* l = Named(new QListWidget(parent), name);
-    l->setGeometry(r);
-    return l;
-}
-
-QComboBox* Combo(QWidget* parent, const char* name, QRect r) {
-    auto* c = Named(new QComboBox(parent), name);
-    c->setGeometry(r);
-    return c;
-}
-
-constexpr int SpinMin = INT_MIN / 2;   // spin edits "without limits"
-constexpr int SpinMax = INT_MAX / 2;
-}  // namespace
+using namespace PageParts;
 
 void TMainWindow::CreatePages() {
-    const char* names[6] = {"PageTiles", "PageObjects", "PageDoors", "PageSwitches", "PageLocks",
-                            "PageOther"};
-    const char* captions[6] = {"Tiles", "Objects", "Doors", "Switches", "Locks", "Other"};
-    QWidget** pages[6] = {&PageTiles, &PageObjects, &PageDoors, &PageSwitches, &PageLocks, &PageOther};
-    for (int i = 0; i < 6; ++i) {
-        *pages[i] = new QWidget();
-        (*pages[i])->setObjectName(names[i]);
-        EditorPages->addTab(*pages[i], captions[i]);
-    }
+    PageTiles = new QWidget();
+    PageTiles->setObjectName("PageTiles");
+    PageObjects = PgObjects = new TObjectsPage(*this, Map);
+    PageDoors = PgDoors = new TDoorsPage(*this, Map);
+    PageSwitches = PgSwitches = new TSwitchesPage(*this, Map);
+    PageLocks = PgLocks = new TLocksPage(*this, Map);
+    PageOther = PgOther = new TOtherPage(*this, Map);
+    const std::pair<QWidget*, const char*> pages[6] = {
+        {PageTiles, "Tiles"},       {PageObjects, "Objects"}, {PageDoors, "Doors"},
+        {PageSwitches, "Switches"}, {PageLocks, "Locks"},     {PageOther, "Other"}};
+    for (const auto& [page, caption] : pages) EditorPages->addTab(page, caption);
+    // The transformation block panel starts on the Locks page.
+    pnTansblock = PgTransBlocks = new TTransBlockPanel(PageLocks, *this, Map, Tileset);
+    PgSwitches->TransBlocks = PgTransBlocks;
+    PgLocks->TransBlocks = PgTransBlocks;
     CreateTilesPage();
-    CreateObjectsPage();
-    CreateDoorsPage();
-    CreateSwitchesPage();
-    CreateLocksPage();
-    CreateOtherPage();
+    LinkPageNames();
+}
+
+void TMainWindow::LinkPageNames() {
+    TObjectsPage& o = *PgObjects;
+    lstObjectList = o.lstObjectList;
+    lbObjectNumber = o.lbObjectNumber;
+    cbxObjectType = o.cbxObjectType;
+    lbObjectPosX = o.lbObjectPosX;
+    lbObjectPosY = o.lbObjectPosY;
+    btnObjectClear = o.btnObjectClear;
+    btnObjectCopy = o.btnObjectCopy;
+    cbObjectAlignToFloor = o.cbObjectAlignToFloor;
+    seObjectAlignToFloor = o.seObjectAlignToFloor;
+    lbObjectBehavior = o.lbObjectBehavior;
+    cbxObjectBehavior = o.cbxObjectBehavior;
+    for (int i = 0; i < 5; ++i) {
+        pnObjectVar[i] = o.pnObjectVar[i];
+        lbObjectVar[i] = o.lbObjectVar[i];
+        seObjectVar[i] = o.seObjectVar[i];
+    }
+
+    TDoorsPage& d = *PgDoors;
+    lstDoorList = d.lstDoorList;
+    lbDoorNumber = d.lbDoorNumber;
+    lbDoorEntrance = d.lbDoorEntrance;
+    lbDoorDestination = d.lbDoorDestination;
+    sbDoorEntrance = d.sbDoorEntrance;
+    sbDoorDestination = d.sbDoorDestination;
+    cbDoorAutoSet = d.cbDoorAutoSet;
+    btnDoorAdd = d.btnDoorAdd;
+    btnDoorRemove = d.btnDoorRemove;
+    for (int i = 0; i < 4; ++i) {
+        lbDoorBorder[i] = d.lbDoorBorder[i];
+        seDoorBorder[i] = d.seDoorBorder[i];
+    }
+
+    TSwitchesPage& s = *PgSwitches;
+    lstSwitchList = s.lstSwitchList;
+    lbSwitchNumber = s.lbSwitchNumber;
+    lbSwitchPosition = s.lbSwitchPosition;
+    lbSwitchType = s.lbSwitchType;
+    cbxSwitchType = s.cbxSwitchType;
+    pnSwitchVar1 = s.pnSwitchVar1;
+    lbSwitchVar1 = s.lbSwitchVar1;
+    seSwitchVar1 = s.seSwitchVar1;
+    pnSwitchVar2 = s.pnSwitchVar2;
+    lbSwitchVar2 = s.lbSwitchVar2;
+    seSwitchVar2 = s.seSwitchVar2;
+    btnSwitchAdd = s.btnSwitchAdd;
+    btnSwitchRemove = s.btnSwitchRemove;
+
+    TLocksPage& k = *PgLocks;
+    lstLockList = k.lstLockList;
+    lbLockNumber = k.lbLockNumber;
+    lbLockPosition = k.lbLockPosition;
+    lbLockType = k.lbLockType;
+    cbxLockType = k.cbxLockType;
+    lbLockTransblock = k.lbLockTransblock;
+    cbxLockTransblock = k.cbxLockTransblock;
+    btnLockAdd = k.btnLockAdd;
+    btnLockRemove = k.btnLockRemove;
+    Bevel1 = k.Bevel1;
+
+    lstTransblockList = PgTransBlocks->lstTransblockList;
+    lbTransblockNumber = PgTransBlocks->lbTransblockNumber;
+    imgTransblock = PgTransBlocks->imgTransblock;
+
+    TOtherPage& t = *PgOther;
+    lbCapsuleCount = t.lbCapsuleCount;
+    seCapsuleCount = t.seCapsuleCount;
+    for (int i = 0; i < 4; ++i) {
+        lbBorder[i] = t.lbBorder[i];
+        seBorder[i] = t.seBorder[i];
+    }
+    lbMapFinishPos = t.lbMapFinishPos;
+    lbMapFinishPixelX = t.lbMapFinishPixelX;
+    seMapFinishPixelX = t.seMapFinishPixelX;
+    lbMapFinishPixelY = t.lbMapFinishPixelY;
+    seMapFinishPixelY = t.seMapFinishPixelY;
 }
 
 void TMainWindow::CreateTilesPage() {
@@ -125,152 +172,31 @@ void TMainWindow::CreateTilesPage() {
     btnSavePreset->hide();
 }
 
-void TMainWindow::CreateObjectsPage() {
-    QWidget* p = PageObjects;
-    lstObjectList = List(p, "lstObjectList", QRect(2, 2, 92, 380));
-    lbObjectNumber = Label(p, "lbObjectNumber", "Object 0", 102, 6);
-    cbxObjectType = Combo(p, "cbxObjectType", QRect(100, 24, 164, 24));
-    lbObjectPosX = Label(p, "lbObjectPosX", "X = 0 (0)", 102, 54);
-    lbObjectPosY = Label(p, "lbObjectPosY", "Y = 0 (0)", 186, 54);
-    btnObjectClear = Button(p, "btnObjectClear", "Clear", QRect(100, 74, 80, 24));
-    btnObjectCopy = Button(p, "btnObjectCopy", "Copy", QRect(184, 74, 80, 24));
-    cbObjectAlignToFloor = Named(new QCheckBox("Align to floor + ", p), "cbObjectAlignToFloor");
-    cbObjectAlignToFloor->setGeometry(100, 104, 116, 22);
-    seObjectAlignToFloor = Spin(p, "seObjectAlignToFloor", -15, 15, QRect(216, 103, 48, 24));
-    lbObjectBehavior = Label(p, "lbObjectBehavior", "Behavior:", 102, 134);
-    cbxObjectBehavior = Combo(p, "cbxObjectBehavior", QRect(100, 152, 164, 24));
-    for (int i = 0; i < 5; ++i) {
-        const QByteArray n = QByteArray::number(i + 1);
-        pnObjectVar[i] = Named(new QFrame(p), QByteArray("pnObjectVar" + n).constData());
-        pnObjectVar[i]->setGeometry(100, 184 + 30 * i, 164, 28);
-        lbObjectVar[i] = Label(pnObjectVar[i], QByteArray("lbObjectVar" + n).constData(),
-                               QString("Property %1:").arg(i + 1), 2, 6);
-        seObjectVar[i] = Spin(pnObjectVar[i], QByteArray("seObjectVar" + n).constData(), 0,
-                              i < 2 ? 255 : 65535, QRect(84, 2, 78, 24));
-    }
-}
-
-void TMainWindow::CreateDoorsPage() {
-    QWidget* p = PageDoors;
-    lstDoorList = List(p, "lstDoorList", QRect(2, 2, 120, 150));
-    lbDoorNumber = Label(p, "lbDoorNumber", "Door 0", 130, 6);
-    lbDoorEntrance = Label(p, "lbDoorEntrance", "", 130, 28);
-    lbDoorDestination = Label(p, "lbDoorDestination", "", 130, 48);
-    auto* group = new QButtonGroup(p);
-    group->setExclusive(true);
-    sbDoorEntrance = Named(new QToolButton(p), "sbDoorEntrance");
-    sbDoorEntrance->setText("Set entrance");
-    sbDoorEntrance->setGeometry(128, 72, 76, 24);
-    sbDoorDestination = Named(new QToolButton(p), "sbDoorDestination");
-    sbDoorDestination->setText("Set dest.");
-    sbDoorDestination->setGeometry(206, 72, 60, 24);
-    for (QToolButton* b : {sbDoorEntrance, sbDoorDestination}) {
-        b->setCheckable(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        group->addButton(b);
-    }
-    sbDoorEntrance->setChecked(true);
-    cbDoorAutoSet = Named(new QCheckBox("Auto-set opposite dest.", p), "cbDoorAutoSet");
-    cbDoorAutoSet->setGeometry(6, 158, 200, 22);
-    cbDoorAutoSet->setChecked(true);
-    btnDoorAdd = Button(p, "btnDoorAdd", "Add new", QRect(128, 102, 66, 24));
-    btnDoorRemove = Button(p, "btnDoorRemove", "Remove last", QRect(196, 102, 70, 24));
-    const char* labels[4] = {"lbDoorBorderLeft", "lbDoorBorderRight", "lbDoorBorderTop", "lbDoorBorderBottom"};
-    const char* spins[4] = {"seDoorBorderLeft", "seDoorBorderRight", "seDoorBorderTop", "seDoorBorderBottom"};
-    const char* captions[4] = {"Left scrolling border:", "Right scrolling border:",
-                               "Top scrolling border:", "Bottom scrolling border:"};
-    for (int i = 0; i < 4; ++i) {
-        lbDoorBorder[i] = Label(p, labels[i], captions[i], 6, 194 + 30 * i);
-        seDoorBorder[i] = Spin(p, spins[i], SpinMin, SpinMax, QRect(176, 190 + 30 * i, 88, 24));
-    }
-}
-
-void TMainWindow::CreateSwitchesPage() {
-    QWidget* p = PageSwitches;
-    lstSwitchList = List(p, "lstSwitchList", QRect(2, 2, 120, 150));
-    lbSwitchNumber = Label(p, "lbSwitchNumber", "Switch", 130, 6);
-    lbSwitchPosition = Label(p, "lbSwitchPosition", "Position: (0, 0)", 130, 28);
-    lbSwitchType = Label(p, "lbSwitchType", "Type:", 130, 50);
-    cbxSwitchType = Combo(p, "cbxSwitchType", QRect(128, 68, 136, 24));
-    cbxSwitchType->addItems({"0 - (unknown)", "1 - Activate object", "2 - (unknown)",
-                             "3 - Transform tiles", "4 - Remove fg.tiles", "5 - Remove objects"});
-    cbxSwitchType->setCurrentIndex(-1);
-    pnSwitchVar1 = Named(new QFrame(p), "pnSwitchVar1");
-    pnSwitchVar1->setGeometry(126, 96, 140, 28);
-    lbSwitchVar1 = Label(pnSwitchVar1, "lbSwitchVar1", "Property 1:", 2, 6);
-    seSwitchVar1 = Spin(pnSwitchVar1, "seSwitchVar1", 0, 65535, QRect(70, 2, 68, 24));
-    pnSwitchVar2 = Named(new QFrame(p), "pnSwitchVar2");
-    pnSwitchVar2->setGeometry(126, 126, 140, 28);
-    lbSwitchVar2 = Label(pnSwitchVar2, "lbSwitchVar2", "Property 2:", 2, 6);
-    seSwitchVar2 = Spin(pnSwitchVar2, "seSwitchVar2", 0, 65535, QRect(70, 2, 68, 24));
-    btnSwitchAdd = Button(p, "btnSwitchAdd", "Add new", QRect(128, 158, 66, 24));
-    btnSwitchRemove = Button(p, "btnSwitchRemove", "Remove last", QRect(196, 158, 70, 24));
-
-    // The transformation block panel starts on the Locks page.
-    pnTansblock = Named(new QFrame(PageLocks), "pnTansblock");
-    pnTansblock->setGeometry(0, 190, 268, 140);
-    lstTransblockList = List(pnTansblock, "lstTransblockList", QRect(2, 2, 124, 134));
-    lbTransblockNumber = Label(pnTansblock, "lbTransblockNumber", "Transformation Block", 132, 2);
-    imgTransblock = Named(new TImageWidget(pnTansblock), "imgTransblock");
-    imgTransblock->setGeometry(134, 18, 128, 128);
-    imgTransblock->Picture = QImage(128, 128, QImage::Format_RGB32);
-    imgTransblock->Picture.fill(palette().color(QPalette::Button));
-}
-
-void TMainWindow::CreateLocksPage() {
-    QWidget* p = PageLocks;
-    lstLockList = List(p, "lstLockList", QRect(2, 2, 120, 150));
-    lbLockNumber = Label(p, "lbLockNumber", "Lock", 130, 6);
-    lbLockPosition = Label(p, "lbLockPosition", "", 130, 28);
-    lbLockType = Label(p, "lbLockType", "Type:", 130, 50);
-    cbxLockType = Combo(p, "cbxLockType", QRect(128, 68, 136, 24));
-    cbxLockType->addItems({"0 - Yellow", "1 - Red", "2 - Green", "3 - Blue"});
-    cbxLockType->setCurrentIndex(-1);
-    lbLockTransblock = Label(p, "lbLockTransblock", "Target transformation block:", 130, 98);
-    lbLockTransblock->setWordWrap(true);
-    lbLockTransblock->setGeometry(130, 96, 136, 30);
-    cbxLockTransblock = Combo(p, "cbxLockTransblock", QRect(128, 128, 136, 24));
-    btnLockAdd = Button(p, "btnLockAdd", "Add new", QRect(128, 156, 66, 24));
-    btnLockRemove = Button(p, "btnLockRemove", "Remove last", QRect(196, 156, 70, 24));
-    Bevel1 = Named(new QFrame(p), "Bevel1");
-    Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    Bevel1->setGeometry(2, 184, 264, 4);
-}
-
-void TMainWindow::CreateOtherPage() {
-    QWidget* p = PageOther;
-    lbCapsuleCount = Label(p, "lbCapsuleCount", "Capsule count:", 6, 64);
-    seCapsuleCount = Spin(p, "seCapsuleCount", SpinMin, SpinMax, QRect(176, 60, 88, 24));
-    const char* labels[4] = {"lbBorderLeft", "lbBorderRight", "lbBorderTop", "lbBorderBottom"};
-    const char* spins[4] = {"seBorderLeft", "seBorderRight", "seBorderTop", "seBorderBottom"};
-    const char* captions[4] = {"Left scrolling border:", "Right scrolling border:",
-                               "Top scrolling border:", "Bottom scrolling border:"};
-    for (int i = 0; i < 4; ++i) {
-        lbBorder[i] = Label(p, labels[i], captions[i], 6, 98 + 30 * i);
-        seBorder[i] = Spin(p, spins[i], 0, 0, QRect(176, 94 + 30 * i, 88, 24));
-    }
-    lbMapFinishPos = Label(p, "lbMapFinishPos", "Where you appear on MAP after you finish this level:", 6, 220);
-    lbMapFinishPos->setWordWrap(true);
-    lbMapFinishPos->setGeometry(6, 218, 258, 34);
-    lbMapFinishPixelX = Label(p, "lbMapFinishPixelX", "X:", 6, 262);
-    seMapFinishPixelX = Spin(p, "seMapFinishPixelX", SpinMin, SpinMax, QRect(24, 258, 80, 24));
-    lbMapFinishPixelY = Label(p, "lbMapFinishPixelY", "Y:", 120, 262);
-    seMapFinishPixelY = Spin(p, "seMapFinishPixelY", SpinMin, SpinMax, QRect(138, 258, 80, 24));
-}
-
 // ---------------------------------------------------------------------------------------------
 
 void TMainWindow::EditorPagesChange() {
+    // Below the buttons of the Switches page, below the target box and the line of the Locks page.
     if (IsMode(SwitchesPage)) {
         pnTansblock->setParent(PageSwitches);
+        pnTansblock->move(0, 190);
+        pnTansblock->show();
         // Shown for a switch that transforms tiles only.
-        pnTansblock->setVisible(lstSwitchList->currentItem() != nullptr && cbxSwitchType->currentIndex() == 3);
+        PgSwitches->ShowSwitch(PgSwitches->SelectedSwitch());
     } else if (IsMode(LocksPage)) {
         pnTansblock->setParent(PageLocks);
+        pnTansblock->move(0, 214);
         pnTansblock->show();
     }
     BrushChanged();
     RefreshSideLists();
+    // The map shows the selected door's scrolling borders while the Doors page is active.
+    if (IsMode(DoorsPage) != PgDoors->BordersShown) {
+        PgDoors->BordersShown = IsMode(DoorsPage);
+        RedrawMap();
+    }
+    // The Switches page rebuilds the block list, and with it the target box of the Locks page:
+    // back on the Locks page the selected lock shows its target again.
+    if (IsMode(LocksPage)) PgLocks->ShowLock(PgLocks->SelectedLock());
 }
 
 void TMainWindow::EditingModeChange() {
@@ -286,32 +212,67 @@ void TMainWindow::tbBrushSizeChange() {
 }
 
 void TMainWindow::RefreshSideLists() {
-    // The lists of the side pages are filled by the page code that edits them; nothing is
-    // listed yet.
+    uint8_t& flags = Map.RefreshFlags;
+    auto take = [&](uint8_t flag) {
+        const bool set = flags & flag;
+        flags = uint8_t(flags & ~flag);
+        return set;
+    };
+    if (take(rfObjectTypes)) PgObjects->FillTypeChoices();
+    if (IsMode(ObjectsPage) && take(rfObjects)) PgObjects->FillList();
+    if (IsMode(DoorsPage) && take(rfDoors)) PgDoors->FillList();
+    // The Switches page rebuilds the block list whatever the flag says.
+    if (IsMode(SwitchesPage) || (IsMode(LocksPage) && (flags & rfTransBlocks))) {
+        take(rfTransBlocks);
+        PgTransBlocks->FillList();
+        PgLocks->SetTransBlockChoices(PgTransBlocks->EntryTexts());
+    }
+    if (IsMode(SwitchesPage) && take(rfSwitches)) PgSwitches->FillList();
+    if (IsMode(LocksPage) && take(rfLocks)) PgLocks->FillList();
+    if (IsMode(OtherPage) && take(rfOther)) PgOther->Fill();
 }
 
 void TMainWindow::RefreshLevelProperties() {
-    // The level properties window fills its value lists from the level when it is built out.
+    if (LevelPropertiesDialog) LevelPropertiesDialog->RefreshLevelProperties();
 }
 
-int TMainWindow::ChosenObjectType() const { return cbxObjectType->currentIndex(); }
+int TMainWindow::ChosenObjectType() const { return PgObjects->ChosenType(); }
 
 QString TMainWindow::ObjectEntryText(int slot, uint16_t type) const {
-    if (type == 65535) return QString::number(slot);
-    if (type == 0) return QString("%1 - START").arg(slot);
-    if (type >= 30) return QString("%1 - ").arg(slot);
-    const TLevelSprite& sprite = Map.Block.Sprites[type];
-    return QString("%1 - %2").arg(slot).arg(QString::fromLatin1(sprite.Name, int(qstrnlen(sprite.Name, 16))));
+    return PgObjects->ObjectEntryText(slot, type);
 }
 
-void TMainWindow::ShowObject(int) {}
-void TMainWindow::ShowDoor(int) {}
-void TMainWindow::ShowSwitch(int) {}
-void TMainWindow::ShowLock(int) {}
-void TMainWindow::lstObjectListClick() { ShowObject(lstObjectList->currentRow()); }
-void TMainWindow::lstDoorListClick() { ShowDoor(lstDoorList->currentRow()); }
-void TMainWindow::lstSwitchListClick() { ShowSwitch(lstSwitchList->currentRow()); }
-void TMainWindow::lstLockListClick() { ShowLock(lstLockList->currentRow()); }
+void TMainWindow::ShowObject(int slot) { PgObjects->ShowObject(slot); }
+void TMainWindow::ShowDoor(int door) { PgDoors->ShowDoor(door); }
+void TMainWindow::ShowSwitch(int index) { PgSwitches->ShowSwitch(index); }
+void TMainWindow::ShowLock(int index) { PgLocks->ShowLock(index); }
+void TMainWindow::ShowTransBlock(int index) { PgTransBlocks->ShowTransBlock(index); }
+void TMainWindow::lstObjectListClick() { PgObjects->lstObjectListClick(); }
+void TMainWindow::lstDoorListClick() { PgDoors->lstDoorListClick(); }
+void TMainWindow::lstSwitchListClick() { PgSwitches->lstSwitchListClick(); }
+void TMainWindow::lstLockListClick() { PgLocks->lstLockListClick(); }
+
+void TMainWindow::LinkPropertyDialogs() {
+    TilePropertiesDialog->OnLevelTilesChanged = [this] {
+        RedrawMiniMap();
+        RedrawMap();
+        // The item buttons show the first tile of each item kind.
+        DrawItemButtonGlyphs();
+    };
+    LevelPropertiesDialog->OnTransBlockDataChanged = [this] {
+        // The block list, the lock targets and the block marks on the map follow the data.
+        Map.RefreshFlags |= rfTransBlocks | rfSwitches | rfLocks;
+        RefreshSideLists();
+        RedrawMap();
+    };
+}
+
+// ---- TPageHost
+
+void TMainWindow::PageRedrawMap() { RedrawMap(); }
+void TMainWindow::PageUpdateCursorOverlay() { UpdateCursorOverlay(); }
+void TMainWindow::PageCenterViewOn(int column, int row) { CenterViewOn(column, row); }
+void TMainWindow::PageRefreshSideLists() { RefreshSideLists(); }
 
 void TMainWindow::DrawItemButtonGlyphs() {
     const QImage& sheet = Tileset.TileSheet;

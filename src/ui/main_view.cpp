@@ -237,7 +237,7 @@ void TMainWindow::DrawCursorOverlay() {
     };
 
     if (Settings.DrawObjectBrush && IsMode(PixelPlace)) {
-        const int type = cbxObjectType->currentIndex();
+        const int type = ChosenObjectType();
         if (IsMode(ObjectsPage) && type == -1) {
             restore();
             return;

@@ -1,0 +1,31 @@
+#pragma once
+// The spin edit of the side pages and the property windows. While a number is typed its text may
+// hold any whole number, also one beyond the limits: the change handler reads the text as it
+// stands (a text that is not a number counts as 0) and stores it cut to its field's width.
+// Leaving the field, or Enter, brings the text within the limits (a text that is not a number
+// becomes the lower limit), which is a change of its own.
+#include <QSpinBox>
+#include <functional>
+
+class TSpinEdit : public QSpinBox {
+public:
+    TSpinEdit(QWidget* parent, int minimum, int maximum);
+
+    // The number the text shows; 0 when it is not a whole number.
+    int Number() const;
+    // Runs after every change of the text, typed or set.
+    std::function<void()> OnChange;
+
+    // Brings the text within the limits (a text that is not a number becomes the lower limit).
+    void Settle();
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& text) const override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QString LastText;   // the text that OnChange last ran for
+    void TextChanged();
+};

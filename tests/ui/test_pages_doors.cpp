@@ -1,0 +1,145 @@
+// The Doors page: the list texts, showing a door, the selected door's borders on the map, Add
+// new and Remove last with their limits and start values, the border spin edits, the double
+// click, and a round trip through "Save map".
+#include "page_fixture.h"
+
+namespace {
+class Doors : public PagesTest {
+protected:
+    void SetUp() override {
+        Open();
+        ShowPage(2);
+    }
+    QRgb ViewPixel(int x, int y) { return W().MapCanvas->Picture.pixel(x, y); }
+    // A vertical line of the map's 2-pixel pen at view pixel x.
+    bool YellowLineAt(int x, int y) {
+        return ViewPixel(x, y) == qRgb(255, 255, 0) || (x > 0 && ViewPixel(x - 1, y) == qRgb(255, 255, 0));
+    }
+};
+}  // namespace
+
+TEST_F(Doors, ListAndLabelsShowTheDoors) {
+    EXPECT_EQ(Entries(W().lstDoorList),
+              QStringList({"Door 0  (2 , 4)", "Door 1  (10 , 7)", "Door 2  (20 , 30)", "Door 3  (40 , 30)"}));
+    EXPECT_EQ(W().lstDoorList->currentRow(), 0);
+    EXPECT_EQ(W().lbDoorNumber->text(), "Door 0");
+    EXPECT_EQ(W().lbDoorEntrance->text(), "Entrance: 2 : 2 , 4 : 5");
+    EXPECT_EQ(W().lbDoorDestination->text(), "Destination: 10.0 , 7.0");
+    B().Doors[1].DestX = 37;
+    B().Doors[1].DestY = 250;
+    ClickEntry(W().lstDoorList, 1);
+    EXPECT_EQ(W().lbDoorNumber->text(), "Door 1");
+    EXPECT_EQ(W().lbDoorDestination->text(), "Destination: 2.5 , 15.10");
+    const int borders[4] = {0, 100, 0, 40};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(W().seDoorBorder[i]->value(), borders[i]) << i;
+    // Showing wrote nothing back.
+    TLevelData expected = Original();
+    expected.Block->Doors[1].DestX = 37;
+    expected.Block->Doors[1].DestY = 250;
+    EXPECT_EQ(BlockBytes(B()), BlockBytes(*expected.Block));
+}
+
+TEST_F(Doors, TheMapShowsTheSelectedDoorsBordersWhileThePageIsActive) {
+    // The door's left border (column 0) is drawn over the level's own.
+    EXPECT_TRUE(YellowLineAt(0, 100));
+    ShowPage(1);
+    EXPECT_TRUE(ViewShowsTheLevel(F));
+    ShowPage(2);
+    EXPECT_TRUE(YellowLineAt(0, 100));
+    // A border typed into the page moves at once.
+    Type(W().seDoorBorder[0], "3");
+    EXPECT_EQ(B().Doors[0].BorderLeft, 3);
+    EXPECT_TRUE(YellowLineAt(3 * 32, 100));
+    EXPECT_FALSE(YellowLineAt(0, 100));
+}
+
+TEST_F(Doors, BorderSpinEditsStoreTheTypedNumbers) {
+    ClickEntry(W().lstDoorList, 2);
+    struct TCase {
+        int Spin;
+        const char* Text;
+        uint16_t Stored;
+    };
+    const TCase cases[] = {{0, "7", 7}, {1, "70000", 4464}, {2, "-2", 65534}, {3, "", 0}, {3, "-", 0}};
+    for (const TCase& c : cases) {
+        Type(W().seDoorBorder[c.Spin], c.Text);
+        if (QString(c.Text).isEmpty()) QTest::keyClick(W().seDoorBorder[c.Spin], Qt::Key_Backspace);
+        const TDoor& d = B().Doors[2];
+        const uint16_t v[4] = {d.BorderLeft, d.BorderRight, d.BorderTop, d.BorderBottom};
+        EXPECT_EQ(v[c.Spin], c.Stored) << c.Text;
+        // Without limits: leaving the field changes nothing.
+        LeaveField(W().seDoorBorder[c.Spin]);
+        const uint16_t after[4] = {d.BorderLeft, d.BorderRight, d.BorderTop, d.BorderBottom};
+        EXPECT_EQ(after[c.Spin], c.Stored) << c.Text;
+    }
+    // The other doors keep theirs.
+    EXPECT_EQ(std::memcmp(&B().Doors[3], &Original().Block->Doors[3], sizeof(TDoor)), 0);
+}
+
+TEST_F(Doors, AddNewAndRemoveLastKeepToTheLimits) {
+    ClickEntry(W().lstDoorList, 2);
+    W().btnDoorAdd->click();
+    ASSERT_EQ(B().DoorCount, 5);
+    TDoor expected{};
+    expected.BorderRight = 100;
+    expected.BorderBottom = 40;
+    EXPECT_EQ(std::memcmp(&B().Doors[4], &expected, sizeof expected), 0);
+    EXPECT_EQ(W().lstDoorList->item(4)->text(), "Door 4  (0 , 0)");
+    // The selection stays where it was.
+    EXPECT_EQ(W().lstDoorList->currentRow(), 2);
+    for (int i = 0; i < 10; ++i) W().btnDoorAdd->click();
+    EXPECT_EQ(B().DoorCount, 10);
+    EXPECT_EQ(W().lstDoorList->count(), 10);
+
+    // Remove last keeps the record; adding again clears it.
+    B().Doors[9].EntranceLeft = 33;
+    W().btnDoorRemove->click();
+    EXPECT_EQ(B().DoorCount, 9);
+    EXPECT_EQ(W().lstDoorList->count(), 9);
+    EXPECT_EQ(B().Doors[9].EntranceLeft, 33);
+    W().btnDoorAdd->click();
+    EXPECT_EQ(B().Doors[9].EntranceLeft, 0);
+
+    ClickEntry(W().lstDoorList, 9);
+    for (int i = 0; i < 12; ++i) W().btnDoorRemove->click();
+    EXPECT_EQ(B().DoorCount, 0);
+    EXPECT_EQ(W().lstDoorList->count(), 0);
+    EXPECT_EQ(W().lbDoorNumber->text(), "Door");
+    EXPECT_EQ(W().lbDoorEntrance->text(), "");
+    EXPECT_EQ(W().lbDoorDestination->text(), "");
+    for (QSpinBox* s : W().seDoorBorder) EXPECT_EQ(s->value(), 0);
+    // Nothing selected: the border edits write nothing.
+    const QByteArray before = BlockBytes(B());
+    Type(W().seDoorBorder[0], "5");
+    EXPECT_EQ(BlockBytes(B()), before);
+    EXPECT_TRUE(ViewShowsTheLevel(F));
+}
+
+TEST_F(Doors, DoubleClickCentresOnTheEntranceOrTheDestination) {
+    DoubleClickEntry(W().lstDoorList, 3);   // entrance (40, 30), destination (20, 30)
+    EXPECT_EQ(W().MapScrollH->value(), std::min(40 - W().ViewWidth / 2, W().MapScrollH->maximum()));
+    EXPECT_EQ(W().MapScrollV->value(), std::min(30 - W().ViewHeight / 2, W().MapScrollV->maximum()));
+    W().sbDoorDestination->click();
+    DoubleClickEntry(W().lstDoorList, 3);
+    EXPECT_EQ(W().MapScrollH->value(), std::max(20 - W().ViewWidth / 2, 0));
+    W().sbDoorEntrance->click();
+}
+
+TEST_F(Doors, EditsReachTheArchiveAndTheExportedLevel) {
+    ClickEntry(W().lstDoorList, 1);
+    Type(W().seDoorBorder[1], "90");
+    Type(W().seDoorBorder[3], "35");
+    W().btnDoorRemove->click();
+    W().btnDoorRemove->click();
+    W().btnDoorAdd->click();
+    TLevelData expected = Original();
+    TLevelBlock& b = *expected.Block;
+    b.Doors[1].BorderRight = 90;
+    b.Doors[1].BorderBottom = 35;
+    b.Doors[2] = TDoor{};
+    b.Doors[2].BorderRight = 100;
+    b.Doors[2].BorderBottom = 40;
+    b.DoorCount = 3;
+    ExpectSavedAs(expected);
+    EXPECT_EQ(ExportedBlock(F.Game, PagesLevel), BlockBytes(b));
+}
