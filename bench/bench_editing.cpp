@@ -74,10 +74,8 @@ struct TBenchEditor {
     TMainWindow& W() { return *Window; }
     QPoint Cell(int x, int y) { return QPoint(32 * (x - W().ScrollX) + 16, 32 * (y - W().ScrollY) + 16); }
     void Send(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
-        QWidget* target = W().MapCanvas;
-        if (W().CursorImage->isVisible() && W().CursorImage->geometry().contains(p + W().MapCanvas->pos()))
-            target = W().CursorImage;
-        const QPoint local = p + W().MapCanvas->pos() - target->pos();
+        QWidget* target = W().MapCanvas;   // mouse events pass through the block cursor
+        const QPoint local = p;
         const QPoint global = target->mapToGlobal(local);
         QCursor::setPos(global);
         QMouseEvent e(type, QPointF(local), QPointF(global), b, held, Qt::NoModifier);

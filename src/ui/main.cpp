@@ -414,22 +414,10 @@ void TMainWindow::CreateComponents() {
     };
     MapCanvas->OnMouseLeave = [this] { Guard([this] { ImageMouseLeave(MapCanvas); }); };
     MapCanvas->OnPainted = [this] { MapCanvasPainted(); };
-    // The block cursor passes its mouse events on to the map, moved into the map's coordinates.
-    CursorImage->OnMouseMove = [this](QMouseEvent* e) {
-        Guard([&] {
-            const QPoint p = e->position().toPoint() + (CursorImage->pos() - MapCanvas->pos());
-            MapCanvasMouseMove(CanvasShiftState(e), p.x(), p.y());
-        });
-    };
-    CursorImage->OnMouseDown = [this](QMouseEvent* e) {
-        CanvasButtons |= e->button();
-        Guard([&] {
-            const QPoint p = e->position().toPoint() + (CursorImage->pos() - MapCanvas->pos());
-            MapCanvasMouseDown(e->button(), CanvasShiftState(e), p.x(), p.y());
-        });
-    };
-    CursorImage->OnMouseUp = MapCanvas->OnMouseUp;
-    CursorImage->OnMouseLeave = [this] { Guard([this] { ImageMouseLeave(CursorImage); }); };
+    // The block cursor lies over the map but takes no mouse events: they reach the map where
+    // they happen, in the map's coordinates. (A press on the cursor would otherwise keep the
+    // following moves and the release for a cursor that a selection hides at once.)
+    CursorImage->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     CreateSidePanel();
     BlockImage->OnMouseDown = [this](QMouseEvent* e) {

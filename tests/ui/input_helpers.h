@@ -23,12 +23,9 @@ public:
 
     void Send(QEvent::Type type, QPoint canvas, Qt::MouseButton button, Qt::MouseButtons held,
               Qt::KeyboardModifiers mods) {
+        // Mouse events pass through the block cursor to the map.
         QWidget* target = W().MapCanvas;
-        // The block cursor lies over the map and gets the events where it is shown.
-        if (W().CursorImage->isVisible() &&
-            W().CursorImage->geometry().contains(canvas + W().MapCanvas->pos()))
-            target = W().CursorImage;
-        const QPoint local = canvas + W().MapCanvas->pos() - target->pos();
+        const QPoint local = canvas;
         const QPoint global = target->mapToGlobal(local);
         QCursor::setPos(global);
         QMouseEvent e(type, QPointF(local), QPointF(global), button, held, mods);
