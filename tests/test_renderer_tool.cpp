@@ -251,7 +251,7 @@ TEST(RenderTool, TmxHoldsBothLayersTheSheetAndTheMarkers) {
             EXPECT_EQ(t.Layers["foreground"][size_t(30 * y + x)], fg ? fg + 61 : 0);
         }
     for (const char* name : {"group:objects", "Borders", "Door 0", "Dest 0", "Door 1", "Dest 1",
-                             "Sw 0", "Rw 0", "Lk 0", "B 0", "0 Start", "1"})
+                             "Sw 0", "Rw 0", "Lk 0", "B 0", "0 START", "1 BAT<&>"})
         EXPECT_TRUE(t.ObjectNames.contains(name)) << name;
 
     // The sheet beside it, tile pixels as described and the key colour elsewhere.

@@ -86,9 +86,13 @@ int RunSheet(TToolContext& ctx, const QStringList& args) {
     // Decode only: selecting the tileset would also write its mask cache beside the tool.
     QImage sheet;
     e.Archive.DecodeTiles(sheet, e.Tileset, index);
-    QSaveFile f(args[1]);
-    if (!f.open(QIODevice::WriteOnly) || !sheet.save(&f, "BMP") || !f.commit())
-        throw EInOutError("Cannot write the picture " + args[1] + ": " + f.errorString());
+    if (IsPngFileName(args[1])) {
+        SavePng(sheet, args[1]);
+    } else {
+        QSaveFile f(args[1]);
+        if (!f.open(QIODevice::WriteOnly) || !sheet.save(&f, "BMP") || !f.commit())
+            throw EInOutError("Cannot write the picture " + args[1] + ": " + f.errorString());
+    }
     std::printf("Tileset %d (%s): %d tiles, %d x %d pixels, written to %s\n", index,
                 qPrintable(e.Archive.Tilesets[index].Name), e.Tileset.DecodedTileCount,
                 sheet.width(), sheet.height(), qPrintable(args[1]));
@@ -124,9 +128,9 @@ const TRegisterCommand RegisterInfo({"info", "[--json]",
     "release configuration. --json prints the same as one JSON object.",
     RunInfo});
 
-const TRegisterCommand RegisterSheet({"sheet", "TILESET OUT.bmp",
+const TRegisterCommand RegisterSheet({"sheet", "TILESET OUT.bmp|OUT.png",
     "Decodes a tileset (named by index or by name) from the archive and writes its tile sheet, "
-    "20 tiles to a row, as a BMP picture; pixels that no tile draws keep the key colour "
+    "20 tiles to a row, as a BMP picture (PNG when the name ends in .png); pixels that no tile draws keep the key colour "
     "(red 1, green 0, blue 0).",
     RunSheet});
 

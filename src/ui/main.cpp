@@ -3,6 +3,7 @@
 #include "block_preset_dialog.h"
 #include "level_props_dialog.h"
 #include "set_dialog.h"
+#include "map_hint.h"
 #include "tile_props_dialog.h"
 #include "_errors.h"
 #include <QActionGroup>
@@ -206,8 +207,17 @@ void TStatusBar::paintEvent(QPaintEvent*) {
         p.drawLine(r.topRight(), r.bottomRight());
         p.setPen(pal.color(QPalette::WindowText));
         const QRect textRect = r.adjusted(3, 0, -1, 0);
+        // A text too long for its panel is drawn in a smaller face, down to three quarters of
+        // the panel font, before it is cut.
+        QFont f = font();
+        const int full = QFontInfo(f).pixelSize();
+        f.setPixelSize(full);
+        while (QFontMetrics(f).horizontalAdvance(Texts[i]) > textRect.width() &&
+               f.pixelSize() > std::max(1, full * 3 / 4))
+            f.setPixelSize(f.pixelSize() - 1);
+        p.setFont(f);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(Texts[i], Qt::ElideRight, textRect.width()));
+                   QFontMetrics(f).elidedText(Texts[i], Qt::ElideRight, textRect.width()));
         x += w;
     }
 }
@@ -408,6 +418,7 @@ void TMainWindow::CreateComponents() {
     StatusBar->SetText(2, TilesetNamePanel);
     StatusBar->SetText(4, NoMapLoaded);
     StatusBar->SetText(7, VersionLabel);
+    new TMapHint(ClientArea, MapCanvas, Map);
 
     ClientArea->OnResize = [this] { Guard([this] { FormResize(); }); };
 }
