@@ -189,6 +189,26 @@ void TStatusBar::SetPanelWidth(int panel, int width) {
     update();
 }
 
+// The text area of a panel: inside its bevel, with a small margin.
+static int PanelTextWidth(int panelWidth) { return std::max(0, panelWidth - 2 - 4); }
+
+QFont TStatusBar::PanelFont(int panel) const {
+    // A text too long for its panel is drawn in a smaller face, down to three quarters of the
+    // bar's, before it is cut.
+    int w = Widths[panel];
+    if (panel == PanelCount - 1) {
+        w = width();
+        for (int i = 0; i < PanelCount - 1; ++i) w -= Widths[i];
+    }
+    QFont f = font();
+    const int full = QFontInfo(f).pixelSize();
+    f.setPixelSize(full);
+    while (QFontMetrics(f).horizontalAdvance(Texts[panel]) > PanelTextWidth(w) &&
+           f.pixelSize() > std::max(1, full * 3 / 4))
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
 void TStatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette pal = palette();
@@ -207,14 +227,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
         p.drawLine(r.topRight(), r.bottomRight());
         p.setPen(pal.color(QPalette::WindowText));
         const QRect textRect = r.adjusted(3, 0, -1, 0);
-        // A text too long for its panel is drawn in a smaller face, down to three quarters of
-        // the panel font, before it is cut.
-        QFont f = font();
-        const int full = QFontInfo(f).pixelSize();
-        f.setPixelSize(full);
-        while (QFontMetrics(f).horizontalAdvance(Texts[i]) > textRect.width() &&
-               f.pixelSize() > std::max(1, full * 3 / 4))
-            f.setPixelSize(f.pixelSize() - 1);
+        const QFont f = PanelFont(i);
         p.setFont(f);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(f).elidedText(Texts[i], Qt::ElideRight, textRect.width()));

@@ -73,6 +73,9 @@ public:
     void SetText(int panel, const QString& text);
     int PanelWidth(int panel) const { return Widths[panel]; }
     void SetPanelWidth(int panel, int width);
+    // The face a panel's text is drawn in: the bar's own, or a smaller one for a text that would
+    // not fit its panel otherwise.
+    QFont PanelFont(int panel) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
