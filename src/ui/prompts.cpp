@@ -62,10 +62,10 @@ TPromptAnswer TQtPrompts::MessageBox(const QString& title, const QString& text, 
 
 int TitleWidth(const QString& title) {
     // Window managers draw titles in a bold face of about the application's size, beside an icon
-    // and three buttons.
+    // and up to three buttons (or centred between the buttons and as much room on the other side).
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) + 150;
+    return QFontMetrics(font).horizontalAdvance(title) + 120;
 }
 
 void FitBoxToTitle(QMessageBox& box) {

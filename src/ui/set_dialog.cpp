@@ -1,4 +1,5 @@
 #include "set_dialog.h"
+#include "prompts.h"
 #include "_archive.h"
 #include "_types.h"
 #include <QApplication>
@@ -164,9 +165,13 @@ int TSetDialog::FitColumns(QListWidget* list, int columns) {
 }
 
 int TSetDialog::ModeWidth(int mode) const {
-    if (mode == smSelectLevel) return LevelListWidth;
-    if (mode == smSelectTileset) return TilesetListWidth;
-    return DesignWidth;
+    int width = DesignWidth;
+    if (mode == smSelectLevel) width = LevelListWidth;
+    if (mode == smSelectTileset) width = TilesetListWidth;
+    // The caption shows whole in the window's frame too.
+    if (mode >= smMapSize && mode <= smNewMapSize)
+        width = std::max(width, std::min(TitleWidth(ModeCaptions[mode]), MaxWidth));
+    return width;
 }
 
 void TSetDialog::LayOut(int width, QFrame* panel) {

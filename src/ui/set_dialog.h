@@ -51,7 +51,7 @@ public:
     int SelectedTileset() const;
 
     // The client width of the dialog in each mode: the designed 176, or wider where a list needs
-    // it to show every name whole.
+    // it to show every name whole or the window's frame needs it to show the caption whole.
     int ModeWidth(int mode) const;
 
     // Tests answer the modal dialog through this: called instead of the modal loop, after the

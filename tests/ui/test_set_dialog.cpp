@@ -2,6 +2,7 @@
 #include "_archive.h"
 #include "_prompts.h"
 #include "_settings.h"
+#include "prompts.h"
 #include "set_dialog.h"
 #include <QApplication>
 #include <QLineEdit>
@@ -57,8 +58,9 @@ TEST(SetDialog, ModesShowTheirPanelCaptionAndFocus) {
         EXPECT_EQ(d.Mode, c.Mode);
         EXPECT_EQ(visible, std::vector<QWidget*>{c.Panel}) << c.Caption;
         EXPECT_EQ(focus, c.Focus) << c.Caption;
+        // The designed 176 x 159, wider where the window's frame needs room for the caption.
+        EXPECT_EQ(d.size(), QSize(std::max(176, TitleWidth(c.Caption)), 159)) << c.Caption;
     }
-    EXPECT_EQ(d.size(), QSize(176, 159));
 }
 
 TEST(SetDialog, EnterConfirmsEscapeCancelsFromAnyControl) {
@@ -183,8 +185,10 @@ TEST(SetDialog, ListsShowEveryNameWhole) {
         EXPECT_TRUE(d.rect().contains(d.BtnOK->geometry()));
         EXPECT_TRUE(d.rect().contains(d.BtnCancel->geometry()));
     }
+    // The buttons stay side by side in the middle.
     RunModal(d, 1, [] {});
-    EXPECT_EQ(d.size(), QSize(176, 159));
-    EXPECT_EQ(d.BtnOK->pos(), QPoint(8, 128));
-    EXPECT_EQ(d.BtnCancel->pos(), QPoint(93, 128));
+    EXPECT_EQ(d.height(), 159);
+    EXPECT_EQ(d.BtnOK->pos(), QPoint(d.width() / 2 - 80, 128));
+    EXPECT_EQ(d.BtnCancel->pos(), QPoint(d.width() / 2 + 5, 128));
+    EXPECT_EQ(d.BtnCancel->x() - d.BtnOK->x(), 85);
 }
