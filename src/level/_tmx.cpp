@@ -745,9 +745,7 @@ private:
         if (gid & 0xF0000000u)
             Fail(QString("cell %1, %2 of layer %3 holds a flipped or rotated tile, which a level "
                          "cannot store").arg(x).arg(y).arg(layer));
-        std::vector<TXmlTileset> sets = M.Tilesets;
-        std::sort(sets.begin(), sets.end(),
-                  [](const TXmlTileset& a, const TXmlTileset& b) { return a.FirstGid < b.FirstGid; });
+        const std::vector<TXmlTileset>& sets = Sets;
         for (int i = int(sets.size()) - 1; i >= 0; --i) {
             if (gid < sets[i].FirstGid) continue;
             const qint64 tile = qint64(gid) - sets[i].FirstGid;
@@ -765,6 +763,9 @@ private:
     }
 
     void ReadCells() {
+        Sets = M.Tilesets;
+        std::sort(Sets.begin(), Sets.end(),
+                  [](const TXmlTileset& a, const TXmlTileset& b) { return a.FirstGid < b.FirstGid; });
         Out.Cells.assign(size_t(MaxMapWidth) * MaxMapHeight, 0);
         for (int y = 0; y < M.Height; ++y)
             for (int x = 0; x < M.Width; ++x) {
@@ -1123,6 +1124,7 @@ private:
     TTmxLevel& Out;
     TLevelBlock Orig{};   // the level block as the hidden part holds it
     std::map<std::pair<int, int>, int> Hidden;   // (layer, cell index) -> tile
+    std::vector<TXmlTileset> Sets;               // the map's tilesets by first id
 };
 
 }  // namespace
