@@ -138,6 +138,15 @@ void BM_WholeLevelBmp(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeLevelBmp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same bands written as PNG through libpng (render LEVEL OUT.png).
+void BM_WholeLevelPng(benchmark::State& state) {
+    TBenchLevel& l = Level();
+    const QString path = l.Dir.filePath("level.png");
+    TRenderSettings s;
+    for (auto _ : state) l.E->Renderer.SaveLevelPicture(s, path);
+}
+BENCHMARK(BM_WholeLevelPng)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The baseline: the whole 147 MB picture in memory, then written.
 void BM_WholeLevelBmpInOnePiece(benchmark::State& state) {
     TBenchLevel& l = Level();

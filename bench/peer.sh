@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Side by side with Tiled's tmxrasterizer: the largest demo level's two tile layers at a zoom of
 # two, drawn by `quorbel-tool render --hide objects,markers` and by tmxrasterizer from the map
-# that `quorbel-tool tmx` exports. Each is run RUNS times (at least five), alternately; the script
-# prints the median wall time and peak memory of each, their ratios, and whether the two pictures
-# agree pixel for pixel.
+# that `quorbel-tool tmx` exports, each written as BMP and as PNG. Each is run RUNS times (at
+# least five), alternately; the script prints the median wall time and peak memory of each, the
+# ratios, and whether the pictures agree pixel for pixel (the PNG ones when ImageMagick's
+# `stream` is there).
 #
 #   bench/peer.sh [BUILD_DIR]        (default: build; RUNS=7 bench/peer.sh for more runs)
 set -euo pipefail
@@ -60,13 +61,16 @@ print(secs, rss)
 EOF
 }
 
-: >"$work/ours" ; : >"$work/theirs"
+: >"$work/ours" ; : >"$work/theirs" ; : >"$work/ours_png" ; : >"$work/theirs_png"
 for ((r = 0; r < runs; r++)); do
     measure "$tool" --game-folder "$work/game" render "$best" "$work/ours.bmp" --hide objects,markers >>"$work/ours"
     measure tmxrasterizer --scale 2 --no-smoothing --hide-layer objects "$tmx" "$work/theirs.bmp" >>"$work/theirs"
+    measure "$tool" --game-folder "$work/game" render "$best" "$work/ours.png" --hide objects,markers >>"$work/ours_png"
+    measure tmxrasterizer --scale 2 --no-smoothing --hide-layer objects "$tmx" "$work/theirs.png" >>"$work/theirs_png"
 done
 
-python3 - "$work/ours" "$work/theirs" "$work/ours.bmp" "$work/theirs.bmp" <<'EOF'
+python3 - "$work/ours" "$work/theirs" "$work/ours.bmp" "$work/theirs.bmp" "$work/ours_png" "$work/theirs_png" "$work/ours.png" "$work/theirs.png" <<'EOF'
+import os
 import statistics, struct, sys
 
 def figures(path):
@@ -87,13 +91,43 @@ def pixels(path):
 
 ot, om = figures(sys.argv[1])
 tt, tm = figures(sys.argv[2])
-print(f"quorbel-tool render : {ot:7.3f} s  {om / 1024:8.1f} MiB")
-print(f"tmxrasterizer       : {tt:7.3f} s  {tm / 1024:8.1f} MiB")
-print(f"ratio (tmxrasterizer / ours): time {tt / ot:.2f}x, memory {tm / om:.2f}x")
+pt, pm = figures(sys.argv[5])
+qt, qm = figures(sys.argv[6])
+mib = lambda path: os.path.getsize(path) / 1048576
+print(f"{'':25}{'time':>10}  {'peak memory':>12}  {'file':>10}")
+print(f"quorbel-tool render, BMP {ot:8.3f} s  {om / 1024:8.1f} MiB  {mib(sys.argv[3]):6.1f} MiB")
+print(f"tmxrasterizer, BMP       {tt:8.3f} s  {tm / 1024:8.1f} MiB  {mib(sys.argv[4]):6.1f} MiB")
+print(f"quorbel-tool render, PNG {pt:8.3f} s  {pm / 1024:8.1f} MiB  {mib(sys.argv[7]):6.1f} MiB")
+print(f"tmxrasterizer, PNG       {qt:8.3f} s  {qm / 1024:8.1f} MiB  {mib(sys.argv[8]):6.1f} MiB")
+print(f"ratio BMP (tmxrasterizer / ours): time {tt / ot:.2f}x, memory {tm / om:.2f}x")
+print(f"ratio PNG (tmxrasterizer / ours): time {qt / pt:.2f}x, memory {qm / pm:.2f}x")
+print(f"ours, PNG / BMP: time {pt / ot:.2f}x, memory {pm / om:.2f}x")
 a, b = pixels(sys.argv[3]), pixels(sys.argv[4])
 if a[:2] != b[:2]:
     print(f"pictures differ in size: {a[:2]} and {b[:2]}")
 else:
     diff = sum(1 for ra, rb in zip(a[2], b[2]) for i in range(0, len(ra), 3) if ra[i:i + 3] != rb[i:i + 3])
-    print("pictures identical" if diff == 0 else f"pictures differ in {diff} pixels")
+    print("BMP pictures identical" if diff == 0 else f"BMP pictures differ in {diff} pixels")
 EOF
+
+# The PNG pictures against our BMP one, streamed to raw pixels by ImageMagick's `stream` (which
+# never holds a whole picture).
+if command -v stream >/dev/null; then
+    for png in ours theirs; do
+        stream -map bgr -storage-type char "$work/$png.png" "$work/$png.bgr"
+    done
+    python3 - "$work/ours.bmp" "$work/ours.bgr" "$work/theirs.bgr" <<'EOF'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+off, w, h = struct.unpack_from("<I", b, 10)[0], *struct.unpack_from("<ii", b, 18)
+row = (w * 3 + 3) & ~3
+for name, path in (("ours.png", sys.argv[2]), ("theirs.png", sys.argv[3])):
+    p = open(path, "rb").read()
+    same = len(p) == w * abs(h) * 3 and all(
+        p[y * w * 3:(y + 1) * w * 3] == b[off + (abs(h) - 1 - y) * row: off + (abs(h) - 1 - y) * row + w * 3]
+        for y in range(abs(h)))
+    print(f"{name}: pixels {'identical to' if same else 'differ from'} ours.bmp")
+EOF
+else
+    echo "PNG pixels not compared (ImageMagick's stream is not installed)"
+fi

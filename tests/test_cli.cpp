@@ -144,3 +144,31 @@ TEST(Tool, MissingArchiveIsOneLine) {
         EXPECT_TRUE(r.Out.isEmpty());
     }
 }
+
+// make-demo --use names the demo as the editor's game in the settings beside the tool, and lets
+// DOSBox close when the stand-in game ends; what the user set stays.
+TEST(MakeDemo, UseNamesTheDemoInTheSettings) {
+    TToolGame editor(SmallGame());   // a copy of the tool in a folder of its own
+    editor.Game.WriteFile("QuorbelEditor.ini",
+                          "[Preferences]\nTestMapDifficulty=2\n[Paths]\nGameExecutable=/old/QUORBEL.EXE\n");
+    TTempGame demo;
+    TToolRun r = editor.Run({"make-demo", demo.Folder + "game", "--use"});
+    ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    QString ini = QString::fromUtf8(editor.Game.ReadFile("QuorbelEditor.ini"));
+    EXPECT_TRUE(ini.contains("GameFolder=" + demo.Folder + "game/\n")) << qPrintable(ini);
+    EXPECT_TRUE(ini.contains("GameExecutable=" + demo.Folder + "game/QUORBEL.EXE\n")) << qPrintable(ini);
+    EXPECT_TRUE(ini.contains("DosboxParameters=-exit\n")) << qPrintable(ini);
+    EXPECT_TRUE(ini.contains("TestMapDifficulty=2\n")) << qPrintable(ini);
+    // The tool now finds the demo without being told where it is.
+    r = editor.Run({"info"});
+    EXPECT_TRUE(r.Out.contains("Archive:           " + demo.Folder + "game/QUORBEL.LBR\n"))
+        << qPrintable(r.Out + r.Err);
+
+    // Parameters the user chose are kept.
+    editor.Game.WriteFile("QuorbelEditor.ini", "[Preferences]\nDosboxParameters=-fullscreen\n");
+    r = editor.Run({"make-demo", demo.Folder + "game", "--force", "--use"});
+    ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    ini = QString::fromUtf8(editor.Game.ReadFile("QuorbelEditor.ini"));
+    EXPECT_TRUE(ini.contains("DosboxParameters=-fullscreen\n")) << qPrintable(ini);
+    EXPECT_FALSE(ini.contains("-exit")) << qPrintable(ini);
+}

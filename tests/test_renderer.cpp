@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -941,6 +942,13 @@ TEST_F(TRendererTest, BandedPictureFileHasTheBytesOfTheWholePicture) {
     const QByteArray a = whole.readAll(), c = banded.readAll();
     ASSERT_EQ(a.size(), 54 + 8448 * 3 * 640);
     EXPECT_TRUE(a == c);
+    // The PNG file, written top down from the same bands, holds the same pixels.
+    R.SaveLevelPicture(s, dir.filePath("banded.png"));
+    QImageReader png(dir.filePath("banded.png"), "png");
+    const QImage pngPicture = png.read();
+    ASSERT_FALSE(pngPicture.isNull()) << qPrintable(png.errorString());
+    EXPECT_EQ(pngPicture.convertToFormat(QImage::Format_RGB32),
+              R.RenderLevelPicture(s).convertToFormat(QImage::Format_RGB32));
 
     // A file that cannot be written completely (here: past a file size limit) stays as it was,
     // and no temporary file is left behind.
@@ -956,18 +964,28 @@ TEST_F(TRendererTest, BandedPictureFileHasTheBytesOfTheWholePicture) {
     rlimit small = old;
     small.rlim_cur = 100000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    try {
-        R.SaveLevelPicture(s, kept);
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_TRUE(e.Message.contains(kept)) << qPrintable(e.Message);
+    const QString keptPng = dir.filePath("kept.png");
+    {
+        QFile f(keptPng);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old picture");
+    }
+    for (const QString& path : {kept, keptPng}) {
+        try {
+            R.SaveLevelPicture(s, path);
+            ADD_FAILURE() << "no error for " << qPrintable(path);
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message.contains(path)) << qPrintable(e.Message);
+        }
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
-    QFile k(kept);
-    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
-    EXPECT_EQ(k.readAll(), "old picture");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    for (const QString& path : {kept, keptPng}) {
+        QFile k(path);
+        ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+        EXPECT_EQ(k.readAll(), "old picture");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5);
 }
 
 } // namespace

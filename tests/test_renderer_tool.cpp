@@ -251,7 +251,7 @@ TEST(RenderTool, TmxHoldsBothLayersTheSheetAndTheMarkers) {
             EXPECT_EQ(t.Layers["foreground"][size_t(30 * y + x)], fg ? fg + 61 : 0);
         }
     for (const char* name : {"group:objects", "Borders", "Door 0", "Dest 0", "Door 1", "Dest 1",
-                             "Sw 0", "Rw 0", "Lk 0", "B 0", "0 Start", "1"})
+                             "Sw 0", "Rw 0", "Lk 0", "B 0", "0 START", "1 BAT<&>"})
         EXPECT_TRUE(t.ObjectNames.contains(name)) << name;
 
     // The sheet beside it, tile pixels as described and the key colour elsewhere.
@@ -295,6 +295,58 @@ TEST(RenderTool, DemoLevelsMatchTheirDescription) {
         EXPECT_EQ(CompareWithDescription(ReadPicture(out), g, level), 0)
             << "level " << level << " " << qPrintable(g.Levels[size_t(level)].Name);
     }
+}
+
+// PNG pictures: the largest demo level written in bands as PNG holds the pixels of its BMP, and
+// Tiled's image loader reads it; the minimap and the tile sheet come as PNG too.
+TEST(RenderTool, PngPicturesHoldThePixelsOfTheBmpOnes) {
+    const TGameDescription g = DemoGameDescription();
+    TToolGame game(g);
+    int largest = 0;
+    for (int i = 0; i < int(g.Levels.size()); ++i)
+        if (g.Levels[size_t(i)].Level.Width * g.Levels[size_t(i)].Level.Height >
+            g.Levels[size_t(largest)].Level.Width * g.Levels[size_t(largest)].Level.Height)
+            largest = i;
+    const QString level = QString::number(largest);
+    for (const char* cmd : {"render", "minimap"}) {
+        SCOPED_TRACE(cmd);
+        TToolRun r = game.Run({cmd, level, game.Path("big.png")});
+        ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+        r = game.Run({cmd, level, game.Path("big.bmp")});
+        ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+        QImageReader reader(game.Path("big.png"));
+        EXPECT_EQ(reader.format(), "png");
+        const QImage png = ReadPicture(game.Path("big.png"));
+        ASSERT_FALSE(png.isNull());
+        EXPECT_TRUE(png == ReadPicture(game.Path("big.bmp")));
+    }
+    TToolRun r = game.Run({"sheet", "Castle", game.Path("sheet.png")});
+    ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    ASSERT_EQ(game.Run({"sheet", "Castle", game.Path("sheet.bmp")}).Exit, 0);
+    EXPECT_TRUE(ReadPicture(game.Path("sheet.png")) == ReadPicture(game.Path("sheet.bmp")));
+
+    // tmxrasterizer draws a map whose one tile is a level picture: it read the PNG.
+    const QString rasterizer = QStandardPaths::findExecutable("tmxrasterizer");
+    if (rasterizer.isEmpty()) GTEST_SKIP() << "tmxrasterizer is not installed";
+    r = game.Run({"render", "0", game.Path("green.png")});
+    ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    const QImage green = ReadPicture(game.Path("green.png"));
+    const QString w = QString::number(green.width()), h = QString::number(green.height());
+    QFile map(game.Path("picture.tmx"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write(QString("<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+                      "renderorder=\"right-down\" width=\"1\" height=\"1\" tilewidth=\"%1\" "
+                      "tileheight=\"%2\" infinite=\"0\">\n <tileset firstgid=\"1\" name=\"p\" "
+                      "tilewidth=\"%1\" tileheight=\"%2\" tilecount=\"1\" columns=\"1\">\n"
+                      "  <image source=\"green.png\" width=\"%1\" height=\"%2\"/>\n </tileset>\n"
+                      " <layer id=\"1\" name=\"l\" width=\"1\" height=\"1\"><data encoding=\"csv\">1"
+                      "</data></layer>\n</map>\n")
+                  .arg(w, h)
+                  .toUtf8());
+    map.close();
+    r = RunTool(rasterizer, {"--no-smoothing", game.Path("picture.tmx"), game.Path("theirs.png")});
+    ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    EXPECT_TRUE(ReadPicture(game.Path("theirs.png")) == green);
 }
 
 } // namespace

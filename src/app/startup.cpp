@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
 
     // 1. The application, titled "QuorbelEditor"; its notify() is the general error report.
     TEditorApplication app(argc, argv);
+    // The desktop entry that an installed editor comes with: desktops show its name and icon
+    // for the editor's windows.
+    QGuiApplication::setDesktopFileName("quorbel-editor");
     TQtPrompts prompts;
     app.Prompts = &prompts;
 

@@ -2,6 +2,7 @@
 // and the demo game folder.
 #include "_demo.h"
 #include "_errors.h"
+#include "_ini.h"
 #include "tool.h"
 #include <QDir>
 #include <QFileInfo>
@@ -86,18 +87,23 @@ int RunSheet(TToolContext& ctx, const QStringList& args) {
     // Decode only: selecting the tileset would also write its mask cache beside the tool.
     QImage sheet;
     e.Archive.DecodeTiles(sheet, e.Tileset, index);
-    QSaveFile f(args[1]);
-    if (!f.open(QIODevice::WriteOnly) || !sheet.save(&f, "BMP") || !f.commit())
-        throw EInOutError("Cannot write the picture " + args[1] + ": " + f.errorString());
+    if (IsPngFileName(args[1])) {
+        SavePng(sheet, args[1]);
+    } else {
+        QSaveFile f(args[1]);
+        if (!f.open(QIODevice::WriteOnly) || !sheet.save(&f, "BMP") || !f.commit())
+            throw EInOutError("Cannot write the picture " + args[1] + ": " + f.errorString());
+    }
     std::printf("Tileset %d (%s): %d tiles, %d x %d pixels, written to %s\n", index,
                 qPrintable(e.Archive.Tilesets[index].Name), e.Tileset.DecodedTileCount,
                 sheet.width(), sheet.height(), qPrintable(args[1]));
     return 0;
 }
 
-int RunMakeDemo(TToolContext&, const QStringList& argsIn) {
+int RunMakeDemo(TToolContext& ctx, const QStringList& argsIn) {
     QStringList args = argsIn;
     const bool force = TakeFlag(args, "--force");
+    const bool use = TakeFlag(args, "--use");
     ExpectCount(args, 1);
     const QString folder = QDir(args[0]).absolutePath() + "/";
     // Never overwrite a game folder by accident: its archive may hold somebody's levels.
@@ -115,6 +121,21 @@ int RunMakeDemo(TToolContext&, const QStringList& argsIn) {
     WriteWholeFile(paths[2], g.Program);
     std::printf("Demo game written to %s: QUORBEL.LBR (%lld bytes), DATA.DAT, QUORBEL.EXE\n",
                 qPrintable(folder), static_cast<long long>(g.Archive.size()));
+    if (use) {
+        // The editor's settings name the demo as the game; DOSBox closes when the stand-in game
+        // ends, so a test launch comes back to the editor. Other settings stay as they are, and
+        // DOSBox parameters that the user set are kept.
+        TSettings settings;
+        settings.EditorFolder = ctx.EditorFolder;
+        TIniFile ini(settings.FileName());
+        ini.WriteString("Paths", "GameFolder", folder);
+        ini.WriteString("Paths", "GameExecutable", paths[2]);
+        if (ini.ReadString("Preferences", "DosboxParameters", QString()).trimmed().isEmpty())
+            ini.WriteString("Preferences", "DosboxParameters", "-exit");
+        ini.Save(settings.FileName());
+        std::printf("The editor's game folder is now %s (%s)\n", qPrintable(folder),
+                    qPrintable(settings.FileName()));
+    }
     return 0;
 }
 
@@ -124,16 +145,19 @@ const TRegisterCommand RegisterInfo({"info", "[--json]",
     "release configuration. --json prints the same as one JSON object.",
     RunInfo});
 
-const TRegisterCommand RegisterSheet({"sheet", "TILESET OUT.bmp",
+const TRegisterCommand RegisterSheet({"sheet", "TILESET OUT.bmp|OUT.png",
     "Decodes a tileset (named by index or by name) from the archive and writes its tile sheet, "
-    "20 tiles to a row, as a BMP picture; pixels that no tile draws keep the key colour "
+    "20 tiles to a row, as a BMP picture (PNG when the name ends in .png); pixels that no tile draws keep the key colour "
     "(red 1, green 0, blue 0).",
     RunSheet});
 
-const TRegisterCommand RegisterMakeDemo({"make-demo", "DIR [--force]",
+const TRegisterCommand RegisterMakeDemo({"make-demo", "DIR [--force] [--use]",
     "Writes the demo game into DIR (made when needed): the archive QUORBEL.LBR with three "
     "tilesets and nine levels, the save-game file DATA.DAT and the stand-in game program "
-    "QUORBEL.EXE. Existing game files are only overwritten with --force.",
+    "QUORBEL.EXE. Existing game files are only overwritten with --force. --use also makes DIR "
+    "the editor's game folder in its settings file (QuorbelEditor.ini) and, unless DOSBox "
+    "parameters are set there already, starts DOSBox with -exit, so that a test launch returns "
+    "to the editor when the stand-in game ends.",
     RunMakeDemo});
 
 }  // namespace

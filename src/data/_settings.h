@@ -1,5 +1,6 @@
 #pragma once
 // The editor's preferences, paths and window positions, kept in QuorbelEditor.ini beside the editor.
+#include "_folders.h"
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -49,7 +50,10 @@ public:
     QString GameExecutable;
     QString DosboxPath;
 
-    QString FileName() const { return EditorFolder + "QuorbelEditor.ini"; }
+    // Beside the editor, or in the user's XDG config folder when the editor cannot write there.
+    QString FileName() const {
+        return UserFileFolder(EditorFolder, TUserFile::Settings) + "QuorbelEditor.ini";
+    }
 
     // First start-up phase: reads preferences and paths, and the main window's bounds and
     // check states when PreserveGUISettings is set. Keeps the reader for the second phase.

@@ -45,12 +45,16 @@ TTileset::TTileset(TArchive& archive, const TSettings& settings, TMaskBuilder& m
 
 QString TTileset::DefinitionPath(const QString& name) const {
     CheckTilesetName(name);
-    return Settings.EditorFolder + "tilesets/" + name + ".ini";
+    // The user's own copy (where presets are written when the editor's folder cannot be) is
+    // read when there is one.
+    const QString own = UserFileFolder(Settings.EditorFolder, TUserFile::Definitions) + name + ".ini";
+    const QString shipped = Settings.EditorFolder + "tilesets/" + name + ".ini";
+    return QFileInfo::exists(own) ? own : shipped;
 }
 
 QString TTileset::MaskPath(const QString& name) const {
     CheckTilesetName(name);
-    return Settings.EditorFolder + "tilesets/" + name + "_mask.bmp";
+    return UserFileFolder(Settings.EditorFolder, TUserFile::Masks) + name + "_mask.bmp";
 }
 
 void TTileset::Initialize() {
@@ -198,7 +202,12 @@ void TTileset::SavePresets() {
                 ini.WriteString(section, QString::number(n + 1), PresetText(Presets[kind][layer][n]));
         }
     }
-    ini.Save(DefinitionFile);
+    // A definition that came with a system-wide editor is written as the user's own copy, which
+    // keeps its other sections; from then on the copy is the tileset's definition.
+    const QString target = UserFileFolder(Settings.EditorFolder, TUserFile::Definitions) +
+                           QFileInfo(DefinitionFile).fileName();
+    ini.Save(target);
+    DefinitionFile = target;
     // Cleared only once the file is written, so that a failed write is tried again later.
     PresetsModified = false;
 }

@@ -987,14 +987,14 @@ std::vector<T> DrawTiles(const TStyle& st) {
     v[BonusBlock] = BonusBlockTile();
     v[IceBlock] = GlassBlock(Cyan);
     v[CrystalBlock] = GlassBlock(CrystalR);
-    // variants 36 .. 47
-    const int recolour[12][3] = {{BrickR, Sand, 0},   {BrickR, MetalR, 0}, {BrickR, CrystalR, 0},
+    // variants 36 .. 46
+    const int recolour[11][3] = {{BrickR, Sand, 0},   {BrickR, MetalR, 0}, {BrickR, CrystalR, 0},
                                  {BrickR, Grass, -1}, {Earth, Sand, 1},    {Earth, Grey, 0},
                                  {Earth, WallR, 0},   {Earth, Red, -2},    {Grey, Sand, 0},
-                                 {Grey, MetalR, 0},   {Grey, BrickR, 0},   {Grey, CrystalR, -1}};
-    const uint16_t sources[12] = {Brick, Brick, Brick, Brick, Ground, Ground, Ground, Ground,
-                                  Block, Block, StoneTL, Block};
-    for (int i = 0; i < 12; ++i)
+                                 {Grey, MetalR, 0},   {Grey, BrickR, 0}};
+    const uint16_t sources[11] = {Brick, Brick, Brick, Brick, Ground, Ground, Ground, Ground,
+                                  Block, Block, StoneTL};
+    for (int i = 0; i < 11; ++i)
         v[VariantFirst + i] = Recolour(v[sources[i]], recolour[i][0], recolour[i][1], recolour[i][2]);
 
     v[PlankL] = PlankPiece(-1);
@@ -1015,6 +1015,7 @@ std::vector<T> DrawTiles(const TStyle& st) {
     v[Shelf] = ShelfPiece();
 
     for (int b = 0; b < 4; ++b) v[Sky + b] = SkyTile(b, st);
+    v[Void] = v[Sky];   // an empty cell looks like open sky (or the cave's darkness)
     for (int k = 0; k < 6; ++k) v[CloudBg + k] = CloudBgTile(k, st);
     for (int k = 0; k < 6; ++k) v[HillL + k] = HillTile(k, st);
     for (int k = 0; k < 4; ++k) v[BackWall + k] = BackWallTile(k, st);

@@ -117,7 +117,7 @@ public:
     // Solid blocks.
     void Blocks(int x, int y, int w, int h, uint16_t t) { L.FillBackground(x, y, w, h, t); }
 
-    // The level's mass: everything in the rectangle becomes wall (tile 0).
+    // The level's mass: everything in the rectangle becomes wall.
     void Mass(int x, int y, int w, int h) {
         L.FillBackground(x, y, w, h, Wall);
         L.FillForeground(x, y, w, h, 0);
@@ -243,7 +243,7 @@ void SetupBlock(TLevelData& l, int tileset, int number) {
     b.LadderTiles = {LadderTop, LadderBottom};
     b.RailTiles = {RailL, RailR};
     b.TransparentTiles = {128, 239};
-    b.BoundaryTiles = {Wall, Edge + 7};
+    b.BoundaryTiles = {Edge, Edge + 7};   // the window-edge pieces
     b.FrontTiles = {FrontFirst, FrontLast};
     for (int k = 0; k < 5; ++k) {
         uint16_t first = uint16_t(Capsule + 4 * k);

@@ -5,7 +5,8 @@
 
 namespace DemoTile {
 // Solid tiles: 0 .. SolidEnd - 1
-constexpr uint16_t Wall = 0;              // the level's mass; an empty cell shows it
+constexpr uint16_t Void = 0;              // the plain backdrop: an empty cell (and a new
+                                          // level, which is all empty cells) shows it
 constexpr uint16_t Edge = 1;              // 1 .. 8: window-edge pieces 0 .. 7 (left, top, right,
                                           // bottom, top-left, top-right, bottom-left, bottom-right)
 constexpr uint16_t GroundTopL = 9, GroundTop = 10, GroundTopR = 11;
@@ -16,7 +17,8 @@ constexpr uint16_t StoneTL = 22, StoneTR = 23, StoneBL = 24, StoneBR = 25;
 constexpr uint16_t Block = 26, Crate = 27, Metal = 28, Hazard = 29;
 constexpr uint16_t PillarTop = 30, Pillar = 31, PillarBase = 32;
 constexpr uint16_t BonusBlock = 33, IceBlock = 34, CrystalBlock = 35;
-constexpr uint16_t VariantFirst = 36;     // 36 .. 47: recoloured bricks, ground and blocks
+constexpr uint16_t VariantFirst = 36;     // 36 .. 46: recoloured bricks, ground and blocks
+constexpr uint16_t Wall = 47;             // the level's mass, into which windows are cut
 constexpr uint16_t SolidEnd = 48;
 
 // Platform tiles (masked: they stand in front of the background): SolidEnd .. PlatformEnd - 1

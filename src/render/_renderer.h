@@ -38,6 +38,12 @@ QRgb MiniMapColor(const TLevelBlock& block, TMapCell cell);
 // Writes `image` as an uncompressed 24-bit BMP, row by row straight from the image, through a
 // temporary file that replaces `path` only when everything was written. Throws EInOutError.
 void SaveBmp24(const QImage& image, const QString& path);
+// The same as an 8-bit RGB PNG file, row by row through libpng. Throws EInOutError.
+void SavePng(const QImage& image, const QString& path);
+// Whether a picture named `path` is written as PNG: its name ends in ".png" (any case).
+bool IsPngFileName(const QString& path);
+// PNG for a name ending in ".png", the 24-bit BMP otherwise.
+void SavePicture(const QImage& image, const QString& path);
 
 class TRenderer : public TMaskBuilder, public TMapChangeListener {
 public:
@@ -84,9 +90,9 @@ public:
     // (no incremental state, no overlay, no door selected). Throws EInOutError when the picture
     // cannot be allocated.
     QImage RenderLevelPicture(const TRenderSettings& settings);
-    // The same picture written straight to a 24-bit BMP file, drawn and written in bands so that
-    // the whole picture is never held in memory. Throws EInOutError; a file that cannot be
-    // written completely is left as it was.
+    // The same picture written straight to a 24-bit BMP file (a PNG file for a name ending in
+    // ".png"), drawn and written in bands so that the whole picture is never held in memory.
+    // Throws EInOutError; a file that cannot be written completely is left as it was.
     void SaveLevelPicture(const TRenderSettings& settings, const QString& path);
     // The whole minimap (264 x 136), whatever the pending dirty rectangle says.
     QImage RenderMiniMapPicture();

@@ -3,6 +3,7 @@
 #include "block_preset_dialog.h"
 #include "level_props_dialog.h"
 #include "set_dialog.h"
+#include "map_hint.h"
 #include "tile_props_dialog.h"
 #include "_errors.h"
 #include "main_keys.h"
@@ -200,6 +201,26 @@ void TStatusBar::SetPanelWidth(int panel, int width) {
     update();
 }
 
+// The text area of a panel: inside its bevel, with a small margin.
+static int PanelTextWidth(int panelWidth) { return std::max(0, panelWidth - 2 - 4); }
+
+QFont TStatusBar::PanelFont(int panel) const {
+    // A text too long for its panel is drawn in a smaller face, down to three quarters of the
+    // bar's, before it is cut.
+    int w = Widths[panel];
+    if (panel == PanelCount - 1) {
+        w = width();
+        for (int i = 0; i < PanelCount - 1; ++i) w -= Widths[i];
+    }
+    QFont f = font();
+    const int full = QFontInfo(f).pixelSize();
+    f.setPixelSize(full);
+    while (QFontMetrics(f).horizontalAdvance(Texts[panel]) > PanelTextWidth(w) &&
+           f.pixelSize() > std::max(1, full * 3 / 4))
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
 void TStatusBar::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QPalette pal = palette();
@@ -222,17 +243,19 @@ void TStatusBar::paintEvent(QPaintEvent* e) {
         p.drawLine(r.topRight(), r.bottomRight());
         p.setPen(pal.color(QPalette::WindowText));
         const QRect textRect = r.adjusted(3, 0, -1, 0);
-        // The laid-out text is kept until the panel's text or width changes: the cell panel
-        // changes with every mouse move.
+        // The laid-out text (and the face it fits in) is kept until the panel's text or width
+        // changes: the cell panel changes with every mouse move.
         TPanelText& shown = Shown[i];
         if (shown.Source != Texts[i] || shown.Width != textRect.width()) {
             shown.Source = Texts[i];
             shown.Width = textRect.width();
-            shown.Text.setText(fontMetrics().elidedText(Texts[i], Qt::ElideRight, textRect.width()));
+            shown.Font = PanelFont(i);
+            shown.Text.setText(QFontMetrics(shown.Font).elidedText(Texts[i], Qt::ElideRight, textRect.width()));
             shown.Text.setTextFormat(Qt::PlainText);
-            shown.Text.prepare(QTransform(), font());
+            shown.Text.prepare(QTransform(), shown.Font);
         }
-        const int top = textRect.top() + (textRect.height() - fontMetrics().height()) / 2;
+        p.setFont(shown.Font);
+        const int top = textRect.top() + (textRect.height() - QFontMetrics(shown.Font).height()) / 2;
         p.drawStaticText(textRect.left(), top, shown.Text);
         x += w;
     }
@@ -432,6 +455,7 @@ void TMainWindow::CreateComponents() {
     StatusBar->SetText(2, TilesetNamePanel);
     StatusBar->SetText(4, NoMapLoaded);
     StatusBar->SetText(7, VersionLabel);
+    new TMapHint(ClientArea, MapCanvas, Map);
 
     ClientArea->OnResize = [this] { Guard([this] { FormResize(); }); };
 }

@@ -84,6 +84,9 @@ public:
     int PanelWidth(int panel) const { return Widths[panel]; }
     QRect PanelRect(int panel) const;
     void SetPanelWidth(int panel, int width);
+    // The face a panel's text is drawn in: the bar's own, or a smaller one for a text that would
+    // not fit its panel otherwise.
+    QFont PanelFont(int panel) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -92,6 +95,7 @@ private:
     struct TPanelText {
         QString Source;
         int Width = -1;
+        QFont Font;
         QStaticText Text;
     };
     std::array<QString, PanelCount> Texts;

@@ -2,6 +2,7 @@
 // image and the test launch.
 #include "main.h"
 #include "_savegame.h"
+#include "_tmx.h"
 #include "level_props_dialog.h"
 #include "set_dialog.h"
 #include "tile_props_dialog.h"
@@ -105,12 +106,31 @@ void TMainWindow::OpenLevel(int level) {
 }
 
 void TMainWindow::Importmap1Click() {
-    const QString file = Prompts.OpenFileDialog(ImportDialogTitle, LevelFileFilter, LevelFileExt, QString());
+    const QString file = Prompts.OpenFileDialog(ImportDialogTitle, LevelImportFilter, LevelFileExt,
+                                                Settings.GameFolder);
     if (!file.isEmpty()) ImportLevelFile(file);
 }
 
 void TMainWindow::ImportLevelFile(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) return;
+    if (fileName.right(4).toUpper() == ".TMX") {
+        // A map from Tiled is read and checked whole first: one that the level cannot hold
+        // leaves the level as it was.
+        const TTmxLevel level = ReadTmx(fileName);
+        TakeTmxLevel(Map, level);
+        SelectThenFinish(
+            [&] {
+                if (level.Tileset >= 0 && level.Tileset < int(Archive.Tilesets.size()))
+                    Tileset.Select(level.Tileset);
+            },
+            [&] {
+                StatusBar->SetText(4, fileName);
+                StatusBar->SetText(3, SizeText(Map));
+                SetTitle(QFileInfo(fileName).fileName());
+                LevelRefresh();
+            });
+        return;
+    }
     if (fileName.right(3).toUpper() != "QBL") {
         Prompts.MessageBox(LoadMapErrorTitle, InvalidFileType, TPromptIcon::Error, TPromptButtons::Ok);
         return;
@@ -179,7 +199,8 @@ void TMainWindow::SaveLevel(int level) {
 void TMainWindow::Exportmap1Click() {
     if (!Map.Loaded) return;
     if (Settings.CheckMapErrorsOnSave) CheckLevel();
-    const QString file = Prompts.SaveFileDialog(ExportDialogTitle, LevelFileFilter, LevelFileExt, QString());
+    const QString file = Prompts.SaveFileDialog(ExportDialogTitle, LevelFileFilter, LevelFileExt,
+                                                Settings.GameFolder);
     if (!file.isEmpty()) ExportLevelFile(file);
 }
 
@@ -194,10 +215,12 @@ void TMainWindow::ExportLevelFile(const QString& fileName) {
 
 void TMainWindow::Savemapimage1Click() {
     if (!Map.Loaded) return;
-    const QString file = Prompts.SaveFileDialog(MapImageDialogTitle, MapImageFilter, MapImageExt, QString());
+    const QString file = Prompts.SaveFileDialog(MapImageDialogTitle, MapImageFilter, MapImageExt,
+                                                Settings.GameFolder);
     if (file.isEmpty()) return;
     // The same drawing as the view, whole, with the buttons' render settings; drawn and written
-    // in bands so that the largest level does not need its whole picture in memory.
+    // in bands so that the largest level does not need its whole picture in memory. A name
+    // ending in ".png" gives a PNG file, any other a BMP file.
     Renderer.SaveLevelPicture(CurrentRenderSettings(), file);
 }
 

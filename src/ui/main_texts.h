@@ -13,6 +13,12 @@ inline constexpr const char* TilesetNamePanel = "Tileset name";
 inline constexpr const char* NoMapLoaded = "No map loaded";
 inline constexpr const char* MapNotSaved = "Map not saved";
 inline constexpr const char* Untitled = "Untitled";
+// The map area before the first level is open.
+inline constexpr const char* EmptyMapHint =
+    "No level is open.\n\n"
+    "Open a level of the game with File > Open map (Ctrl+O),\n"
+    "start a new one with File > New map (Ctrl+N),\n"
+    "or drop a .qbl level file (or a .tmx map from Tiled) here.";
 
 // Brush and presets
 inline constexpr const char* SavePatternAsPreset = "Save pattern as preset";
@@ -36,6 +42,9 @@ inline constexpr const char* MouseActionsTitle = "Mouse Actions";
 
 // File commands
 inline constexpr const char* LevelFileFilter = "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*";
+// "Import map" also reads maps that quorbel-tool tmx wrote and Tiled edited.
+inline constexpr const char* LevelImportFilter =
+    "Quorbel level (*.qbl)|*.qbl|Tiled map (*.tmx)|*.tmx|All files (*.*)|*.*";
 inline constexpr const char* LevelFileExt = "qbl";
 inline constexpr const char* ImportDialogTitle = "Import map";
 inline constexpr const char* ExportDialogTitle = "Export map";
@@ -44,7 +53,8 @@ inline constexpr const char* InvalidFileType = "Invalid file type";
 inline constexpr const char* WarningTitle = "Warning";
 inline constexpr const char* MapErrorTitle = "Map error";
 inline constexpr const char* MapImageDialogTitle = "Save map image";
-inline constexpr const char* MapImageFilter = "Image (*.bmp)|*.bmp";
+// BMP stays the default; PNG is offered beside it.
+inline constexpr const char* MapImageFilter = "Image (*.bmp)|*.bmp|PNG image (*.png)|*.png";
 inline constexpr const char* MapImageExt = "bmp";
 
 // Tileset menu

@@ -1,9 +1,13 @@
 #include "prompts.h"
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpacerItem>
 
 QString BoxText(const QString& text) {
     QString t = text;
@@ -43,6 +47,7 @@ TPromptAnswer TQtPrompts::MessageBox(const QString& title, const QString& text, 
     QMessageBox box(qicon, title, BoxText(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    FitBoxToTitle(box);
     if (buttons == TPromptButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -55,20 +60,49 @@ TPromptAnswer TQtPrompts::MessageBox(const QString& title, const QString& text, 
     return TPromptAnswer::Ok;
 }
 
-namespace {
-QString RunFileDialog(bool save, const QString& title, const QString& filter,
-                      const QString& defaultExt, const QString& initialDir) {
-    QFileDialog dialog(QApplication::activeWindow(), title, initialDir, ConvertFileFilter(filter));
+int TitleWidth(const QString& title) {
+    // Window managers draw titles in a bold face of about the application's size, beside an icon
+    // and up to three buttons (or centred between the buttons and as much room on the other side).
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 120;
+}
+
+void FitBoxToTitle(QMessageBox& box) {
+    // A message box sizes itself from its text; a spacer across its grid keeps it wider.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QString TQtPrompts::StartFolder(const QString& title, const QString& initialDir) const {
+    const QString last = LastFolders.value(title);
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : initialDir;
+}
+
+QString TQtPrompts::RunFileDialog(bool save, const QString& title, const QString& filter,
+                                  const QString& defaultExt, const QString& initialDir) {
+    const QString qtFilter = ConvertFileFilter(filter);
+    QFileDialog dialog(QApplication::activeWindow(), title, StartFolder(title, initialDir), qtFilter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultExt);
+    // A name typed without an extension gets the one of the file type chosen in the dialog (the
+    // first type's, the default extension, unless another is chosen).
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultExt](const QString& f) {
+        static const QRegularExpression ext(R"(\*\.([A-Za-z0-9]+)[ )])");
+        const QRegularExpressionMatch m = ext.match(f);
+        dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : defaultExt);
+    });
     // The editor's save dialogs replace an existing file without asking.
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted) return QString();
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+    if (files.isEmpty()) return QString();
+    LastFolders.insert(title, QFileInfo(files.first()).absolutePath());
+    return files.first();
 }
-}  // namespace
 
 QString TQtPrompts::OpenFileDialog(const QString& title, const QString& filter,
                                    const QString& defaultExt, const QString& initialDir) {

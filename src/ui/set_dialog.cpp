@@ -1,8 +1,10 @@
 #include "set_dialog.h"
+#include "prompts.h"
 #include "_archive.h"
 #include "_types.h"
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,10 +12,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <algorithm>
 
 namespace {
 const char* const ModeCaptions[] = {"", "Set map size", "Shift map", "Select level",
                                     "Select Tileset", "Map size"};
+
+constexpr int DesignWidth = 176;
+constexpr int DesignHeight = 159;
+// A list wider than this shows long names cut (their tool tips show them whole).
+constexpr int MaxWidth = 960;
 
 // A list box whose entries flow top to bottom into `columns` columns of equal width.
 QListWidget* MakeColumnList(QWidget* parent, const char* name, int columns, const QRect& r) {
@@ -61,7 +69,7 @@ TSetDialog::TSetDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("SetDialog");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(176, 159);
+    setFixedSize(DesignWidth, DesignHeight);
     move(365, 188);
 
     SetMapSize_Menu = MakePanel(this, "SetMapSize_Menu");
@@ -142,8 +150,43 @@ void TSetDialog::BtnOKClick() { done(QDialog::Accepted); }
 void TSetDialog::BtnCancelClick() { done(QDialog::Rejected); }
 void TSetDialog::ShiftMap_SelectDirection(int tag) { ShiftDirection = tag; }
 
+int TSetDialog::FitColumns(QListWidget* list, int columns) {
+    // Every name whole: the columns are as wide as the longest name, and the list and the
+    // dialog grow for them.
+    const QFontMetrics fm = list->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(list->item(i)->text()));
+    const int frame = 2 * list->frameWidth();
+    const int column = std::max((DesignWidth - 8 - frame) / columns, widest + 12);
+    const int width = std::min(std::max(DesignWidth, 8 + frame + columns * column), MaxWidth);
+    list->setGridSize(QSize((width - 8 - frame) / columns, fm.height() + 2));
+    return width;
+}
+
+int TSetDialog::ModeWidth(int mode) const {
+    int width = DesignWidth;
+    if (mode == smSelectLevel) width = LevelListWidth;
+    if (mode == smSelectTileset) width = TilesetListWidth;
+    // The caption shows whole in the window's frame too.
+    if (mode >= smMapSize && mode <= smNewMapSize)
+        width = std::max(width, std::min(TitleWidth(ModeCaptions[mode]), MaxWidth));
+    return width;
+}
+
+void TSetDialog::LayOut(int width, QFrame* panel) {
+    setFixedSize(width, DesignHeight);
+    if (panel) panel->setGeometry(0, 0, width, 124);
+    for (QListWidget* list : {LevelSelection_List, TilesetSelection_List})
+        if (list->parentWidget() == panel) list->setGeometry(4, 4, width - 8, 116);
+    // The buttons stay side by side in the middle, where the designed dialog has them.
+    BtnOK->move(width / 2 - 80, 128);
+    BtnCancel->move(width / 2 + 5, 128);
+}
+
 void TSetDialog::FillLists(const TArchive& archive) {
-    // The columns are narrow: a name that does not fit shows whole in its tool tip.
+    // A name that is cut all the same (longer than the widest dialog) shows whole in its tool
+    // tip.
     auto add = [](QListWidget* list, const QString& name) {
         list->addItem(name);
         list->item(list->count() - 1)->setToolTip(name);
@@ -154,6 +197,8 @@ void TSetDialog::FillLists(const TArchive& archive) {
     for (const TTilesetInfo& tileset : archive.Tilesets) add(TilesetSelection_List, tileset.Name);
     if (LevelSelection_List->count() > 0) LevelSelection_List->setCurrentRow(0);
     if (TilesetSelection_List->count() > 0) TilesetSelection_List->setCurrentRow(0);
+    LevelListWidth = FitColumns(LevelSelection_List, 4);
+    TilesetListWidth = FitColumns(TilesetSelection_List, 2);
 }
 
 void TSetDialog::ShowPanel(QFrame* panel) {
@@ -166,6 +211,9 @@ bool TSetDialog::ShowMode(int mode, int levelWidth, int levelHeight) {
     Mode = mode;
     if (mode < smMapSize || mode > smNewMapSize) return false;
     setWindowTitle(ModeCaptions[mode]);
+    QFrame* const panels[] = {nullptr, SetMapSize_Menu, ShiftMap_Menu, LevelSelection_Menu,
+                              TilesetSelection_Menu, SetMapSize_Menu};
+    LayOut(ModeWidth(mode), panels[mode]);
     QWidget* focus = nullptr;
     switch (mode) {
     case smMapSize:

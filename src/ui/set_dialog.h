@@ -50,6 +50,10 @@ public:
     int SelectedLevel() const;
     int SelectedTileset() const;
 
+    // The client width of the dialog in each mode: the designed 176, or wider where a list needs
+    // it to show every name whole or the window's frame needs it to show the caption whole.
+    int ModeWidth(int mode) const;
+
     // Tests answer the modal dialog through this: called instead of the modal loop, after the
     // dialog was prepared; the result is what the dialog returns.
     std::function<bool(TSetDialog&)> ModalHook;
@@ -64,4 +68,10 @@ protected:
 private:
     void FormCreate();
     void ShowPanel(QFrame* panel);
+    // Columns of `list` as wide as its longest name; returns the client width that it needs.
+    int FitColumns(QListWidget* list, int columns);
+    void LayOut(int width, QFrame* panel);
+
+    int LevelListWidth = 176;
+    int TilesetListWidth = 176;
 };

@@ -2,6 +2,7 @@
 // the archive and the level files, the file dialogs, and errors that change nothing.
 #include "editor_fixture.h"
 #include "level_props_dialog.h"
+#include "_tmx.h"
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ QByteArray ArchiveWithRecord(const TTempGame& game, int level, const TLevelData&
 }
 
 const QString LevelFilter = "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*";
+const QString ImportFilter = "Quorbel level (*.qbl)|*.qbl|Tiled map (*.tmx)|*.tmx|All files (*.*)|*.*";
 }  // namespace
 
 class Files : public ::testing::Test {
@@ -142,6 +144,7 @@ TEST_F(Files, ExportWritesTheLevelFile) {
     EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Export map");
     EXPECT_EQ(F.Prompts.Dialogs[0].Filter, LevelFilter);
     EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "qbl");
+    EXPECT_EQ(F.Prompts.Dialogs[0].InitialDir, F.Game.Folder);
     EXPECT_EQ(out.ReadFile("one.qbl"), BuildStandaloneLevel(F.Game.Game.Levels[0].Level, 0));
     // A level of the archive keeps its name.
     EXPECT_EQ(Title(), "Quorbel Level Editor - One");
@@ -156,7 +159,8 @@ TEST_F(Files, ImportedLevelIsNamedByItsFileAndExportRenamesIt) {
     ASSERT_EQ(F.Prompts.Dialogs.size(), 1u);
     EXPECT_FALSE(F.Prompts.Dialogs[0].Save);
     EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Import map");
-    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, LevelFilter);
+    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, ImportFilter);
+    EXPECT_EQ(F.Prompts.Dialogs[0].InitialDir, F.Game.Folder);
     EXPECT_EQ(Title(), "Quorbel Level Editor - two.QBL");
     EXPECT_EQ(Panel(4), files.Path("two.QBL"));
     EXPECT_EQ(Panel(2), "Ice");
@@ -226,12 +230,18 @@ TEST_F(Files, MapImageIsTheWholeLevelPicture) {
     W().Savemapimage1->trigger();
     ASSERT_EQ(F.Prompts.Dialogs.size(), 1u);
     EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Save map image");
-    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, "Image (*.bmp)|*.bmp");
+    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, "Image (*.bmp)|*.bmp|PNG image (*.png)|*.png");
     EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "bmp");
     QImage saved(out.Path("one"), "BMP");
     ASSERT_EQ(saved.size(), QSize(128, 96));
     const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+    // A name ending in .png gives the same picture as a PNG file.
+    F.Prompts.FileNames = {out.Path("one.PNG")};
+    W().Savemapimage1->trigger();
+    QImage png(out.Path("one.PNG"), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
 
     // With every render button up the picture is one flat colour.
     for (QToolButton* b : {W().sbBackgroundLayer, W().sbForegroundLayer, W().sbTransparentDraw,
@@ -348,4 +358,56 @@ TEST_F(Files, ATilesetThatFailsToLoadStillLeavesTheOpenedLevelShown) {
     EXPECT_EQ(Panel(3), "1 x 1");
     EXPECT_EQ(W().ViewWidth, 1);
     EXPECT_EQ(W().MapCanvas->Picture.size(), QSize(32, 32));
+}
+
+// "Import map" reads a map from Tiled like a level file: the level is the map's, without an
+// archive slot, and a map that the level cannot hold changes nothing.
+TEST_F(Files, ImportReadsATiledMap) {
+    W().OpenLevel(0);
+    M().FillArea(3, 0, 1, 1, 7);
+    TTempGame files;
+    const QString map = files.Path("edited.TMX");
+    {
+        QFile f(map);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        TTmxSheet sheet;
+        sheet.Tileset = 0;
+        sheet.Name = "Rock";
+        sheet.ImageFile = "rock.png";
+        sheet.ImageWidth = 320;
+        sheet.ImageHeight = 32;
+        sheet.TileCount = 40;
+        ASSERT_TRUE(WriteTmx(f, M(), sheet));
+    }
+    W().OpenLevel(1);   // another level and tileset in the meantime
+    F.Prompts.FileNames = {map};
+    W().Importmap1->trigger();
+    EXPECT_TRUE(F.Prompts.Boxes.empty());
+    EXPECT_EQ(M().LevelIndex, -1);
+    EXPECT_EQ(M().Width, 4);
+    EXPECT_EQ(CellBackground(M().Cell(3, 0)), 7);
+    EXPECT_EQ(M().Block.Objects[0].X, 16);
+    EXPECT_EQ(Title(), "Quorbel Level Editor - edited.TMX");
+    EXPECT_EQ(Panel(4), map);
+    EXPECT_EQ(Panel(3), "4 x 3");
+    EXPECT_EQ(Panel(2), "Rock");
+    // The view shows it.
+    const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
+    EXPECT_EQ(W().MapCanvas->Picture, whole.convertToFormat(W().MapCanvas->Picture.format()));
+
+    // A map whose layer is missing: the error report, and the level stays.
+    W().OpenLevel(1);
+    QFile f(map);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray xml = f.readAll();
+    f.close();
+    xml.replace("name=\"foreground\"", "name=\"front\"");
+    files.WriteFile("broken.tmx", xml);
+    F.Prompts.FileNames = {files.Path("broken.tmx")};
+    W().Importmap1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Error);
+    EXPECT_TRUE(F.Prompts.Boxes[0].Text.contains("foreground")) << qPrintable(F.Prompts.Boxes[0].Text);
+    EXPECT_EQ(M().LevelIndex, 1);
+    EXPECT_EQ(Title(), "Quorbel Level Editor - Two");
 }

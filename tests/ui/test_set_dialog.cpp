@@ -2,6 +2,7 @@
 #include "_archive.h"
 #include "_prompts.h"
 #include "_settings.h"
+#include "prompts.h"
 #include "set_dialog.h"
 #include <QApplication>
 #include <QLineEdit>
@@ -57,8 +58,9 @@ TEST(SetDialog, ModesShowTheirPanelCaptionAndFocus) {
         EXPECT_EQ(d.Mode, c.Mode);
         EXPECT_EQ(visible, std::vector<QWidget*>{c.Panel}) << c.Caption;
         EXPECT_EQ(focus, c.Focus) << c.Caption;
+        // The designed 176 x 159, wider where the window's frame needs room for the caption.
+        EXPECT_EQ(d.size(), QSize(std::max(176, TitleWidth(c.Caption)), 159)) << c.Caption;
     }
-    EXPECT_EQ(d.size(), QSize(176, 159));
 }
 
 TEST(SetDialog, EnterConfirmsEscapeCancelsFromAnyControl) {
@@ -150,4 +152,43 @@ TEST(SetDialog, ListsHoldTheReleasesLevelsAndTilesetsInOrder) {
     ASSERT_EQ(d.TilesetSelection_List->count(), 2);
     EXPECT_EQ(d.TilesetSelection_List->item(1)->text(), "Castle");
     EXPECT_EQ(d.SelectedTileset(), 0);
+}
+
+// Names show whole: the columns are as wide as the longest name and the dialog grows for them;
+// the size and shift modes keep the designed size.
+TEST(SetDialog, ListsShowEveryNameWhole) {
+    TSettings settings;
+    TScriptedPrompts prompts;
+    TArchive archive(settings, prompts);
+    for (const char* name : {"Green Hills", "Mossy Caves", "Treetop Run", "Castle Gate", "Dungeon",
+                             "Tower Climb", "Crystal Grotto", "Underground Lake", "The Deep Maze"})
+        archive.Levels.push_back({name, 0});
+    for (const char* name : {"Meadow", "Castle of the Night Sky"}) archive.Tilesets.push_back({name, 0, 0});
+    TSetDialog d;
+    d.FillLists(archive);
+    for (auto [mode, list] : {std::pair{3, d.LevelSelection_List}, std::pair{4, d.TilesetSelection_List}}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::pair<QRect, int>> items;   // where each name is, and its width
+        QRect viewport;
+        RunModal(d, mode, [&] {
+            viewport = list->viewport()->rect();
+            for (int i = 0; i < list->count(); ++i)
+                items.push_back({list->visualItemRect(list->item(i)),
+                                 list->fontMetrics().horizontalAdvance(list->item(i)->text())});
+        });
+        EXPECT_GT(d.width(), 176);
+        EXPECT_EQ(d.height(), 159);
+        for (const auto& [rect, textWidth] : items) {
+            EXPECT_GE(rect.width(), textWidth + 4);
+            EXPECT_TRUE(viewport.contains(rect)) << "every name of this release is in view";
+        }
+        EXPECT_TRUE(d.rect().contains(d.BtnOK->geometry()));
+        EXPECT_TRUE(d.rect().contains(d.BtnCancel->geometry()));
+    }
+    // The buttons stay side by side in the middle.
+    RunModal(d, 1, [] {});
+    EXPECT_EQ(d.height(), 159);
+    EXPECT_EQ(d.BtnOK->pos(), QPoint(d.width() / 2 - 80, 128));
+    EXPECT_EQ(d.BtnCancel->pos(), QPoint(d.width() / 2 + 5, 128));
+    EXPECT_EQ(d.BtnCancel->x() - d.BtnOK->x(), 85);
 }

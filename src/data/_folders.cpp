@@ -1,0 +1,37 @@
+#include "_folders.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// A folder the editor can write into; a folder that does not exist counts as its parent.
+bool Writable(const QString& folder) {
+    QFileInfo info(folder);
+    if (!info.exists()) info = QFileInfo(info.absolutePath());
+    return info.isDir() && info.isWritable();
+}
+
+QString UserFolder(QStandardPaths::StandardLocation base, const QString& sub) {
+    QString folder = QStandardPaths::writableLocation(base) + "/" + UserFolderName + "/" + sub;
+    if (!folder.endsWith('/')) folder += '/';
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace
+
+QString UserFileFolder(const QString& editorFolder, TUserFile kind) {
+    switch (kind) {
+    case TUserFile::Settings:
+        if (Writable(editorFolder)) return editorFolder;
+        return UserFolder(QStandardPaths::GenericConfigLocation, QString());
+    case TUserFile::Definitions:
+        if (Writable(editorFolder + "tilesets")) return editorFolder + "tilesets/";
+        return UserFolder(QStandardPaths::GenericConfigLocation, "tilesets");
+    case TUserFile::Masks:
+        if (Writable(editorFolder + "tilesets")) return editorFolder + "tilesets/";
+        return UserFolder(QStandardPaths::GenericCacheLocation, QString());
+    }
+    return editorFolder;
+}

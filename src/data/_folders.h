@@ -1,0 +1,17 @@
+#pragma once
+// Where the editor keeps the files it writes itself: its settings, the tileset definitions that
+// hold the user's presets, and the mask caches. They live beside the editor (`EditorFolder`)
+// while that folder can be written, as in a build or a copy in the user's own folders. An editor
+// installed for the whole system cannot write there; its files then go to the user's XDG
+// folders: settings and definitions to $XDG_CONFIG_HOME/quorbel-editor, masks to
+// $XDG_CACHE_HOME/quorbel-editor.
+#include <QString>
+
+enum class TUserFile { Settings, Definitions, Masks };
+
+// The folder for files of `kind`, ending in '/'. A user folder is made when it is chosen; the
+// editor's own folders are never made here.
+QString UserFileFolder(const QString& editorFolder, TUserFile kind);
+
+// The name of the application's folders below the XDG base folders.
+inline constexpr const char* UserFolderName = "quorbel-editor";
