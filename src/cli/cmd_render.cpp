@@ -60,6 +60,7 @@ int RunRender(TToolContext& ctx, const QStringList& argsIn) {
     }
     ExpectArgs(args, 2);
     const int level = ctx.LevelArg(args[0]);
+    ctx.CheckOutput(args[1], "a picture");
     ctx.OpenLevel(level);
     TEngine& e = *ctx.Engine;
     e.Renderer.SaveLevelPicture(settings, args[1]);
@@ -69,6 +70,7 @@ int RunRender(TToolContext& ctx, const QStringList& argsIn) {
 int RunMiniMap(TToolContext& ctx, const QStringList& args) {
     ExpectArgs(args, 2);
     const int level = ctx.LevelArg(args[0]);
+    ctx.CheckOutput(args[1], "a picture");
     ctx.OpenLevel(level);
     SaveBmp24(ctx.Engine->Renderer.RenderMiniMapPicture(), args[1]);
     return 0;
@@ -260,6 +262,8 @@ int RunTmx(TToolContext& ctx, const QStringList& args) {
     const QFileInfo info(tmxPath);
     const QString imageName = info.completeBaseName() + "_tiles.png";
     const QString imagePath = info.dir().filePath(imageName);
+    ctx.CheckOutput(tmxPath, "a Tiled map");
+    ctx.CheckOutput(imagePath, "a picture");
     const int tileCount = 20 * (sheet.height() / 16);
     QString tilesetName = "tiles";
     if (e.Tileset.Current >= 0 && e.Tileset.Current < int(e.Archive.Tilesets.size()))
