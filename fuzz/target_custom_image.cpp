@@ -25,6 +25,10 @@ int FuzzCustomImage(const uint8_t* data, size_t size) {
     } catch (const EEditorError&) {
         return 0;
     }
+    // A sheet of thousands of tile rows (a BMP header may claim them for a file of a few bytes)
+    // only makes the tile cache longer to fill.
+    const QImage& sheet = e->Tileset.TileSheet;
+    if (qint64(sheet.width()) * sheet.height() > (qint64(1) << 22) || sheet.height() > 16 * 400) return 0;
     DrawSome(*e.Engine, m.Cells, 0, 0, m.Width, m.Height);
     const QImage picture = e->Renderer.RenderLevelPicture(TRenderSettings());
     FUZZ_CHECK(picture.size() == QSize(32 * m.Width, 32 * m.Height));
