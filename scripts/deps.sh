@@ -10,6 +10,10 @@ pkgs=(
   xvfb xauth xdotool fonts-dejavu-core
   dosbox tiled time
 )
+# --fuzz: also what the libFuzzer build needs (see README, "Fuzzing").
+if [ "${1:-}" = "--fuzz" ]; then
+  pkgs+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -9,6 +9,12 @@
 
 namespace {
 
+// The bytes of a literal, NUL bytes included.
+template <size_t N>
+QByteArray Bytes(const char (&text)[N]) {
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 struct IniTest : ::testing::Test {
     QTemporaryDir Dir;
     QString Path(const QString& name = "test.ini") const { return Dir.path() + '/' + name; }
@@ -96,12 +102,54 @@ TEST_F(IniTest, WritingKeepsUnknownSectionsKeysAndCommentsInPlace) {
 }
 
 TEST_F(IniTest, UntouchedFileIsWrittenBackByteForByte) {
-    // Unix line ends, odd spacing, a line without '=', and bytes that are not UTF-8.
-    const QByteArray original = "top=1\n[A]\n  k  =  v  \nloose line\n[B]\nname=Caf\xe9\n";
-    TIniFile ini = Write(original);
+    const QByteArray cases[] = {
+        // Unix line ends, odd spacing, a line without '=', and bytes that are not UTF-8.
+        Bytes("top=1\n[A]\n  k  =  v  \nloose line\n[B]\nname=Caf\xe9\n"),
+        // Mixed line ends, no line end after the last line.
+        Bytes("[A]\r\nk=1\nj=2\r\n\r\n[B]\nx=\xd0\x98\xe9"),
+        // A byte order mark, a lone CR inside a line, NUL bytes.
+        Bytes("\xEF\xBB\xBF[A]\nk=a\rb\n[\x00]\n\x00=\x00\n"),
+        Bytes(""),
+        Bytes("\n\n"),
+    };
+    for (const QByteArray& original : cases) {
+        TIniFile ini = Write(original);
+        // Writing a key's own value changes nothing either.
+        for (const QString& section : ini.Sections())
+            for (const auto& [key, value] : ini.KeyValues(section)) ini.WriteString(section, key, value);
+        EXPECT_EQ(ini.ToBytes(), original) << original.toStdString();
+        ini.Save();
+        EXPECT_EQ(raw::ReadFile(Path()), original);
+    }
+    TIniFile ini = Write("top=1\n[B]\nname=Caf\xe9\n");
     EXPECT_EQ(ini.ReadString("B", "name", ""), QString::fromLatin1("Caf\xe9"));
+}
+
+// A file that is not UTF-8 (one line in an old code page) keeps that line's bytes; the lines that
+// are UTF-8 read as UTF-8, and what the editor writes is UTF-8, so a Cyrillic folder name never
+// turns into question marks.
+TEST_F(IniTest, LinesKeepTheirOwnEncodingAndWrittenValuesAreUtf8) {
+    const QByteArray original =
+        "; \xc7\xe0\xec\xe5\xf2\xea\xe0 (cp1251)\r\n[Paths]\r\nGameFolder=/home/\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b/\r\n"
+        "Old=\xc8\xe3\xf0\xfb\r\n";
+    TIniFile ini = Write(original);
+    EXPECT_EQ(ini.ReadString("Paths", "GameFolder", ""), QString::fromUtf8("/home/Игры/"));
+    ini.WriteString("Paths", "DosboxPath", QString::fromUtf8("/opt/Игры/dosbox"));
+    ini.WriteString("Paths", "Old", QString::fromUtf8("Ё"));
     ini.Save();
-    EXPECT_EQ(raw::ReadFile(Path()), original);
+    EXPECT_EQ(raw::ReadFile(Path()),
+              QByteArray("; \xc7\xe0\xec\xe5\xf2\xea\xe0 (cp1251)\r\n[Paths]\r\n"
+                         "GameFolder=/home/\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b/\r\nOld=\xd0\x81\r\n"
+                         "DosboxPath=/opt/\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b/dosbox\r\n"));
+    const TIniFile again(Path());
+    EXPECT_EQ(again.ReadString("Paths", "DosboxPath", ""), QString::fromUtf8("/opt/Игры/dosbox"));
+}
+
+TEST_F(IniTest, AKeyAddedAfterALastLineWithoutLineEndStartsALineOfItsOwn) {
+    TIniFile ini = Write("[A]\nk=1");
+    ini.WriteString("A", "j", "2");
+    ini.WriteString("B", "x", "3");
+    EXPECT_EQ(ini.ToBytes(), QByteArray("[A]\nk=1\nj=2\n\n[B]\nx=3\n"));
 }
 
 TEST_F(IniTest, EraseSectionAndDeleteKey) {

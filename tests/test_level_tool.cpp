@@ -110,3 +110,128 @@ TEST(LevelTool, BadUsageExitsTwo) {
         EXPECT_FALSE(r.Err.isEmpty());
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Nothing lost: the backup, the refusal to write over the game's files, writes cut short, and
+// numbers of the configuration that no arithmetic can trust.
+
+TEST(LevelTool, TheFirstImportLeavesABackupOfTheArchiveAsItWas) {
+    TToolGame t(ToolGame());
+    ASSERT_EQ(t.Run({"export", "One", "one.qbl"}).Exit, 0);
+    const QByteArray original = t.Game.ReadArchive();
+    TToolRun r = t.Run({"import", "one.qbl", "Three"});
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), original);
+    const QByteArray afterFirst = t.Game.ReadArchive();
+    ASSERT_NE(afterFirst, original);
+
+    // Each run copies the archive it found, replacing the older copy; --no-backup copies nothing.
+    ASSERT_EQ(t.Run({"import", "one.qbl", "One"}).Exit, 0);
+    EXPECT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), afterFirst);
+    const QByteArray afterSecond = t.Game.ReadArchive();
+    for (const QStringList& args : {QStringList{"--no-backup", "import", "one.qbl", "Three"},
+                                    QStringList{"import", "one.qbl", "Three", "--no-backup"}}) {
+        r = t.Run(args);
+        EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+        EXPECT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), afterFirst);
+    }
+    // Commands that write nothing into the archive make no copy.
+    QFile::remove(t.Path("QUORBEL.LBR.bak"));
+    ASSERT_EQ(t.Run({"export", "Two", "two.qbl"}).Exit, 0);
+    ASSERT_EQ(t.Run({"stats", "One"}).Exit, 0);
+    EXPECT_FALSE(QFile::exists(t.Path("QUORBEL.LBR.bak")));
+    (void)afterSecond;
+}
+
+TEST(LevelTool, NoOutputIsWrittenOverTheGamesFiles) {
+    TToolGame t(ToolGame());
+    t.Game.WriteFile("DATA.DAT", QByteArray(700, '\x02'));
+    const QByteArray archive = t.Game.ReadArchive();
+    const QStringList commands[] = {
+        {"export", "0", "QUORBEL.LBR"},
+        {"export", "One", "./QUORBEL.LBR"},
+        {"export", "0", t.Game.ArchivePath()},
+        {"export", "0", "DATA.DAT"},
+        {"sheet", "0", "QUORBEL.LBR"},
+        {"render", "0", "QUORBEL.LBR"},
+        {"minimap", "0", "DATA.DAT"},
+        {"tmx", "0", "QUORBEL.LBR"},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TToolRun r = t.Run(args);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_EQ(r.ErrLines().size(), 1) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains("is the game's file")) << r.Err.toStdString();
+        EXPECT_EQ(t.Game.ReadArchive(), archive);
+        EXPECT_EQ(t.Game.ReadFile("DATA.DAT"), QByteArray(700, '\x02'));
+    }
+}
+
+// A file-size limit cuts the write of the record part-way: the old bytes go back and the error
+// says so in one line. With backups on, the copy (a whole file) is what the limit stops first,
+// and nothing is written at all.
+TEST(LevelTool, AWriteCutShortByAFileSizeLimitLeavesTheArchiveAsItWas) {
+    TToolGame t(ToolGame());
+    ASSERT_EQ(t.Run({"export", "One", "one.qbl"}).Exit, 0);
+    const QByteArray original = t.Game.ReadArchive();
+    const TGameLayout layout = t.Game.Game.Layout();
+    const qint64 start = layout.LevelOffset[2];   // level Three
+    const qint64 blocks = start / 1024 + 1;       // bash counts the limit in 1,024-byte blocks
+    ASSERT_LT(blocks * 1024, start + 13000);
+    auto limited = [&](const QString& options) {
+        return RunTool("/bin/bash",
+                       {"-c", QString("ulimit -f %1 && exec ./quorbel-tool %2 import one.qbl Three")
+                                  .arg(blocks)
+                                  .arg(options)},
+                       t.Game.Folder);
+    };
+
+    TToolRun r = limited("--no-backup");
+    EXPECT_EQ(r.Exit, 2);
+    ASSERT_EQ(r.ErrLines().size(), 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("could not write")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("File too large")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("The old bytes were put back")) << r.Err.toStdString();
+    EXPECT_EQ(t.Game.ReadArchive(), original);
+
+    r = limited("");
+    EXPECT_EQ(r.Exit, 2);
+    ASSERT_EQ(r.ErrLines().size(), 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("Cannot make the backup copy")) << r.Err.toStdString();
+    EXPECT_EQ(t.Game.ReadArchive(), original);
+    EXPECT_FALSE(QFile::exists(t.Path("QUORBEL.LBR.bak")));
+}
+
+TEST(LevelTool, NumbersOutOfRangeAreOneLineErrors) {
+    struct TCase {
+        const char* Name;
+        QByteArray FirstLevelEntry;
+        QStringList Args;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {"first level entry at the integer limit", "2147483647", {"info"}, "First_Level_File_Index"},
+        {"... and a level opened", "2147483647", {"stats", "0"}, "First_Level_File_Index"},
+        {"negative first level entry", "-1", {"info", "--json"}, "First_Level_File_Index"},
+        {"first level entry past the table", "65535", {"stats", "0"}, "entry 65535 does not exist"},
+        {"a tileset without tiles", "", {"sheet", "Empty", "empty.bmp"}, "has no tiles"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGameDescription g = ToolGame();
+        g.Tilesets.push_back(TGameTileset::Plain("Empty", 0));
+        TToolGame t(g);
+        if (!c.FirstLevelEntry.isEmpty()) {
+            QByteArray ini = t.Game.ReadFile("config/Test.ini");
+            const qsizetype at = ini.indexOf("First_Level_File_Index=") + 23;
+            ini.replace(at, ini.indexOf('\r', at) - at, c.FirstLevelEntry);
+            t.Game.WriteFile("config/Test.ini", ini);
+        }
+        const TToolRun r = t.Run(c.Args);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_EQ(r.ErrLines().size(), 1) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains(c.Says)) << r.Err.toStdString();
+        EXPECT_FALSE(QFile::exists(t.Path("empty.bmp")));
+    }
+}

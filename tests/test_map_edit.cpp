@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -463,4 +464,41 @@ TEST(MapShift, LeftByThreeMovesObjectsToTheEdgeNotBelowZero) {
     EXPECT_EQ(b.Map.Block.Objects[1].X, 52);
     b.Map.Shift(0, 300);   // more than the width: all empty, objects at the edge
     EXPECT_EQ(b.Map.Block.Objects[1].X, 0);
+}
+
+// The clipboard item is taken only when it is exactly one block of at most the largest level.
+TEST(MapClipboard, OnlyAWholeItemWithinTheLargestLevelIsTaken) {
+    auto item = std::make_unique<TMapBlock>();
+    std::memset(item.get(), 0, sizeof(TMapBlock));
+    item->Width = 3;
+    item->Height = 2;
+    item->AllLayers = 1;
+    item->Cells[CellIndex(2, 1)] = MakeCell(7, 16);
+    auto block = std::make_unique<TMapBlock>();
+    std::memset(block.get(), 0, sizeof(TMapBlock));
+    block->Width = 99;
+    struct TCase {
+        const char* Name;
+        size_t Size;
+        uint16_t Width, Height;
+        bool Taken;
+    };
+    for (const TCase& c : {TCase{"whole", sizeof(TMapBlock), 3, 2, true},
+                           TCase{"largest level", sizeof(TMapBlock), 264, 136, true},
+                           TCase{"one byte short", sizeof(TMapBlock) - 1, 3, 2, false},
+                           TCase{"one byte long", sizeof(TMapBlock) + 1, 3, 2, false},
+                           TCase{"too wide", sizeof(TMapBlock), 265, 2, false},
+                           TCase{"too high", sizeof(TMapBlock), 3, 137, false}}) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint8_t> bytes(c.Size, 0);
+        item->Width = c.Width;
+        item->Height = c.Height;
+        std::memcpy(bytes.data(), item.get(), std::min(c.Size, sizeof(TMapBlock)));
+        EXPECT_EQ(ReadClipboardBlock(bytes.data(), bytes.size(), *block), c.Taken);
+        EXPECT_EQ(block->Width, c.Taken ? c.Width : 99);
+        if (c.Taken) {
+            EXPECT_EQ(block->Cells[CellIndex(2, 1)], MakeCell(7, 16));
+            block->Width = 99;
+        }
+    }
 }

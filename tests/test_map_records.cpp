@@ -549,3 +549,114 @@ TEST(MapRecords, NothingIsSavedOrExportedBeforeALevelIsLoaded) {
     EXPECT_EQ(game.ReadArchive(), before);
     EXPECT_FALSE(QFile::exists(game.Path("x.qbl")));
 }
+
+// Counted transformation blocks that run past the 512 bytes the model keeps: a save carries them
+// whole, wherever the record goes, so that no block is ever written cut.
+namespace {
+
+// Level "Blocks" (20 x 10, tileset 0) with three counted blocks of 214, 214 and 114 bytes (542 in
+// all), each tile numbered after its place, and a level "Roomy" with a slot large enough for it.
+TGameDescription GameWithLongBlocks() {
+    TGameDescription g = SmallGame();
+    TLevelData& l = g.AddLevel("Blocks", 0, 20, 10).Level;
+    auto tiles = [](int n, int base) {
+        std::vector<uint16_t> t;
+        for (int i = 0; i < n; ++i) t.push_back(uint16_t(base + i));
+        return t;
+    };
+    l.AddTransBlock(1, 1, 10, 10, tiles(100, 1000));
+    l.AddTransBlock(2, 2, 10, 10, tiles(100, 2000));
+    l.AddTransBlock(3, 3, 5, 10, tiles(50, 3000));
+    l.Leftover = QByteArray(64, '\x44');
+    g.AddLevel("Roomy", 0, 20, 10).Level.Leftover = QByteArray(2000, '\x55');
+    return g;
+}
+
+// The record's transformation block data as the archive holds it at `level`'s slot.
+QByteArray TransBytesAt(const QByteArray& archive, const TGameLayout& layout, int level, int length) {
+    const qint64 p = layout.LevelOffset[level];
+    const int w = U16(archive, p + 2), h = U16(archive, p);
+    return archive.mid(p + 4 + 3 * w * h + LevelBlockSize, length);
+}
+
+}  // namespace
+
+TEST(MapRecords, CountedBlocksPast512BytesTravelWholeWithTheRecord) {
+    struct TCase {
+        const char* Name;
+        int Width, Height;   // the level's size when saved
+        int Slot;            // where it is saved
+        bool ViaQbl;         // exported and imported at that size first
+    };
+    const TCase cases[] = {
+        {"in place", 20, 10, 2, false},
+        {"shrunk, the record moves up", 19, 10, 2, false},
+        {"into another slot", 20, 10, 3, false},
+        {"a .qbl of another size", 18, 9, 2, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TGameDescription g = GameWithLongBlocks();
+        TTempGame game(g);
+        TScriptedPrompts prompts;
+        auto e = LoadEngine(game, prompts);
+        TMap& m = e->Map;
+        const QByteArray blocks = g.Levels[2].Level.TransData;
+        ASSERT_EQ(blocks.size(), 542);
+        const QByteArray before = game.ReadArchive();
+
+        m.LoadFromArchive(2);
+        EXPECT_EQ(m.TransBlockDataSize, 512);
+        EXPECT_EQ(m.TransBlockTail.size(), 30u);
+        EXPECT_EQ(m.TransBlockDataInUse(), 542);
+        if (c.ViaQbl) {
+            m.Resize(c.Width, c.Height);
+            m.ExportFile(game.Path("small.qbl"));
+            m.LoadFromArchive(2);
+            m.ImportFile(game.Path("small.qbl"));
+        } else {
+            m.Resize(c.Width, c.Height);
+        }
+        m.SaveToArchive(c.Slot);
+
+        const QByteArray after = game.ReadArchive();
+        const TGameLayout layout = g.Layout();
+        EXPECT_EQ(TransBytesAt(after, layout, c.Slot, 542), blocks);
+        if (c.Width == 20 && c.Height == 10 && c.Slot == 2) {
+            EXPECT_EQ(after, before);
+        }
+        // Nothing outside the slot changed.
+        const qint64 p = layout.LevelOffset[c.Slot], end = layout.LevelEnd[c.Slot];
+        EXPECT_EQ(after.left(p), before.left(p));
+        EXPECT_EQ(after.mid(end), before.mid(end));
+        // And the level reads back with all three blocks, the third one whole.
+        m.LoadFromArchive(c.Slot);
+        EXPECT_EQ(m.Width, c.Width);
+        EXPECT_EQ(m.Block.TransBlockCount, 3);
+        EXPECT_EQ(m.TransBlockDataInUse(), 542);
+        EXPECT_EQ(m.TransBlockTail.size(), 30u);
+        EXPECT_EQ(m.TransBlockTail.back(), uint8_t((3049 >> 8) & 0xFF));
+    }
+}
+
+TEST(MapRecords, CountedBlocksPast512BytesThatDoNotFitAreRefused) {
+    const TGameDescription g = GameWithLongBlocks();
+    TTempGame game(g);
+    TScriptedPrompts prompts;
+    auto e = LoadEngine(game, prompts);
+    const QByteArray before = game.ReadArchive();
+    e->Map.LoadFromArchive(2);
+    e->Map.Resize(20, 12);   // 120 bytes more: the 64 bytes of slack are not enough
+    try {
+        e->Map.SaveToArchive(2);
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& err) {
+        EXPECT_TRUE(err.Message.contains("too long for its slot")) << err.what();
+        EXPECT_TRUE(err.Message.contains("Nothing was written")) << err.what();
+    }
+    EXPECT_EQ(game.ReadArchive(), before);
+    // Into a slot too small for the blocks (level Two's), likewise.
+    e->Map.Resize(20, 10);
+    EXPECT_THROW(e->Map.SaveToArchive(1), EInOutError);
+    EXPECT_EQ(game.ReadArchive(), before);
+}

@@ -110,19 +110,68 @@ TEST(MapUndo, TheRingKeepsTheNewest65535Records) {
     for (int i = changes - cells; i < changes; ++i) ASSERT_EQ(cell(i), TMapCell(i + 1)) << i;
 }
 
-TEST(MapUndo, AnIncompleteOldestStepUndoesWhatIsLeft) {
+// Two whole-level fills of the largest level need 71,808 records, more than the ring holds: the
+// first fill is dropped whole, never cut, so undo never leaves a level half filled.
+TEST(MapUndo, AFullRingDropsTheOldestStepWhole) {
     TMapBench b(MaxMapWidth, MaxMapHeight);
+    const int cells = MaxMapWidth * MaxMapHeight;
+    auto count = [&](uint16_t tile) {
+        int n = 0;
+        for (int x = 0; x < MaxMapWidth; ++x)
+            for (int y = 0; y < MaxMapHeight; ++y) n += b.Bg(x, y) == tile;
+        return n;
+    };
     b.Map.FillArea(0, 0, MaxMapWidth, MaxMapHeight, 1);   // 35,904 records in one step
-    b.Map.FillArea(0, 0, MaxMapWidth, MaxMapHeight, 2);   // pushes the first step's head out
-    EXPECT_EQ(b.UndoCount(), 65535);
+    b.Map.FillArea(0, 0, MaxMapWidth, MaxMapHeight, 2);   // no room beside it: the first goes
+    EXPECT_EQ(b.UndoCount(), cells);
     b.Map.Undo();
-    EXPECT_EQ(b.Bg(0, 0), 1);
-    b.Map.Undo();   // what is left of the first step: all but its first 6,273 records
+    EXPECT_EQ(count(1), cells);
+    EXPECT_FALSE(b.View.UndoEnabled);
     EXPECT_EQ(b.Map.UndoPos, b.Map.UndoOldest);
-    EXPECT_EQ(b.Bg(MaxMapWidth - 1, MaxMapHeight - 1), 0);
-    EXPECT_EQ(b.Bg(0, 0), 1);
     b.Map.Undo();   // nothing more
-    EXPECT_EQ(b.Bg(0, 0), 1);
+    EXPECT_EQ(count(1), cells);
+    b.Map.Redo();
+    EXPECT_EQ(count(2), cells);
+    EXPECT_FALSE(b.View.RedoEnabled);
+}
+
+// Many small steps across the wrap: every undo takes back one whole step, down to the oldest held.
+TEST(MapUndo, StepsAcrossTheWrapAreUndoneWhole) {
+    TMapBench b(30, 30);
+    const int steps = 30000;   // three records each: 90,000 records
+    for (int i = 0; i < steps; ++i) {
+        b.Map.NewStep = true;
+        for (int k = 0; k < 3; ++k) b.Map.SetCell((i + k) % 30, i / 30 % 30, TMapCell(i + 1));
+    }
+    EXPECT_LE(b.UndoCount(), 65535);
+    EXPECT_EQ(b.UndoCount() % 3, 0);
+    int undone = 0;
+    while (b.Map.UndoPos != b.Map.UndoOldest) {
+        const uint32_t before = b.Map.UndoPos;
+        b.Map.Undo();
+        ASSERT_EQ((before + UndoCapacity - b.Map.UndoPos) % UndoCapacity, 3u) << undone;
+        ++undone;
+    }
+    EXPECT_EQ(undone * 3, 65535 - 65535 % 3);
+    EXPECT_TRUE(b.Map.UndoRing[b.Map.UndoOldest].GroupStart);
+}
+
+// The Undo and Redo items hear of a change of their state once, not once per cell.
+TEST(MapUndo, TheMenuItemsAreToldOncePerChangeOfState) {
+    TMapBench b(20, 20);
+    b.View.UndoNotices = b.View.RedoNotices = 0;
+    b.Map.FillArea(0, 0, 20, 20, 3);   // 400 records
+    EXPECT_EQ(b.View.UndoNotices, 1);
+    EXPECT_EQ(b.View.RedoNotices, 0);
+    b.Map.FillArea(0, 0, 20, 20, 4);   // the state stays "can undo only"
+    EXPECT_EQ(b.View.UndoNotices, 1);
+    b.Map.Undo();                      // can undo and redo
+    EXPECT_EQ(b.View.UndoNotices, 1);
+    EXPECT_EQ(b.View.RedoNotices, 1);
+    b.Map.FillArea(0, 0, 20, 20, 5);   // redo gone
+    EXPECT_EQ(b.View.RedoNotices, 2);
+    EXPECT_TRUE(b.View.UndoEnabled);
+    EXPECT_FALSE(b.View.RedoEnabled);
 }
 
 TEST(MapUndo, LoadResizeAndShiftEmptyTheHistory) {

@@ -44,7 +44,7 @@ TEST(TestSave, RewritesTheFirstRecordByteForByte) {
         b.Map.Block.FinishX = 0x1234;
         b.Map.Block.FinishY = 0x0305;
         ASSERT_EQ(FindDataDat(dir.path() + "/"), path);
-        WriteTestSave(FindDataDat(dir.path() + "/"), b.Map, c.Difficulty);
+        WriteTestSave(FindDataDat(dir.path() + "/"), b.Map, c.Difficulty, b.Engine->Archive.Backups);
 
         QByteArray want = before;
         const uint8_t name[7] = {45, 30, 44, 45, 38, 26, 41};
@@ -64,25 +64,26 @@ TEST(TestSave, MissingOrShortFileIsAnErrorAndNothingIsWritten) {
     TMapBench b(4, 4);
     b.Map.LevelIndex = 3;
     const QString missing = dir.filePath("DATA.DAT");
-    EXPECT_THROW(WriteTestSave(missing, b.Map, 1), EInOutError);
+    EXPECT_THROW(WriteTestSave(missing, b.Map, 1, b.Engine->Archive.Backups), EInOutError);
     EXPECT_FALSE(QFile::exists(missing));
 
     const QString shortFile = dir.filePath("short.dat");
     Write(shortFile, Patterned(653));
     try {
-        WriteTestSave(shortFile, b.Map, 1);
+        WriteTestSave(shortFile, b.Map, 1, b.Engine->Archive.Backups);
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_TRUE(e.Message.contains(shortFile)) << e.what();
         EXPECT_TRUE(e.Message.contains("653")) << e.what();
     }
     EXPECT_EQ(Read(shortFile), Patterned(653));
+    EXPECT_FALSE(QFile::exists(shortFile + ".bak"));   // nothing to write: no backup either
 
     const QString exact = dir.filePath("exact.dat");   // exactly one record is enough
     Write(exact, Patterned(654));
-    WriteTestSave(exact, b.Map, 1);
+    WriteTestSave(exact, b.Map, 1, b.Engine->Archive.Backups);
     EXPECT_EQ(Read(exact).size(), 654);
 
     b.Map.LevelIndex = -1;   // a level without archive slot cannot be tested
-    EXPECT_THROW(WriteTestSave(exact, b.Map, 1), EInOutError);
+    EXPECT_THROW(WriteTestSave(exact, b.Map, 1, b.Engine->Archive.Backups), EInOutError);
 }

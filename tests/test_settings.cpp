@@ -166,6 +166,54 @@ TEST_F(SettingsTest, UnknownSectionsAndKeysSurviveTheClose) {
     EXPECT_FALSE(text.contains("\n\n"));   // DOS line ends throughout
 }
 
+// A settings file with bytes that are not UTF-8 (a note in an old code page) and an editor in a
+// folder named in Cyrillic: the folder name is read and written whole, the note keeps its bytes.
+TEST(SettingsEncoding, ACyrillicFolderAndANonUtf8FileSurviveASave) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QString::fromUtf8("/Игры/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray note = "; \xc8\xe3\xf0\xfb (cp1251)\n";
+    struct TCase {
+        const char* Name;
+        QByteArray Paths;    // the [Paths] lines of the file
+    };
+    const TCase cases[] = {
+        {"game folder written by the editor (the default: the editor's own folder)", ""},
+        {"game folder given in the file", "[Paths]\nGameFolder=" + QString::fromUtf8("/srv/Квест").toUtf8() + "\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSettings settings;
+        settings.EditorFolder = folder;
+        raw::WriteFile(settings.FileName(), note + c.Paths);
+        settings.Load(nullptr);
+        const QString game = settings.GameFolder;
+        EXPECT_TRUE(game.contains(QString::fromUtf8("Игры")) || game.contains(QString::fromUtf8("Квест")))
+            << game.toStdString();
+        settings.Save(nullptr);
+        const QByteArray written = raw::ReadFile(settings.FileName());
+        EXPECT_TRUE(written.startsWith(note)) << written.constData();
+        EXPECT_TRUE(written.contains("GameFolder=" + game.toUtf8() + "\n")) << written.constData();
+        EXPECT_FALSE(written.contains('?')) << written.constData();
+        TSettings again;
+        again.EditorFolder = folder;
+        again.Load(nullptr);
+        EXPECT_EQ(again.GameFolder, game);
+        EXPECT_EQ(again.GameExecutable, settings.GameExecutable);
+    }
+}
+
+// Window bounds outside any screen coordinate count as unreadable: the designed values stay.
+TEST_F(SettingsTest, WindowBoundsBeyondAnyScreenGiveTheirDefaults) {
+    WriteIni("[GUI]\nMainWindow.Left=2147483647\nMainWindow.Top=-2147483648\nMainWindow.Width=99999\n"
+             "MainWindow.Height=-1\nSetDialog.Left=40000\nSetDialog.Top=-40000\n"
+             "BlockPresetDialog.Left=-32768\n");
+    Start();
+    EXPECT_EQ(Windows.Main, QRect(190, 60, 950, 650));
+    EXPECT_EQ(Windows.Dialogs[sdSet], QPoint(365, 188));
+    EXPECT_EQ(Windows.Dialogs[sdBlockPreset], QPoint(-32768, 114));
+}
+
 TEST_F(SettingsTest, SaveWithoutWindowsWritesNoGuiKeys) {
     Settings.Load(nullptr);
     Settings.LoadDialogPositions(nullptr);

@@ -211,7 +211,6 @@ TEST(TileDecoding, DamagedDataIsAClearErrorThatChangesNothing) {
         {"plain descriptor cut short", {raw::Palette(), cutPlain}},
         {"length past the entry", {raw::Palette(), longLength}},
         {"entry of one byte", {raw::Palette(), QByteArray(1, '\0')}},
-        {"truncated palette slot", {raw::Palette().left(700), goodTiles}},
         {"palette at the end of the file", {goodTiles, raw::Palette().left(10)}, "T=0.1"},
         {"tile entry that does not exist", {raw::Palette(), goodTiles}, "T=7.0"},
     };
@@ -234,6 +233,27 @@ TEST(TileDecoding, DamagedDataIsAClearErrorThatChangesNothing) {
         EXPECT_TRUE(d.Masked[5]) << c.Name;
         EXPECT_EQ(d.Archive->Palette[200], 0xff123456u) << c.Name;
         EXPECT_FALSE(d.Archive->HeldOpen) << c.Name;
+    }
+}
+
+// A palette slot shorter than 768 bytes is read on into the bytes that follow it; only the end of
+// the file stops the read.
+TEST(TileDecoding, AShortPaletteSlotReadsOnIntoTheNextEntry) {
+    const QByteArray tiles = raw::TileEntry({raw::PlainTile(SolidRun(1))}, StandardPool());
+    const QByteArray palette = raw::Palette();
+    // Entry 0 holds the first 700 bytes of the palette, entry 1 the other 68 and then the tiles.
+    Decoded d({palette.left(700), palette.mid(700) + tiles}, "T=1.0");
+    d.Archive->ReadPalette(0);
+    for (int i : {0, 233, 255}) EXPECT_EQ(d.Archive->Palette[i], raw::PaletteRgb(i)) << i;
+
+    // A palette slot at the end of the file that is too short is an error naming the file.
+    Decoded end({tiles, palette.left(300)}, "T=0.1");
+    try {
+        end.Archive->ReadPalette(1);
+        ADD_FAILURE() << "accepted";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message.contains(end.Archive->FileName)) << e.what();
+        EXPECT_TRUE(e.Message.contains("768")) << e.what();
     }
 }
 

@@ -6,11 +6,15 @@
 #include "prompts.h"
 #include <QElapsedTimer>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // A file-size limit makes a write fail with an error that is reported (and the old bytes put
+    // back) instead of ending the editor.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // 1. The application, titled "QuorbelEditor"; its notify() is the general error report.
     TEditorApplication app(argc, argv);

@@ -83,10 +83,15 @@ int RunInfo(TToolContext& ctx, const QStringList& argsIn) {
 int RunSheet(TToolContext& ctx, const QStringList& args) {
     ExpectCount(args, 2);
     const int index = ctx.TilesetArg(args[0]);
+    ctx.CheckOutput(args[1], "a tile sheet");
     TEngine& e = *ctx.Engine;
     // Decode only: selecting the tileset would also write its mask cache beside the tool.
     QImage sheet;
     e.Archive.DecodeTiles(sheet, e.Tileset, index);
+    if (e.Tileset.DecodedTileCount == 0)
+        throw EEditorError(QString("tileset %1 (%2) has no tiles: there is no sheet to write")
+                               .arg(index)
+                               .arg(e.Archive.Tilesets[index].Name));
     if (IsPngFileName(args[1])) {
         SavePng(sheet, args[1]);
     } else {

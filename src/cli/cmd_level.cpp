@@ -35,6 +35,7 @@ int RunExport(TToolContext& ctx, const QStringList& args) {
 int RunImport(TToolContext& ctx, const QStringList& argsIn) {
     QStringList args = argsIn;
     const bool force = TakeFlag(args, "--force");
+    if (TakeFlag(args, "--no-backup")) ctx.NoBackup = true;
     ExpectArgs(args, 2, 2);
     const QString file = args[0];
     const int level = ctx.LevelArg(args[1]);
@@ -115,12 +116,13 @@ const TRegisterCommand RegisterExport({"export", "LEVEL OUT.qbl",
     "does. The file carries the level's tileset number; it carries no transformation block data.",
     RunExport});
 
-const TRegisterCommand RegisterImport({"import", "IN.qbl LEVEL [--force]",
+const TRegisterCommand RegisterImport({"import", "IN.qbl LEVEL [--force] [--no-backup]",
     "Imports the standalone level file IN.qbl and saves it into the archive slot of level LEVEL. "
     "The slot's level is opened first, so its transformation block data goes back with the "
     "imported level. A file made with another tileset than the slot's level uses is refused "
     "unless --force is given. A level that does not fit its slot is refused and nothing is "
-    "written.",
+    "written. Before the first write the archive is copied to QUORBEL.LBR.bak beside it "
+    "(replacing an older copy), unless --no-backup is given.",
     RunImport});
 
 const TRegisterCommand RegisterStats({"stats", "LEVEL",

@@ -57,6 +57,7 @@ int RunRender(TToolContext& ctx, const QStringList& argsIn) {
     }
     ExpectArgs(args, 2);
     const int level = ctx.LevelArg(args[0]);
+    ctx.CheckOutput(args[1], "a picture");
     ctx.OpenLevel(level);
     TEngine& e = *ctx.Engine;
     e.Renderer.SaveLevelPicture(settings, args[1]);
@@ -66,6 +67,7 @@ int RunRender(TToolContext& ctx, const QStringList& argsIn) {
 int RunMiniMap(TToolContext& ctx, const QStringList& args) {
     ExpectArgs(args, 2);
     const int level = ctx.LevelArg(args[0]);
+    ctx.CheckOutput(args[1], "a picture");
     ctx.OpenLevel(level);
     SavePicture(ctx.Engine->Renderer.RenderMiniMapPicture(), args[1]);
     return 0;

@@ -39,6 +39,8 @@ int RunTmx(TToolContext& ctx, const QStringList& args) {
     if (e.Tileset.Current >= 0 && e.Tileset.Current < int(e.Archive.Tilesets.size()))
         s.Name = e.Archive.Tilesets[e.Tileset.Current].Name;
     const QString imagePath = info.dir().filePath(s.ImageFile);
+    ctx.CheckOutput(tmxPath, "a Tiled map");
+    ctx.CheckOutput(imagePath, "a picture");
 
     // Both files are complete in their temporary form before either replaces anything.
     QSaveFile png(imagePath);
@@ -66,6 +68,7 @@ int RunTmx(TToolContext& ctx, const QStringList& args) {
 int RunImportTmx(TToolContext& ctx, const QStringList& argsIn) {
     QStringList args = argsIn;
     const bool force = TakeFlag(args, "--force");
+    if (TakeFlag(args, "--no-backup")) ctx.NoBackup = true;
     ExpectArgs(args, 2);
     const QString file = args[0];
     const int level = ctx.LevelArg(args[1]);
@@ -103,7 +106,7 @@ const TRegisterCommand TmxCommand({
     RunTmx});
 
 const TRegisterCommand ImportTmxCommand({
-    "import-tmx", "IN.tmx LEVEL [--force]",
+    "import-tmx", "IN.tmx LEVEL [--force] [--no-backup]",
     "Reads a map written by tmx and edited in Tiled, and saves it into the archive slot of level "
     "LEVEL. Painted tiles, moved, added, copied or deleted objects, doors, switches and locks, "
     "moved transformation blocks, and changed properties come back; a map that was not changed "
@@ -112,7 +115,8 @@ const TRegisterCommand ImportTmxCommand({
     "line and nothing is written: larger than 264 x 136, tile ids outside the level's tileset, a "
     "missing layer, an unknown object type, more objects, doors, switches or locks than a level "
     "holds, or a record too large for the slot. A map made with another tileset than the slot's "
-    "level uses is refused unless --force is given.",
+    "level uses is refused unless --force is given. The archive is first copied to QUORBEL.LBR.bak "
+    "unless --no-backup is given.",
     RunImportTmx});
 
 }  // namespace

@@ -20,6 +20,7 @@ void TToolContext::LoadGame() {
     // A missing archive is one error line, not the editor's box followed by the error.
     if (!QFileInfo(FindFileNoCase(s.GameFolder, "QUORBEL.LBR")).isFile())
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);
+    Engine->Archive.Backups.Enabled = !NoBackup;
     Engine->Archive.Load();
     if (!Engine->Archive.Exists)
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);
@@ -59,4 +60,9 @@ void TToolContext::OpenLevel(int index) {
     LoadGame();
     Engine->Map.LoadFromArchive(index);
     Engine->Tileset.Select(Engine->Archive.Levels[index].Tileset);
+}
+
+void TToolContext::CheckOutput(const QString& path, const QString& what) {
+    LoadGame();
+    Engine->Archive.RefuseOutputOverGameFiles(path, what);
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 std::vector<TCommand>& ToolCommands() {
@@ -18,7 +19,12 @@ TPromptAnswer TConsolePrompts::MessageBox(const QString& title, const QString& t
     QString t = text;
     t.replace('\r', ' ');
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(t));
-    return buttons == TPromptButtons::YesNo ? TPromptAnswer::Yes : TPromptAnswer::Ok;
+    switch (buttons) {
+    case TPromptButtons::YesNo: return TPromptAnswer::Yes;
+    case TPromptButtons::SaveDiscardCancel: return TPromptAnswer::Cancel;   // nothing is thrown away
+    case TPromptButtons::Ok: break;
+    }
+    return TPromptAnswer::Ok;
 }
 
 bool TakeFlag(QStringList& args, const QString& name) {
@@ -46,7 +52,9 @@ bool TakeOption(QStringList& args, const QString& name, QString& value) {
 }
 
 static void PrintUsage(FILE* out) {
-    std::fprintf(out, "usage: quorbel-tool [--game-folder DIR] COMMAND [ARGS...]\n\ncommands:\n");
+    std::fprintf(out, "usage: quorbel-tool [--game-folder DIR] [--no-backup] COMMAND [ARGS...]\n\n"
+                      "--no-backup: no QUORBEL.LBR.bak is made before the first write into the "
+                      "archive\n(for scripts that keep copies of their own).\n\ncommands:\n");
     for (const TCommand& c : ToolCommands())
         std::fprintf(out, "  %-10s %s\n", c.Name, c.Usage);
     std::fprintf(out, "\n'quorbel-tool COMMAND --help' tells more about a command.\n"
@@ -61,6 +69,9 @@ static void QuietMessages(QtMsgType type, const QMessageLogContext&, const QStri
 }
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail with an error that the tool reports, instead of
+    // ending the process before it could put the old bytes back.
+    std::signal(SIGXFSZ, SIG_IGN);
     qInstallMessageHandler(QuietMessages);
     // Pictures need a GUI application object (fonts), but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -81,6 +92,11 @@ int main(int argc, char** argv) {
             if (args.first() == "--help" || args.first() == "-h") {
                 PrintUsage(stdout);
                 return 0;
+            }
+            if (args.first() == "--no-backup") {
+                args.removeFirst();
+                ctx.NoBackup = true;
+                continue;
             }
             QStringList head{args.takeFirst()};
             if (!head.first().contains('=') && !args.isEmpty()) head << args.takeFirst();

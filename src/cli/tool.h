@@ -34,6 +34,7 @@ public:
 
     QString EditorFolder;        // the tool's own folder, ending in '/'
     QString GameFolderOverride;  // from --game-folder, empty when not given
+    bool NoBackup = false;       // --no-backup: no QUORBEL.LBR.bak before the first write
 
     TConsolePrompts Prompts;
     std::unique_ptr<TEngine> Engine;
@@ -45,6 +46,9 @@ public:
     int TilesetArg(const QString& arg);
     // Opens level `index` as the editor does: load the record, select its tileset.
     void OpenLevel(int index);
+    // Throws EInOutError when `path` is one of the game's files (the archive, DATA.DAT or their
+    // backups): no output of the tool is written over them.
+    void CheckOutput(const QString& path, const QString& what);
 };
 
 using TCommandFn = int (*)(TToolContext& ctx, const QStringList& args);

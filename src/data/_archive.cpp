@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +68,7 @@ void TArchive::Load() {
     Exists = true;
     const qint64 size = info.size();
     FileSize = (size >= 0 && size <= std::numeric_limits<int32_t>::max()) ? int32_t(size) : 0;
+    Stamp = TFileStamp::OfPath(FileName);
 
     // The release is the first key of "Versions" whose size matches; else the last key.
     const TIniFile versions(Settings.EditorFolder + "config/versions.ini");
@@ -96,6 +99,12 @@ void TArchive::Load() {
 void TArchive::LoadVersionConfig(const QString& path) {
     const TIniFile ini(path);
     const int32_t first = ini.ReadInteger("Basic", "First_Level_File_Index", 116);
+    // Level L is entry first + L: the number must be an entry number of the archive's table.
+    if (first < 0 || first > 65535)
+        throw EConvertError(QString("%1, section Basic, key First_Level_File_Index: %2 is not an "
+                                    "archive entry number (0 to 65535)")
+                                .arg(path)
+                                .arg(first));
 
     std::vector<TTilesetInfo> tilesets;
     for (const auto& [key, value] : ini.KeyValues("Tilesets")) {
@@ -217,9 +226,21 @@ void TArchive::ReadBytes(void* buffer, qint64 offset, qint64 count) {
     CloseFile(false);
 }
 
+void TArchive::CheckUnchangedOnDisk() {
+    const TFileStamp now = TFileStamp::OfPath(FileName);
+    if (!now.SameFile(Stamp))
+        throw EInOutError(QString("%1: QUORBEL.LBR changed on disk since it was read; reopen it. "
+                                  "Nothing was written.")
+                              .arg(FileName));
+}
+
 void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
     if (offset < 0 || count < 0)
         throw EInOutError(QString("%1: cannot write %2 bytes at offset %3").arg(FileName).arg(count).arg(offset));
+    if (count > 0) {
+        CheckUnchangedOnDisk();
+        Backups.BeforeFirstWrite(FileName);
+    }
     OpenFile(2, false);
     if (count > 0) {
         // Writes overwrite in place: the archive never grows.
@@ -230,13 +251,41 @@ void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
                      .arg(count)
                      .arg(offset)
                      .arg(size));
-        if (!File->seek(offset))
-            Fail(QString("cannot seek to offset %1: %2").arg(offset).arg(File->errorString()));
-        if (File->write(static_cast<const char*>(buffer), count) != count)
-            Fail(QString("could not write %1 bytes at offset %2: %3")
+        const int fd = File->handle();
+        // The bytes being replaced, so that a write that fails part-way can be taken back.
+        std::vector<uint8_t> old(static_cast<size_t>(count));
+        qint64 got = 0;
+        while (got < count) {
+            const ssize_t n = ::pread(fd, old.data() + got, size_t(count - got), off_t(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        if (got != count)
+            Fail(QString("could not read the %1 bytes at offset %2 before replacing them; nothing "
+                         "was written")
+                     .arg(count)
+                     .arg(offset));
+        const TInPlaceResult r =
+            WriteInPlace(fd, offset, static_cast<const uint8_t*>(buffer), old.data(), count);
+        if (!r.Ok) {
+            const QString backup = Backups.Made(FileName)
+                ? QString("The archive as it was before this session's first write is in %1.")
+                      .arg(TGameFileBackups::BackupPath(FileName))
+                : QString("No backup copy of it was made in this session.");
+            if (r.Restored)
+                Fail(QString("could not write %1 bytes at offset %2 (%3). The old bytes were put "
+                             "back: the archive is as it was. %4")
+                         .arg(count)
+                         .arg(offset)
+                         .arg(r.Error, backup));
+            Fail(QString("could not write %1 bytes at offset %2 (%3), and the old bytes could not "
+                         "be put back (%4): the archive is damaged from offset %2 on. %5")
                      .arg(count)
                      .arg(offset)
-                     .arg(File->errorString()));
+                     .arg(r.Error, r.RestoreError, backup));
+        }
+        Stamp = TFileStamp::OfHandle(fd);
     }
     CloseFile(false);
 }
@@ -283,16 +332,22 @@ int TArchive::FindLevelByTileset(int tileset) const {
     return -1;
 }
 
+QStringList TArchive::GameFiles() const {
+    QStringList files;
+    if (!FileName.isEmpty()) files << FileName << TGameFileBackups::BackupPath(FileName);
+    const QString dataDat = FindFileNoCase(Settings.GameFolder, QStringLiteral("DATA.DAT"));
+    files << dataDat << TGameFileBackups::BackupPath(dataDat);
+    return files;
+}
+
+void TArchive::RefuseOutputOverGameFiles(const QString& output, const QString& what) const {
+    RefuseOutputOver(output, GameFiles(), what);
+}
+
 void TArchive::ReadPaletteInto(int entry, std::array<QRgb, 256>& palette) {
+    // The palette is read from the start of its entry on, 768 bytes whatever the slot's size:
+    // a shorter slot goes on into the bytes that follow it. Only the file's end stops the read.
     const uint32_t start = EntryOffset(entry);
-    // A slot that is shorter than a palette is a truncated palette. (A table whose next
-    // entry lies before this one gives no slot size; the read itself then decides.)
-    const uint32_t next = entry + 1 < EntryCount ? Entries[entry + 1].Offset : uint32_t(FileSize);
-    if (next >= start && next - start < uint32_t(PaletteSize))
-        Fail(QString("the palette in entry %1 is truncated: %2 bytes, %3 needed")
-                 .arg(entry)
-                 .arg(next - start)
-                 .arg(PaletteSize));
     uint8_t raw[PaletteSize];
     ReadBytes(raw, start, PaletteSize);
     for (int i = 0; i < 256; ++i) palette[i] = qRgb(raw[3 * i], raw[3 * i + 1], raw[3 * i + 2]);

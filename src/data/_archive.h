@@ -5,6 +5,7 @@
 #include <QString>
 #include <QRgb>
 #include <QtGlobal>
+#include "_gamefiles.h"
 #include "_types.h"
 #include <array>
 #include <bitset>
@@ -56,18 +57,31 @@ public:
     int32_t LevelCount = 0;
     std::vector<TLevelInfo> Levels;
 
+    // The copies of QUORBEL.LBR and DATA.DAT made before this run's first write into them.
+    TGameFileBackups Backups;
+
     void Load();
     void LoadVersionConfig(const QString& path);
     void ReadEntryTable();
     void OpenFile(int mode, bool hold);
     void CloseFile(bool force);
     void ReadBytes(void* buffer, qint64 offset, qint64 count);
+    // Overwrites the bytes in place, safely: the file must still be the one that Load read (or
+    // that this run wrote last), else nothing is written; the first write of the run leaves a
+    // backup copy beside the archive; the new bytes go in one write followed by a sync; and when
+    // that fails part-way the old bytes are written back. Every failure throws EInOutError
+    // saying what failed and naming the backup.
     void WriteBytes(const void* buffer, qint64 offset, qint64 count);
     // Offset of entry i, and of entry i + 1 (the end of entry i's slot; the file's end for the
     // last entry). Throw EInOutError for an entry that does not exist or lies past the file.
     uint32_t EntryOffset(int i) const;
     uint32_t EntryEnd(int i) const;
     int FindLevelByTileset(int tileset) const;
+    // The game's files that no other output may be written over: the archive, DATA.DAT and
+    // their backups.
+    QStringList GameFiles() const;
+    // Throws EInOutError when `output` is one of GameFiles(); `what` names the output.
+    void RefuseOutputOverGameFiles(const QString& output, const QString& what) const;
 
     void ReadPalette(int entry);
     // Fills `sheet` (RGB32) and the tileset's DecodedTileCount and MaskedTiles. Nothing changes
@@ -81,6 +95,9 @@ private:
     const TSettings& Settings;
     TPrompts& Prompts;
     std::unique_ptr<QFile> File;
+    TFileStamp Stamp;   // the archive as read by Load or as written last by this run
+
+    void CheckUnchangedOnDisk();
 
     void ReadPaletteInto(int entry, std::array<QRgb, 256>& palette);
     [[noreturn]] void Fail(const QString& what);   // closes the file, throws EInOutError

@@ -14,7 +14,16 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool IsBlank(const QString& raw) { return raw.trimmed().isEmpty(); }
+bool IsBlank(const QByteArray& raw) { return raw.trimmed().isEmpty(); }
+
+// A line's text: UTF-8, or Latin-1 for a line that is not valid UTF-8 (an old single-byte code
+// page), so that every byte still stands for one character.
+QString DecodeLine(const QByteArray& raw) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(raw);
+    if (utf8.hasError()) text = QString::fromLatin1(raw);
+    return text;
+}
 
 }  // namespace
 
@@ -26,7 +35,6 @@ void TIniFile::Load(const QString& path) {
     Preamble.clear();
     CrLf = false;
     Utf8Bom = false;
-    Latin1 = false;
 
     QFile file(path);
     if (!file.exists()) return;
@@ -41,38 +49,47 @@ void TIniFile::Load(const QString& path) {
         Utf8Bom = true;
         bytes.remove(0, 3);
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        // Not UTF-8: an old DOS/Windows file in a single-byte code page; keep its bytes.
-        Latin1 = true;
-        text = QString::fromLatin1(bytes);
-    }
-
-    const int firstNewline = text.indexOf('\n');
-    CrLf = firstNewline > 0 && text.at(firstNewline - 1) == '\r';
-
-    QStringList lines = text.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();   // final line end
 
     TSection* current = nullptr;
-    for (QString raw : lines) {
-        if (raw.endsWith('\r')) raw.chop(1);
-        const QString t = raw.trimmed();
+    qsizetype pos = 0;
+    bool first = true;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        QByteArray eol;
+        QByteArray raw;
+        if (end < 0) {
+            raw = bytes.mid(pos);
+            pos = bytes.size();
+        } else {
+            raw = bytes.mid(pos, end - pos);
+            eol = "\n";
+            pos = end + 1;
+            if (raw.endsWith('\r')) {
+                raw.chop(1);
+                eol = "\r\n";
+            }
+        }
+        if (first) CrLf = eol == "\r\n";
+        first = false;
+
+        const QString text = DecodeLine(raw);
+        const QString t = text.trimmed();
         if (t.startsWith('[') && t.contains(']')) {
             TSection s;
             s.Name = t.mid(1, t.indexOf(']') - 1).trimmed();
             s.HeaderRaw = raw;
+            s.HeaderEol = eol;
             SectionList.push_back(std::move(s));
             current = &SectionList.back();
             continue;
         }
         TLine line;
         line.Raw = raw;
-        const int eq = raw.indexOf('=');
+        line.Eol = eol;
+        const qsizetype eq = text.indexOf('=');
         if (!t.isEmpty() && !t.startsWith(';') && !t.startsWith('#') && eq >= 0) {
-            line.Key = raw.left(eq).trimmed();
-            line.Value = raw.mid(eq + 1).trimmed();
+            line.Key = text.left(eq).trimmed();
+            line.Value = text.mid(eq + 1).trimmed();
         }
         if (current)
             current->Lines.push_back(std::move(line));
@@ -82,21 +99,26 @@ void TIniFile::Load(const QString& path) {
 }
 
 QByteArray TIniFile::ToBytes() const {
-    const QString eol = CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString text;
-    auto put = [&](const TLine& l) {
-        text += l.Written ? l.Key + '=' + l.Value : l.Raw;
-        text += eol;
-    };
-    for (const TLine& l : Preamble) put(l);
-    for (const TSection& s : SectionList) {
-        text += s.Added ? '[' + s.Name + ']' : s.HeaderRaw;
-        text += eol;
-        for (const TLine& l : s.Lines) put(l);
-    }
     QByteArray out;
     if (Utf8Bom) out += "\xEF\xBB\xBF";
-    out += Latin1 ? text.toLatin1() : text.toUtf8();
+    // A last line read without a line end gets one when something follows it.
+    bool open = false;
+    auto put = [&](const QByteArray& bytes, const QByteArray& eol) {
+        if (open) out += NewLineEnd();
+        out += bytes;
+        out += eol;
+        open = eol.isEmpty();
+    };
+    for (const TLine& l : Preamble)
+        put(l.Written ? (l.Key + '=' + l.Value).toUtf8() : l.Raw, l.Eol);
+    for (const TSection& s : SectionList) {
+        if (s.Added)
+            put(('[' + s.Name + ']').toUtf8(), NewLineEnd());
+        else
+            put(s.HeaderRaw, s.HeaderEol);
+        for (const TLine& l : s.Lines)
+            put(l.Written ? (l.Key + '=' + l.Value).toUtf8() : l.Raw, l.Eol);
+    }
     return out;
 }
 
@@ -182,7 +204,11 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         if (!SectionList.empty() || !Preamble.empty()) {
             std::vector<TLine>& last = SectionList.empty() ? Preamble : SectionList.back().Lines;
             const bool endsBlank = !last.empty() && !last.back().Written && IsBlank(last.back().Raw);
-            if (!endsBlank) last.push_back(TLine());
+            if (!endsBlank) {
+                TLine blank;
+                blank.Eol = NewLineEnd();
+                last.push_back(std::move(blank));
+            }
         }
         TSection added;
         added.Name = section;
@@ -192,6 +218,8 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     }
     for (TLine& l : s->Lines) {
         if (!l.Key.isEmpty() && SameName(l.Key, key)) {
+            // An unchanged value keeps its line as it was read, bytes and spacing.
+            if (l.Value == value) return;
             l.Value = value;
             l.Written = true;
             return;
@@ -206,6 +234,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     TLine line;
     line.Key = key;
     line.Value = value;
+    line.Eol = NewLineEnd();
     line.Written = true;
     s->Lines.insert(s->Lines.begin() + pos, std::move(line));
 }

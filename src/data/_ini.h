@@ -45,24 +45,30 @@ public:
     QByteArray ToBytes() const;
 
 private:
+    // Every line keeps its bytes as read: a line the editor does not write goes back to the file
+    // exactly as it was, whatever its encoding or line end. Lines are read as UTF-8, a line that
+    // is not valid UTF-8 as Latin-1 (so that its text can still be matched); lines the editor
+    // writes are UTF-8.
     struct TLine {
-        QString Key;     // empty for a comment or blank line kept verbatim
+        QString Key;        // empty for a comment or blank line kept verbatim
         QString Value;
-        QString Raw;     // the line as read
-        bool Written = false;   // the editor set the value: written as Key=Value
+        QByteArray Raw;     // the line's bytes as read, without its line end
+        QByteArray Eol;     // its line end as read; empty for a last line without one
+        bool Written = false;   // the editor changed the value: written as Key=Value
     };
     struct TSection {
         QString Name;
-        QString HeaderRaw;   // the header line as read
-        bool Added = false;  // a section the editor added
+        QByteArray HeaderRaw;   // the header line as read
+        QByteArray HeaderEol;
+        bool Added = false;     // a section the editor added
         std::vector<TLine> Lines;
     };
     std::vector<TSection> SectionList;
     std::vector<TLine> Preamble;   // lines before the first section header
-    bool CrLf = false;             // the file used DOS line ends
+    bool CrLf = false;             // the file's first line ended in CR LF: new lines do too
     bool Utf8Bom = false;
-    bool Latin1 = false;           // the file was not valid UTF-8: written back the same way
 
+    QByteArray NewLineEnd() const { return CrLf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n"); }
     const TSection* FindSection(const QString& section) const;
     TSection* FindSection(const QString& section);
 };

@@ -7,8 +7,9 @@
 #include <vector>
 
 enum class TPromptIcon { None, Information, Warning, Error, Question };
-enum class TPromptButtons { Ok, YesNo };
-enum class TPromptAnswer { Ok, Yes, No, Cancel };
+// SaveDiscardCancel: the question before unsaved changes would be lost; Save is the first button.
+enum class TPromptButtons { Ok, YesNo, SaveDiscardCancel };
+enum class TPromptAnswer { Ok, Yes, No, Cancel, Save, Discard };
 
 class TPrompts {
 public:
@@ -54,7 +55,12 @@ public:
             Answers.pop_front();
             return a;
         }
-        return buttons == TPromptButtons::YesNo ? TPromptAnswer::Yes : TPromptAnswer::Ok;
+        switch (buttons) {
+        case TPromptButtons::YesNo: return TPromptAnswer::Yes;
+        case TPromptButtons::SaveDiscardCancel: return TPromptAnswer::Save;
+        case TPromptButtons::Ok: break;
+        }
+        return TPromptAnswer::Ok;
     }
     QString OpenFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
                            const QString& initialDir) override {

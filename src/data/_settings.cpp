@@ -14,6 +14,20 @@ const char* const Gui = "GUI";
 // The dialogs' key prefixes, by TSettingsDialog.
 const char* const DialogKeys[3] = {"BlockPresetDialog", "SetDialog", "LevelPropertiesDialog"};
 
+// Window bounds: a number outside what a screen coordinate can be counts as unreadable (the
+// key's default), so that no later arithmetic on it can overflow.
+constexpr int MaxCoordinate = 32767;
+
+int ReadPosition(const TIniFile& ini, const QString& key, int def) {
+    const int v = ini.ReadInteger(Gui, key, def);
+    return v >= -MaxCoordinate - 1 && v <= MaxCoordinate ? v : def;
+}
+
+int ReadExtent(const TIniFile& ini, const QString& key, int def) {
+    const int v = ini.ReadInteger(Gui, key, def);
+    return v >= 0 && v <= MaxCoordinate ? v : def;
+}
+
 }  // namespace
 
 QString DefaultDosboxPath(const QString& editorFolder) {
@@ -50,13 +64,13 @@ void TSettings::Load(TSettingsWindows* windows) {
         // Each bound is applied right after it is read; the next key's default is then the
         // window's value as it stands.
         windows->SetMainWindowLeft(
-            ini.ReadInteger(Gui, "MainWindow.Left", windows->MainWindowBounds().left()));
+            ReadPosition(ini, "MainWindow.Left", windows->MainWindowBounds().left()));
         windows->SetMainWindowTop(
-            ini.ReadInteger(Gui, "MainWindow.Top", windows->MainWindowBounds().top()));
+            ReadPosition(ini, "MainWindow.Top", windows->MainWindowBounds().top()));
         windows->SetMainWindowWidth(
-            ini.ReadInteger(Gui, "MainWindow.Width", windows->MainWindowBounds().width()));
+            ReadExtent(ini, "MainWindow.Width", windows->MainWindowBounds().width()));
         windows->SetMainWindowHeight(
-            ini.ReadInteger(Gui, "MainWindow.Height", windows->MainWindowBounds().height()));
+            ReadExtent(ini, "MainWindow.Height", windows->MainWindowBounds().height()));
         windows->SetAllLayersChecked(
             ini.ReadBool(Gui, "MainWindow.cbAllLayers.Checked", windows->AllLayersChecked()));
         windows->SetUsePredefinedTilesChecked(ini.ReadBool(
@@ -68,10 +82,8 @@ void TSettings::LoadDialogPositions(TSettingsWindows* windows) {
     if (PreserveGUISettings && windows && Reader) {
         for (int d : {int(sdBlockPreset), int(sdSet), int(sdLevelProperties)}) {
             const QString key = DialogKeys[d];
-            windows->SetDialogLeft(
-                d, Reader->ReadInteger(Gui, key + ".Left", windows->DialogPosition(d).x()));
-            windows->SetDialogTop(
-                d, Reader->ReadInteger(Gui, key + ".Top", windows->DialogPosition(d).y()));
+            windows->SetDialogLeft(d, ReadPosition(*Reader, key + ".Left", windows->DialogPosition(d).x()));
+            windows->SetDialogTop(d, ReadPosition(*Reader, key + ".Top", windows->DialogPosition(d).y()));
         }
     }
     Reader.reset();

@@ -38,6 +38,21 @@ void CheckBlockCounts(const uint8_t* blockBytes, const QString& where) {
     check(b.LockCount, 15, "locks");
 }
 
+// Where the first `count` transformation blocks end, stepping from block to block as the game
+// does (a 14-byte header, then DataSize bytes rounded down to whole words); -1 when they run past
+// `size`. `at(o)` gives byte o of the data.
+template <class TByteAt>
+qint64 CountedBlocksEnd(TByteAt at, qint64 size, int count) {
+    qint64 offset = 0;
+    for (int i = 0; i < count; ++i) {
+        if (offset + qint64(sizeof(TTransBlock)) > size) return -1;
+        const uint16_t dataSize = uint16_t(at(offset + 8) | (at(offset + 9) << 8));
+        offset += qint64(sizeof(TTransBlock)) + 2 * (dataSize / 2);
+        if (offset > size) return -1;
+    }
+    return offset;
+}
+
 }  // namespace
 
 TMap::TMap(TArchive& archive, TTileset& tileset) : Archive(archive), Tileset(tileset) {}
@@ -55,8 +70,10 @@ TMap::TLevelSlot TMap::LevelSlot(int level) const {
 }
 
 // Reads the record of level `level` into RecordBuffer (size, planes, block, then up to 512 bytes
-// of transformation block data) and checks it. Nothing of the model changes here.
-int TMap::ReadArchiveRecord(int level) {
+// of transformation block data) and checks it; counted blocks that run past those 512 bytes go
+// whole into `tail`. Nothing of the model changes here.
+int TMap::ReadArchiveRecord(int level, std::vector<uint8_t>& tail) {
+    tail.clear();
     const auto [entry, start, end] = LevelSlot(level);
     const QString where = QString("%1, level %2 (entry %3 at offset %4)")
                               .arg(Archive.FileName).arg(level).arg(entry).arg(start);
@@ -84,19 +101,32 @@ int TMap::ReadArchiveRecord(int level) {
     out += cells;
     Archive.ReadBytes(out, p, LevelBlockSize);
     CheckBlockCounts(out, where);
+    const int count = GetU16(out + offsetof(TLevelBlock, TransBlockCount));
     p += LevelBlockSize;
     out += LevelBlockSize;
     // Bytes behind a record that shrank are counted as transformation block data; the model
     // keeps at most 512 of them.
-    const int transSize = int(std::min<qint64>(end - p, TransBlockCapacity));
+    const qint64 available = end - p;
+    const int transSize = int(std::min<qint64>(available, TransBlockCapacity));
     if (transSize > 0) Archive.ReadBytes(out, p, transSize);
+    if (available > TransBlockCapacity &&
+        CountedBlocksEnd([&](qint64 o) { return o < transSize ? out[o] : 0; }, transSize, count) < 0) {
+        // The counted blocks run past the 512 bytes: the rest of the slot is read, and the
+        // counted blocks are kept whole (all of the slot when they run past its end, since then
+        // nothing tells where they end).
+        std::vector<uint8_t> rest(static_cast<size_t>(available));
+        Archive.ReadBytes(rest.data(), p, available);
+        const qint64 counted = CountedBlocksEnd([&](qint64 o) { return rest[size_t(o)]; }, available, count);
+        const qint64 keep = counted < 0 ? available : counted;
+        if (keep > TransBlockCapacity) tail.assign(rest.begin() + TransBlockCapacity, rest.begin() + keep);
+    }
     held.Close();
     return transSize;
 }
 
 // Takes over the record in RecordBuffer: size, planes, block and `transSize` bytes of
-// transformation block data (none for a .qbl, whose data stays as it was).
-void TMap::TakeRecord(int transSize) {
+// transformation block data with `tail` (none for a .qbl, whose data stays as it was).
+void TMap::TakeRecord(int transSize, std::vector<uint8_t>* tail) {
     const int height = GetU16(RecordBuffer);
     const int width = GetU16(RecordBuffer + 2);
     const int cells = width * height;
@@ -111,6 +141,10 @@ void TMap::TakeRecord(int transSize) {
     if (transSize >= 0) {
         std::memcpy(TransBlockData, fg + cells + LevelBlockSize, transSize);
         TransBlockDataSize = transSize;
+        if (tail)
+            TransBlockTail.swap(*tail);
+        else
+            TransBlockTail.clear();
     }
     Width = uint16_t(width);
     Height = uint16_t(height);
@@ -141,11 +175,35 @@ void TMap::FinishLoad(int levelIndex) {
     ResetUndo();
     UpdateStats();
     RefreshFlags = rfAll;
+    // A level replaced as a whole is a change, and the new level is as opened.
+    ++ChangeCount;
+    MarkSaved();
+}
+
+void TMap::SetViewListener(TMapViewListener* l) {
+    ViewListener = l;
+    if (!l) return;
+    UndoShown = UndoPos != UndoOldest;
+    RedoShown = UndoPos != UndoTop;
+    l->SetUndoEnabled(UndoShown);
+    l->SetRedoEnabled(RedoShown);
+    l->SetModified(Modified());
+}
+
+void TMap::NotifyModified() {
+    if (ViewListener) ViewListener->SetModified(Modified());
+}
+
+void TMap::MarkSaved() {
+    const bool was = Modified();
+    SavedChangeCount = ChangeCount;
+    if (was) NotifyModified();
 }
 
 void TMap::LoadFromArchive(int level) {
-    const int transSize = ReadArchiveRecord(level);
-    TakeRecord(transSize);
+    std::vector<uint8_t> tail;
+    const int transSize = ReadArchiveRecord(level, tail);
+    TakeRecord(transSize, &tail);
     FinishLoad(level);
 }
 
@@ -157,8 +215,9 @@ void TMap::SaveToArchive(int level) {
     // The record is written in place; it must not run into the next entry, and entries are
     // never grown or moved. Bytes behind the last counted block are what an earlier, longer
     // record left in the slot: when the whole data does not fit they are left out, so that
-    // the slot's slack can take a larger level. The counted blocks are never left out.
-    int trans = TransBlockDataSize;
+    // the slot's slack can take a larger level. The counted blocks are never left out, nor cut.
+    const int whole = TransBlockDataSize + int(TransBlockTail.size());
+    int trans = whole;
     if (start + base + trans > end) trans = TransBlockDataInUse();
     const int size = base + trans;
     if (start + size > end)
@@ -168,12 +227,24 @@ void TMap::SaveToArchive(int level) {
                     "written.")
                 .arg(Archive.FileName).arg(level).arg(Width).arg(Height).arg(size)
                 .arg(start + size - end).arg(entry).arg(start).arg(std::max<qint64>(end - start, 0)));
-    std::memcpy(RecordBuffer + base, TransBlockData, trans);
+    const int fromData = std::min(trans, TransBlockDataSize);
+    std::memcpy(RecordBuffer + base, TransBlockData, fromData);
+    // The whole record goes in one write; counted blocks past 512 bytes make it longer than the
+    // scratch buffer.
+    const uint8_t* record = RecordBuffer;
+    std::vector<uint8_t> longRecord;
+    if (trans > fromData) {
+        longRecord.reserve(size_t(size));
+        longRecord.assign(RecordBuffer, RecordBuffer + base + fromData);
+        longRecord.insert(longRecord.end(), TransBlockTail.begin(), TransBlockTail.begin() + (trans - fromData));
+        record = longRecord.data();
+    }
 
     TArchiveHold held(Archive, 2);
-    Archive.WriteBytes(RecordBuffer, start, size);
+    Archive.WriteBytes(record, start, size);
     held.Close();
     LevelIndex = level;
+    MarkSaved();
 }
 
 void TMap::NewLevel(int tileset, int width, int height) {
@@ -184,12 +255,15 @@ void TMap::NewLevel(int tileset, int width, int height) {
     if (templateLevel >= 0) {
         // The new level inherits what belongs to the tileset and the game from the first level
         // of that tileset.
-        TakeRecord(ReadArchiveRecord(templateLevel));
+        std::vector<uint8_t> tail;
+        const int transSize = ReadArchiveRecord(templateLevel, tail);
+        TakeRecord(transSize, &tail);
     } else {
         // No level uses this tileset: start from a clean level block.
         std::memset(&Block, 0, sizeof Block);
         std::memset(Block.HurtFlags, 1, sizeof Block.HurtFlags);
         TransBlockDataSize = 0;
+        TransBlockTail.clear();
     }
     Width = uint16_t(width);
     Height = uint16_t(height);
@@ -232,13 +306,14 @@ void TMap::ImportFile(const QString& fileName) {
     file.close();
 
     std::memcpy(RecordBuffer, header + 4, 4);
-    TakeRecord(-1);   // the transformation block data stays; the index is rebuilt against it
+    TakeRecord(-1, nullptr);   // the transformation block data stays; the index is rebuilt against it
     FinishLoad(-1);
     if (tileset < int(Archive.Tilesets.size()) && tileset != Tileset.Current) Tileset.Select(tileset);
 }
 
 void TMap::ExportFile(const QString& fileName) const {
     if (!Loaded) return;
+    Archive.RefuseOutputOverGameFiles(fileName, "a level file");
     std::memcpy(RecordBuffer, "QBL", 3);
     RecordBuffer[3] = uint8_t(Tileset.Current);
     const int size = QblHeaderSize + BuildRecord(RecordBuffer + QblHeaderSize);
@@ -272,9 +347,11 @@ void TMap::IndexTransBlocks() {
 }
 
 int TMap::TransBlockDataInUse() const {
-    // Where the counted blocks end is known only when all of them are indexed.
-    if (TransBlockIndexed < Block.TransBlockCount) return TransBlockDataSize;
-    if (TransBlockIndexed == 0) return 0;
-    const TTransBlock& last = TransBlock(TransBlockIndexed - 1);
-    return TransBlocks[TransBlockIndexed - 1] + int(sizeof(TTransBlock)) + 2 * (last.DataSize / 2);
+    const int whole = TransBlockDataSize + int(TransBlockTail.size());
+    const qint64 end = CountedBlocksEnd(
+        [&](qint64 o) {
+            return o < TransBlockDataSize ? TransBlockData[o] : TransBlockTail[size_t(o - TransBlockDataSize)];
+        },
+        whole, Block.TransBlockCount);
+    return end < 0 ? whole : int(end);
 }

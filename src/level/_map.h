@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TArchive;
 class TTileset;
@@ -230,6 +231,8 @@ public:
     virtual void SetUndoEnabled(bool enabled) = 0;
     virtual void SetRedoEnabled(bool enabled) = 0;
     virtual void ShowStats(const QString& panel5, const QString& panel6) = 0;
+    // The level now has unsaved changes (true) or is as last opened or saved (false).
+    virtual void SetModified(bool /*modified*/) {}
 };
 
 class TMap {
@@ -237,7 +240,9 @@ public:
     TMap(TArchive& archive, TTileset& tileset);
 
     void SetChangeListener(TMapChangeListener* l) { ChangeListener = l; }
-    void SetViewListener(TMapViewListener* l) { ViewListener = l; }
+    // The listener is told the present state of the Undo and Redo items and of the unsaved
+    // changes at once, and afterwards whenever one of them changes.
+    void SetViewListener(TMapViewListener* l);
 
     bool Loaded = false;
     int32_t LevelIndex = -1;
@@ -248,15 +253,26 @@ public:
     uint8_t RefreshFlags = 0;
     uint8_t TransBlockData[TransBlockCapacity] = {};
     int32_t TransBlockDataSize = 0;
+    // Counted transformation blocks that run past the 512 bytes kept in TransBlockData: their
+    // bytes from 512 on, read with the record and written back with it whole, so that a save
+    // never cuts a counted block. Empty unless TransBlockDataSize is 512.
+    std::vector<uint8_t> TransBlockTail;
     // Offsets into TransBlockData of the indexed blocks; TransBlockIndexed of them are valid.
     int32_t TransBlocks[MaxTransBlocks] = {};
     int32_t TransBlockIndexed = 0;
     TMapStats Stats = {};
     // Grows with every change of the level (tiles, level block fields, size); compared with its
     // value at the last open or save, it tells whether there are unsaved changes. Edits that write
-    // the level block directly call NoteChange.
+    // the level block directly call NoteChange. Undo and redo count as changes too, so a level
+    // undone back to its saved state still counts as changed.
     uint64_t ChangeCount = 0;
-    void NoteChange() { ++ChangeCount; }
+    uint64_t SavedChangeCount = 0;
+    void NoteChange() {
+        if (ChangeCount++ == SavedChangeCount) NotifyModified();
+    }
+    bool Modified() const { return Loaded && ChangeCount != SavedChangeCount; }
+    // The level is as it was opened or saved: called by load, new, import and a save.
+    void MarkSaved();
     TUndoRecord UndoRing[UndoCapacity] = {};
     uint32_t UndoOldest = 0;
     uint32_t UndoTop = 0;
@@ -288,9 +304,12 @@ public:
     // foreground tiles; every value from 500 up is treated as a background tile.
     int TileLayer(uint16_t value) const;
     // Bytes of the level's archive record with all of its transformation block data.
-    int RecordSize() const { return 4 + 3 * Width * Height + LevelBlockSize + TransBlockDataSize; }
-    // Bytes of TransBlockData that the counted blocks take; all of it when not every counted
-    // block is indexed (then nothing tells where the game's blocks end).
+    int RecordSize() const {
+        return 4 + 3 * Width * Height + LevelBlockSize + TransBlockDataSize + int(TransBlockTail.size());
+    }
+    // Bytes of the transformation block data (TransBlockData and TransBlockTail) that the counted
+    // blocks take, stepping from block to block as the game does; all of it when the counted
+    // blocks run past its end (then nothing tells where the game's blocks end).
     int TransBlockDataInUse() const;
 
     // Records. They throw EInOutError (EConvertError for a bad size given to NewLevel); a failed
@@ -356,10 +375,26 @@ private:
         qint64 End;
     };
     TLevelSlot LevelSlot(int level) const;
-    int ReadArchiveRecord(int level);   // into RecordBuffer; returns the trans data size
-    void TakeRecord(int transSize);     // RecordBuffer -> the level (cannot fail)
+    // Into RecordBuffer (and `tail`, the counted block bytes past 512); returns the size of the
+    // transformation block data kept in the buffer.
+    int ReadArchiveRecord(int level, std::vector<uint8_t>& tail);
+    // RecordBuffer -> the level (cannot fail); `transSize` < 0 keeps the transformation block
+    // data as it is, else it and `tail` replace it.
+    void TakeRecord(int transSize, std::vector<uint8_t>* tail);
     int BuildRecord(uint8_t* out) const;
     bool FillVisit(int x, int y, uint16_t target);
     void FinishLoad(int levelIndex);
     void NotifyUndoState(bool canUndo, bool canRedo);
+    void NotifyModified();
+    // The ring is full (the write position `frontier` came round to UndoOldest): the oldest
+    // step is dropped whole.
+    void DropOldestStep(uint32_t frontier);
+    // What the view listener was told last.
+    bool UndoShown = false;
+    bool RedoShown = false;
 };
+
+// The clipboard item "QuorbelEditorBlock": exactly the 143,624 bytes of a TMapBlock. Returns
+// false (and leaves `block` as it was) for an item of another size or whose width or height
+// exceed the largest level (264 x 136).
+bool ReadClipboardBlock(const void* data, size_t size, TMapBlock& block);

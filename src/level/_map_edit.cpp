@@ -25,10 +25,11 @@ void TMap::SetCell(int x, int y, TMapCell value) {
     r.GroupStart = NewStep ? 1 : 0;
     NewStep = false;
     UndoPos = (UndoPos + 1) % UndoCapacity;
-    if (UndoPos == UndoOldest) UndoOldest = (UndoOldest + 1) % UndoCapacity;   // ring full
+    if (UndoPos == UndoOldest) DropOldestStep(UndoPos);   // ring full
     UndoTop = UndoPos;
     NotifyUndoState(true, false);
     Cells[CellIndex(x, y)] = value;
+    NoteChange();
     if (ChangeListener) ChangeListener->InvalidateTile(uint16_t(x), uint16_t(y));
 }
 
@@ -141,6 +142,7 @@ int TMap::AddObjectCopy(int source, uint16_t px, uint16_t py) {
         Block.Objects[slot] = Block.Objects[source];
         Block.Objects[slot].X = px;
         Block.Objects[slot].Y = py;
+        NoteChange();
         UpdateStats();
         return slot;
     }
@@ -151,6 +153,7 @@ void TMap::ClearObject(int slot) {
     if (slot < 0 || slot >= 150) return;
     std::memset(&Block.Objects[slot], 0, sizeof(TMapObject));
     Block.Objects[slot].ObjType = 65535;
+    NoteChange();
     UpdateStats();
 }
 
@@ -256,9 +259,9 @@ void TMap::TraceWindowEdge(int x, int y) {
         r.X = uint16_t(px);
         r.Y = uint16_t(py);
         r.Cell = MakeCell(Tileset.WindowEdgeTiles[piece], CellForeground(Cells[CellIndex(px, py)]));
-        r.GroupStart = 0;
+        r.GroupStart = records == 0 ? 1 : 0;   // the walk's first record starts its step
         UndoTop = (UndoTop + 1) % UndoCapacity;
-        if (UndoTop == UndoOldest) UndoOldest = (UndoOldest + 1) % UndoCapacity;
+        if (UndoTop == UndoOldest) DropOldestStep(UndoTop);
         ++records;
         px += dx;
         py += dy;
@@ -279,6 +282,7 @@ void TMap::Resize(int width, int height) {
     Width = uint16_t(width);
     Height = uint16_t(height);
     ResetUndo();
+    NoteChange();
     UpdateStats();
 }
 
@@ -328,6 +332,16 @@ void TMap::Shift(int direction, int count) {
         o.Y = uint16_t(std::clamp<int64_t>(o.Y + dy, 0, maxY));
     }
     ResetUndo();
+    NoteChange();
     UpdateStats();
     RefreshFlags = rfAll;
+}
+
+bool ReadClipboardBlock(const void* data, size_t size, TMapBlock& block) {
+    if (!data || size != sizeof(TMapBlock)) return false;
+    uint16_t header[2];
+    std::memcpy(header, data, sizeof header);
+    if (header[0] > MaxMapWidth || header[1] > MaxMapHeight) return false;
+    std::memcpy(&block, data, sizeof(TMapBlock));
+    return true;
 }

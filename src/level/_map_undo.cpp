@@ -13,10 +13,28 @@ void SwapWithCell(TUndoRecord& r, TMapCell* cells) {
 
 }  // namespace
 
+// The menu items hear only of changes of their state, so that a step of many records tells them
+// once.
 void TMap::NotifyUndoState(bool canUndo, bool canRedo) {
     if (!ViewListener) return;
-    ViewListener->SetUndoEnabled(canUndo);
-    ViewListener->SetRedoEnabled(canRedo);
+    if (canUndo != UndoShown) {
+        UndoShown = canUndo;
+        ViewListener->SetUndoEnabled(canUndo);
+    }
+    if (canRedo != RedoShown) {
+        RedoShown = canRedo;
+        ViewListener->SetRedoEnabled(canRedo);
+    }
+}
+
+void TMap::DropOldestStep(uint32_t frontier) {
+    const uint32_t oldest = UndoOldest;
+    do {
+        UndoOldest = (UndoOldest + 1) % UndoCapacity;
+    } while (UndoOldest != frontier && !UndoRing[UndoOldest].GroupStart);
+    // Only when the step being written is itself the oldest, and fills the whole ring, is it cut:
+    // then its oldest record goes.
+    if (UndoOldest == frontier) UndoOldest = (oldest + 1) % UndoCapacity;
 }
 
 void TMap::Undo() {
@@ -28,6 +46,7 @@ void TMap::Undo() {
         if (ChangeListener) ChangeListener->InvalidateTile(r.X, r.Y);
     } while (UndoRing[UndoPos].GroupStart == 0 && UndoPos != UndoOldest);
     NotifyUndoState(UndoPos != UndoOldest, true);
+    NoteChange();
     UpdateStats();
 }
 
@@ -40,6 +59,7 @@ void TMap::Redo() {
         UndoPos = (UndoPos + 1) % UndoCapacity;
     } while (UndoPos != UndoTop && UndoRing[UndoPos].GroupStart == 0);
     NotifyUndoState(true, UndoPos != UndoTop);
+    NoteChange();
     UpdateStats();
 }
 

@@ -690,7 +690,13 @@ void TMainWindow::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (Map.Loaded && Settings.AlwaysAskOnQuit) {
+    if (Map.Modified()) {
+        // The question about the unsaved changes answers the quit question as well.
+        if (!MaySaveOrDiscard()) {
+            e->ignore();
+            return;
+        }
+    } else if (Map.Loaded && Settings.AlwaysAskOnQuit) {
         if (Prompts.MessageBox(ApplicationTitle, QuitQuestion,
                                TPromptIcon::Question, TPromptButtons::YesNo) != TPromptAnswer::Yes) {
             e->ignore();
@@ -715,7 +721,9 @@ void TMainWindow::closeEvent(QCloseEvent* e) {
 }
 
 void TMainWindow::Exit1Click() {
-    // Ends the program at once: nothing is asked and nothing is written.
+    // Ends the program at once, writing neither settings nor presets; only unsaved changes of the
+    // level are asked about.
+    if (!MaySaveOrDiscard()) return;
     ResizeDetached = true;
     Exiting = true;
     close();
@@ -886,6 +894,25 @@ void TMainWindow::AfterTilesetChange() {
     if (TilePropertiesDialog) TilePropertiesDialog->DrawTileSheet();
     BrushChanged();
 }
+
+bool TMainWindow::MaySaveOrDiscard() {
+    if (!Map.Modified()) return true;
+    const QString name = LevelName.isEmpty() ? QString(Untitled) : LevelName;
+    switch (Prompts.MessageBox(ApplicationTitle, SaveChangesQuestion(name), TPromptIcon::Question,
+                               TPromptButtons::SaveDiscardCancel)) {
+    case TPromptAnswer::Save:
+        // "Save map"; a save that fails (reported here), is refused or is cancelled leaves the
+        // changes unsaved, and the action that asked does not go on.
+        Guard([this] { Savemap1Click(); });
+        return !Map.Modified();
+    case TPromptAnswer::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainWindow::SetModified(bool modified) { setWindowModified(modified); }
 
 void TMainWindow::SetUndoEnabled(bool enabled) { Undo1->setEnabled(enabled); }
 void TMainWindow::SetRedoEnabled(bool enabled) { Redo1->setEnabled(enabled); }

@@ -381,6 +381,10 @@ public:
     void Mouseactions1Click();
     void About1Click();
     void OpenDroppedFiles(const QStringList& files);
+    // Before an action replaces the level or ends the program: with unsaved changes, asks
+    // "Save changes to <level>?" (Save / Discard / Cancel). True when the action may go on:
+    // nothing was unsaved, the user chose Discard, or Save saved the level.
+    bool MaySaveOrDiscard();
 
     // ---- View (main_view.cpp)
     int ClientWidth() const;
@@ -525,6 +529,7 @@ public:
     void SetUndoEnabled(bool enabled) override;
     void SetRedoEnabled(bool enabled) override;
     void ShowStats(const QString& panel5, const QString& panel6) override;
+    void SetModified(bool modified) override;
 
     // ---- TPageHost (main_pages.cpp)
     bool& PageUpdating() override { return Updating; }
@@ -557,6 +562,7 @@ private:
     int DrawnCursorRows = 0;
     bool ResizeDetached = false;
     bool Exiting = false;
+    QString LevelName;   // the name SetTitle shows
     bool FirstMapPaintSeen = false;
     int WheelRemainder = 0;
 

@@ -24,10 +24,13 @@ void TMainWindow::SetTitle(const QString& name) {
     QString caption = Caption;
     QString dialogCaption = TLevelPropertiesDialog::Caption;
     if (!name.isEmpty()) {
-        caption += " - " + name;
+        // "[*]" shows "*" while the level has unsaved changes, and nothing otherwise.
+        caption += " - " + name + "[*]";
         dialogCaption += " - " + name;
     }
+    LevelName = name;
     setWindowTitle(caption);
+    setWindowModified(!name.isEmpty() && Map.Modified());
     LevelPropertiesDialog->setWindowTitle(dialogCaption);
 }
 
@@ -72,7 +75,10 @@ void TMainWindow::Newmap1Click() {
     if (!SetDialog->ShowMode(TSetDialog::smNewMapSize)) return;
     const int tileset = SetDialog->SelectedTileset();
     if (tileset < 0) return;
-    Map.NewLevel(tileset, SetDialog->SetMapSize_Width->value(), SetDialog->SetMapSize_Height->value());
+    const int width = SetDialog->SetMapSize_Width->value();
+    const int height = SetDialog->SetMapSize_Height->value();
+    if (!MaySaveOrDiscard()) return;
+    Map.NewLevel(tileset, width, height);
     SelectThenFinish([&] { Tileset.Select(tileset); },
                      [&] {
                          StatusBar->SetText(3, SizeText(Map));
@@ -85,11 +91,11 @@ void TMainWindow::Newmap1Click() {
 void TMainWindow::Openmap1Click() {
     if (!SetDialog->ShowMode(TSetDialog::smSelectLevel)) return;
     const int level = SetDialog->SelectedLevel();
-    if (level >= 0) OpenLevel(level);
+    if (level >= 0 && MaySaveOrDiscard()) OpenLevel(level);
 }
 
 void TMainWindow::Reopenmap1Click() {
-    if (Map.Loaded && Map.LevelIndex != -1) OpenLevel(Map.LevelIndex);
+    if (Map.Loaded && Map.LevelIndex != -1 && MaySaveOrDiscard()) OpenLevel(Map.LevelIndex);
 }
 
 void TMainWindow::OpenLevel(int level) {
@@ -135,6 +141,7 @@ void TMainWindow::ImportLevelFile(const QString& fileName) {
         Prompts.MessageBox(LoadMapErrorTitle, InvalidFileType, TPromptIcon::Error, TPromptButtons::Ok);
         return;
     }
+    if (!MaySaveOrDiscard()) return;
     try {
         Map.ImportFile(fileName);
     } catch (...) {
@@ -208,6 +215,8 @@ void TMainWindow::ExportLevelFile(const QString& fileName) {
     if (!Map.Loaded) return;
     Map.ExportFile(fileName);
     if (Map.LevelIndex == -1) {
+        // A level without archive slot now lives in that file: it is saved.
+        Map.MarkSaved();
         StatusBar->SetText(4, fileName);
         SetTitle(QFileInfo(fileName).fileName());
     }
@@ -218,6 +227,7 @@ void TMainWindow::Savemapimage1Click() {
     const QString file = Prompts.SaveFileDialog(MapImageDialogTitle, MapImageFilter, MapImageExt,
                                                 Settings.GameFolder);
     if (file.isEmpty()) return;
+    Archive.RefuseOutputOverGameFiles(file, "a picture");
     // The same drawing as the view, whole, with the buttons' render settings; drawn and written
     // in bands so that the largest level does not need its whole picture in memory. A name
     // ending in ".png" gives a PNG file, any other a BMP file.
@@ -347,7 +357,7 @@ bool TMainWindow::CheckTestLaunch() {
 
 void TMainWindow::LaunchTest() {
     SaveLevel(Map.LevelIndex);
-    WriteTestSave(FindDataDat(Settings.GameFolder), Map, Settings.TestMapDifficulty);
+    WriteTestSave(FindDataDat(Settings.GameFolder), Map, Settings.TestMapDifficulty, Archive.Backups);
     // DOSBox gets the game program as its first argument and the user's further parameters
     // split as a shell would, but no shell runs: nothing in them can start anything else.
     QStringList arguments{Settings.GameExecutable};

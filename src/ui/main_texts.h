@@ -36,6 +36,9 @@ inline constexpr const char* BlockClipboardFormat = "QuorbelEditorBlock";
 // Closing
 inline constexpr const char* QuitQuestion = "Do you really want to quit?";
 
+// Unsaved changes: asked before New, Open, Reopen, Import, a dropped file, closing and Exit.
+inline QString SaveChangesQuestion(const QString& level) { return "Save changes to " + level + "?"; }
+
 // Help
 inline constexpr const char* KeyShortcutsTitle = "Key Shortcuts";
 inline constexpr const char* MouseActionsTitle = "Mouse Actions";

@@ -48,6 +48,16 @@ TPromptAnswer TQtPrompts::MessageBox(const QString& title, const QString& text, 
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     FitBoxToTitle(box);
+    if (buttons == TPromptButtons::SaveDiscardCancel) {
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save: return TPromptAnswer::Save;
+        case QMessageBox::Discard: return TPromptAnswer::Discard;
+        default: return TPromptAnswer::Cancel;
+        }
+    }
     if (buttons == TPromptButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

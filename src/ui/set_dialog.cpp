@@ -55,8 +55,31 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int
     return label;
 }
 
+// A spin edit in which a typed number above the largest value stops at the largest value:
+// typing 300 into the width gives 264, never 30 with the last digit refused.
+class TLimitedSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override {
+        const QValidator::State state = QSpinBox::validate(input, pos);
+        if (state != QValidator::Invalid) return state;
+        const QString digits = input.trimmed();
+        if (digits.isEmpty() ||
+            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
+            return state;
+        bool ok = false;
+        const qlonglong v = digits.toLongLong(&ok);
+        if (ok && v <= maximum()) return state;
+        input = QString::number(maximum());
+        pos = int(input.size());
+        return QValidator::Acceptable;
+    }
+};
+
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int min, int max, int value, int x, int y) {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new TLimitedSpinBox(parent);
     spin->setObjectName(name);
     spin->setRange(min, max);
     spin->setValue(value);

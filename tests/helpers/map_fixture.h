@@ -17,11 +17,23 @@ class TRecordingView : public TMapViewListener {
 public:
     bool UndoEnabled = false;
     bool RedoEnabled = false;
+    bool Modified = false;
     QString Panel5, Panel6;
     int StatsShown = 0;
+    int UndoNotices = 0, RedoNotices = 0, ModifiedNotices = 0;
 
-    void SetUndoEnabled(bool e) override { UndoEnabled = e; }
-    void SetRedoEnabled(bool e) override { RedoEnabled = e; }
+    void SetUndoEnabled(bool e) override {
+        UndoEnabled = e;
+        ++UndoNotices;
+    }
+    void SetRedoEnabled(bool e) override {
+        RedoEnabled = e;
+        ++RedoNotices;
+    }
+    void SetModified(bool m) override {
+        Modified = m;
+        ++ModifiedNotices;
+    }
     void ShowStats(const QString& p5, const QString& p6) override {
         Panel5 = p5;
         Panel6 = p6;

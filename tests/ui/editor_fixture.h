@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 class TEditorFixture {
@@ -43,12 +44,19 @@ public:
         QApplication::processEvents();
     }
     ~TEditorFixture() {
-        // Leave without the close handler: tests that close call it themselves.
+        // Leave without the close handler and without the unsaved-changes question: tests that
+        // close or exit with changes call those themselves.
+        Engine->Map.MarkSaved();
         Window->Exit1Click();
     }
 
     TMainWindow& W() { return *Window; }
     TMap& Map() { return Engine->Map; }
+    // The caption as the window shows it: "[*]" of the title resolved ("*" while the level has
+    // unsaved changes, nothing otherwise).
+    QString ShownTitle() const {
+        return Window->windowHandle() ? Window->windowHandle()->title() : Window->windowTitle();
+    }
 
     // Answers the next uses of the selection dialog: each function gets the dialog after it was
     // prepared and returns OK (true) or Cancel.

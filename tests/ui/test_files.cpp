@@ -25,7 +25,7 @@ protected:
     TEditorFixture F;
     TMainWindow& W() { return F.W(); }
     TMap& M() { return F.Map(); }
-    QString Title() { return W().windowTitle(); }
+    QString Title() { return F.ShownTitle(); }
     QString Panel(int i) { return W().StatusBar->Text(i); }
 };
 
@@ -217,6 +217,8 @@ TEST_F(Files, UndoRedoAndReopen) {
     const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
     EXPECT_EQ(W().MapCanvas->Picture, whole.convertToFormat(W().MapCanvas->Picture.format()));
 
+    // Reopen throws the changes away once the question about them is answered Discard.
+    F.Prompts.Answers = {TPromptAnswer::Discard};
     W().Reopenmap1->trigger();
     EXPECT_EQ(M().Cell(2, 1), original);
     EXPECT_FALSE(W().Undo1->isEnabled());

@@ -1,5 +1,6 @@
 // The Qt message boxes and file dialog filters.
 #include "prompts.h"
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -60,4 +61,30 @@ TEST(Prompts, BoxesDefaultToTheirFirstButtonAndShowLines) {
               TPromptAnswer::Ok);
     EXPECT_EQ(shown.Text, "line 1\nline 2");
     EXPECT_EQ(shown.Icon, QMessageBox::Critical);
+}
+
+// The unsaved-changes question: Save first (Enter), Cancel on Escape, Discard by its button.
+TEST(Prompts, SaveDiscardCancelBoxAnswersEachButton) {
+    TQtPrompts prompts;
+    TShown shown;
+    AnswerNextBox(shown, Qt::Key_Return);
+    EXPECT_EQ(prompts.MessageBox("QuorbelEditor", "Save changes to One?", TPromptIcon::Question,
+                                 TPromptButtons::SaveDiscardCancel),
+              TPromptAnswer::Save);
+    ASSERT_TRUE(shown.Seen);
+    EXPECT_EQ(shown.Text, "Save changes to One?");
+
+    AnswerNextBox(shown, Qt::Key_Escape);
+    EXPECT_EQ(prompts.MessageBox("QuorbelEditor", "Save changes to One?", TPromptIcon::Question,
+                                 TPromptButtons::SaveDiscardCancel),
+              TPromptAnswer::Cancel);
+
+    QTimer::singleShot(0, [] {
+        (void)QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); });
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            if (QAbstractButton* discard = box->button(QMessageBox::Discard)) discard->click();
+    });
+    EXPECT_EQ(prompts.MessageBox("QuorbelEditor", "Save changes to One?", TPromptIcon::Question,
+                                 TPromptButtons::SaveDiscardCancel),
+              TPromptAnswer::Discard);
 }

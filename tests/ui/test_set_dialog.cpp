@@ -107,13 +107,32 @@ TEST(SetDialog, SizeFieldsRunFromOneToTheLargestLevel) {
     RunModal(d, 1, [] {}, 0, 0);
     EXPECT_EQ(d.SetMapSize_Width->value(), 1);
     EXPECT_EQ(d.SetMapSize_Height->value(), 1);
-    // Typing 300 stops at what the field accepts.
-    RunModal(d, 1, [&] {
-        d.SetMapSize_Width->selectAll();
-        QTest::keyClicks(d.SetMapSize_Width, "300");
-        QTest::keyClick(d.SetMapSize_Width, Qt::Key_Return);
-    });
-    EXPECT_LE(d.SetMapSize_Width->value(), 264);
+    // A typed number above the limit stops at the limit: no digit is lost (300 would otherwise
+    // leave 30 and cut the level to 30 columns).
+    struct TTyped {
+        QSpinBox* Field;
+        const char* Keys;
+        int Want;
+    };
+    for (const TTyped& t : {TTyped{d.SetMapSize_Width, "300", 264}, TTyped{d.SetMapSize_Width, "265", 264},
+                            TTyped{d.SetMapSize_Width, "99999999999999999999", 264},
+                            TTyped{d.SetMapSize_Width, "263", 263}, TTyped{d.SetMapSize_Height, "999", 136},
+                            TTyped{d.SetMapSize_Height, "137", 136}}) {
+        SCOPED_TRACE(t.Keys);
+        EXPECT_TRUE(RunModal(d, 1, [&] {
+            t.Field->selectAll();
+            QTest::keyClicks(t.Field, t.Keys);
+            QTest::keyClick(t.Field, Qt::Key_Return);
+        }));
+        EXPECT_EQ(t.Field->value(), t.Want);
+    }
+    // The shift distance likewise stops at 128.
+    EXPECT_TRUE(RunModal(d, 2, [&] {
+        d.ShiftMap_NumTiles->selectAll();
+        QTest::keyClicks(d.ShiftMap_NumTiles, "500");
+        QTest::keyClick(d.ShiftMap_NumTiles, Qt::Key_Return);
+    }));
+    EXPECT_EQ(d.ShiftMap_NumTiles->value(), 128);
     // Mode 5 keeps what was entered last.
     d.SetMapSize_Width->setValue(77);
     RunModal(d, 5, [] {});

@@ -84,7 +84,7 @@ TEST(StartUp, CommandLineLevelFileIsOpened) {
     TEditorFixture f(g, {}, {files.Path("cave.qbl")});
     EXPECT_TRUE(f.Map().Loaded);
     EXPECT_EQ(f.Map().LevelIndex, -1);
-    EXPECT_EQ(f.W().windowTitle(), "Quorbel Level Editor - cave.qbl");
+    EXPECT_EQ(f.ShownTitle(), "Quorbel Level Editor - cave.qbl");
     EXPECT_EQ(f.W().StatusBar->Text(4), files.Path("cave.qbl"));
     EXPECT_EQ(f.W().StatusBar->Text(3), "4 x 3");
     EXPECT_EQ(f.W().StatusBar->Text(2), "Rock");
@@ -178,7 +178,7 @@ TEST(Drop, OnlyTheFirstFileIsOpened) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&f.W(), &drop);
-    EXPECT_EQ(f.W().windowTitle(), "Quorbel Level Editor - a.qbl");
+    EXPECT_EQ(f.ShownTitle(), "Quorbel Level Editor - a.qbl");
     EXPECT_EQ(f.Map().Width, 1);
     EXPECT_TRUE(f.Prompts.Boxes.empty());
 }

@@ -1,0 +1,124 @@
+// Writes seed inputs for every fuzz target from the demo game (and the editor's own INI files):
+//   quorbel_fuzz_seeds OUT_FOLDER
+// makes OUT_FOLDER/<target>/ with the archive, tile graphics entries, level records, level files,
+// INI files, tile sheet pictures and clipboard items of the demo.
+#include "_builder.h"
+#include "_demo.h"
+#include "_errors.h"
+#include "env.h"
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QString Out;
+
+void Put(const char* target, const QString& name, const QByteArray& data) {
+    QDir().mkpath(Out + target);
+    QFile f(Out + target + '/' + name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+        std::exit(1);
+    }
+}
+
+QByteArray BlockItem(const TLevelData& level, int x, int y, int w, int h, bool allLayers) {
+    auto block = std::make_unique<TMapBlock>();
+    std::memset(block.get(), 0, sizeof(TMapBlock));
+    block->Width = uint16_t(w);
+    block->Height = uint16_t(h);
+    block->Layer = allLayers ? 0 : 1;
+    block->AllLayers = allLayers ? 1 : 0;
+    for (int i = 0; i < w; ++i)
+        for (int j = 0; j < h; ++j) block->Cells[CellIndex(i, j)] = level.Cell(x + i, y + j);
+    return QByteArray(reinterpret_cast<const char*>(block.get()), sizeof(TMapBlock));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quorbel_fuzz_seeds OUT_FOLDER\n");
+        return 2;
+    }
+    FuzzStart();
+    Out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + '/';
+    const TGameDescription demo = DemoGameDescription();
+    const TGameDescription small = [] {
+        TGameDescription g;
+        g.Tilesets.push_back(TGameTileset::Plain("Rock", 21, {16, 17, 18, 19, 20}));
+        TLevelData& l = g.AddLevel("One", 0, 4, 3).Level;
+        l.SetForeground(1, 1, 16);
+        l.AddTransBlock(0, 0, 2, 1, {3, 4});
+        l.AddObject(0, 16, 0, 0);
+        return g;
+    }();
+
+    Put("archive", "demo.lbr", demo.BuildArchive());
+    Put("archive", "small.lbr", small.BuildArchive());
+
+    Put("tiles", "fixed.bin", FixedTiles());
+    for (const TGameTileset& t : demo.Tilesets) {
+        Put("tiles", t.Name + ".bin", BuildTileGraphics(t.Tiles, t.Word));
+        // The sheet of the tileset as a custom image.
+        std::vector<TArchiveEntryData> entries{{BuildPalette(t.Palette)}, {BuildTileGraphics(t.Tiles, t.Word)}};
+        WriteRelease("[Tilesets]\nT=1.0\n");
+        WriteFuzzFile("QUORBEL.LBR", BuildArchive(entries));
+        TFuzzEngine e(true);
+        QImage sheet;
+        int32_t count = 0;
+        std::bitset<TileCount> masked;
+        e->Archive.DecodeTileData(0, sheet, count, masked);
+        // Small pictures of the sheet, in the forms a BMP file takes (32, 8 and 1 bits per pixel)
+        // and as a PNG.
+        QDir().mkpath(Out + "custom_image");
+        const QImage part = sheet.copy(0, 0, 80, 48);
+        const struct {
+            const char* Suffix;
+            QImage Image;
+            const char* Format;
+        } pictures[] = {
+            {"-32.bmp", part, "BMP"},
+            {"-8.bmp", part.convertToFormat(QImage::Format_Indexed8), "BMP"},
+            {"-1.bmp", part.convertToFormat(QImage::Format_Mono), "BMP"},
+            {".png", part, "PNG"},
+        };
+        for (const auto& p : pictures) {
+            QFile f(Out + "custom_image/" + t.Name + p.Suffix);
+            if (!f.open(QIODevice::WriteOnly) || !p.Image.save(&f, p.Format)) return 1;
+        }
+    }
+
+    for (size_t i = 0; i < demo.Levels.size(); ++i) {
+        const TGameLevel& l = demo.Levels[i];
+        const QString name = QString("%1 %2").arg(i).arg(l.Name);
+        Put("level_record", name + ".rec", BuildLevelRecord(l.Level) + l.Level.Leftover);
+        Put("qbl", name + ".qbl", BuildStandaloneLevel(l.Level, uint8_t(l.Tileset)));
+        const int w = std::min<int>(l.Level.Width, 12), h = std::min<int>(l.Level.Height, 8);
+        if (i < 3) Put("clipboard", name + ".block", BlockItem(l.Level, 0, 0, w, h, i % 2 == 0));
+    }
+    Put("level_record", "small.rec", BuildLevelRecord(small.Levels[0].Level));
+    Put("qbl", "small.qbl", BuildStandaloneLevel(small.Levels[0].Level, 0));
+    // A short clipboard input: the header and the first cells of a 3 x 2 block.
+    Put("clipboard", "short.block", BlockItem(small.Levels[0].Level, 0, 0, 3, 2, true).left(8 + 4 * 140));
+
+    QDirIterator it(QStringLiteral(QUORBEL_SOURCE_DIR "/assets"), {"*.ini"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return 1;
+        Put("ini", QFileInfo(file).fileName(), f.readAll());
+    }
+    Put("ini", "QuorbelEditor.ini",
+        "[Preferences]\r\nPreserveGUISettings=1\r\nTestMapDifficulty=2\r\nDosboxParameters=-c \"mount c .\"\r\n\r\n"
+        "[Paths]\r\nGameFolder=/home/\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b/Quorbel\r\n\r\n[GUI]\r\nMainWindow.Left=10\r\n"
+        "SetDialog.Top=-5\r\n; caf\xe9\r\n");
+    std::printf("seeds written to %s\n", qPrintable(Out));
+    return 0;
+}

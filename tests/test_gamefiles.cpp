@@ -1,0 +1,245 @@
+// Writes into the game's own files: the backup before the first write of a run, the check that
+// the archive is still the one read, the old bytes put back after a failed write, and the
+// refusal to write other outputs over the game's files.
+#include "_errors.h"
+#include "_savegame.h"
+#include "engine_fixture.h"
+#include "fixture_game.h"
+#include "map_fixture.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <limits>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+QString Message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EEditorError& e) {
+        return e.Message;
+    }
+    return QString();
+}
+
+// Sets the file's modification time `seconds` into the future, leaving its bytes alone.
+void Touch(const QString& path, int seconds) {
+    const time_t t = time(nullptr) + seconds;
+    utimbuf times{t, t};
+    ASSERT_EQ(utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+}  // namespace
+
+TEST(Backup, TheFirstWriteOfARunCopiesTheArchiveOnce) {
+    TTempGame game(SmallGame());
+    game.WriteFile("QUORBEL.LBR.bak", "an older backup");
+    const QByteArray original = game.ReadArchive();
+    TScriptedPrompts prompts;
+    auto e = LoadEngine(game, prompts);
+    TMap& m = e->Map;
+
+    m.LoadFromArchive(0);
+    m.FillArea(0, 0, 1, 1, 5);
+    m.SaveToArchive(0);
+    EXPECT_EQ(game.ReadFile("QUORBEL.LBR.bak"), original);
+    EXPECT_NE(game.ReadArchive(), original);
+    // Later writes of the same run leave the copy as it was before the run's first write.
+    m.FillArea(1, 0, 1, 1, 6);
+    m.SaveToArchive(0);
+    m.LoadFromArchive(1);
+    m.SaveToArchive(1);
+    EXPECT_EQ(game.ReadFile("QUORBEL.LBR.bak"), original);
+
+    // A new run makes a new copy, of the archive as that run found it.
+    const QByteArray second = game.ReadArchive();
+    auto next = LoadEngine(game, prompts);
+    next->Map.LoadFromArchive(0);
+    next->Map.SaveToArchive(0);
+    EXPECT_EQ(game.ReadFile("QUORBEL.LBR.bak"), second);
+}
+
+TEST(Backup, ACopyThatCannotBeMadeStopsTheWrite) {
+    TTempGame game(SmallGame());
+    ASSERT_TRUE(QDir(game.Folder).mkdir("QUORBEL.LBR.bak"));   // a folder where the copy would go
+    const QByteArray original = game.ReadArchive();
+    TScriptedPrompts prompts;
+    auto e = LoadEngine(game, prompts);
+    e->Map.LoadFromArchive(0);
+    e->Map.FillArea(0, 0, 1, 1, 5);
+    const QString m = Message([&] { e->Map.SaveToArchive(0); });
+    EXPECT_TRUE(m.contains("Cannot make the backup copy " + game.Path("QUORBEL.LBR.bak"))) << m.toStdString();
+    EXPECT_TRUE(m.contains("nothing was written")) << m.toStdString();
+    EXPECT_EQ(game.ReadArchive(), original);
+    EXPECT_TRUE(e->Map.Modified());
+    // Without backups (the tool's --no-backup) the same save goes through.
+    e->Archive.Backups.Enabled = false;
+    e->Map.SaveToArchive(0);
+    EXPECT_NE(game.ReadArchive(), original);
+}
+
+TEST(Backup, TheSaveGameFileIsCopiedBeforeItsFirstWrite) {
+    TTempGame game(SmallGame());
+    QByteArray data(1000, '\0');
+    for (int i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+    game.WriteFile("DATA.DAT", data);
+    TScriptedPrompts prompts;
+    auto e = LoadEngine(game, prompts);
+    e->Map.LoadFromArchive(0);
+    WriteTestSave(game.Path("DATA.DAT"), e->Map, 2, e->Archive.Backups);
+    EXPECT_EQ(game.ReadFile("DATA.DAT.bak"), data);
+    const QByteArray once = game.ReadFile("DATA.DAT");
+    EXPECT_NE(once, data);
+    WriteTestSave(game.Path("DATA.DAT"), e->Map, 0, e->Archive.Backups);
+    EXPECT_EQ(game.ReadFile("DATA.DAT.bak"), data);
+    // Bytes 28 and 29: the difficulty less one, wrapping as an unsigned 16-bit number for any
+    // setting (the lowest integer included).
+    WriteTestSave(game.Path("DATA.DAT"), e->Map, std::numeric_limits<int>::min(), e->Archive.Backups);
+    const QByteArray wrapped = game.ReadFile("DATA.DAT");
+    EXPECT_EQ(uint8_t(wrapped[28]), 0xFF);
+    EXPECT_EQ(uint8_t(wrapped[29]), 0xFF);
+}
+
+// The archive is written only while it is still the file that was read: another program that
+// changed it (or replaced it) in between would otherwise get part of a record written over its
+// data.
+TEST(ChangedOnDisk, AWriteIntoAChangedArchiveIsRefusedAndWritesNothing) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TTempGame&)> Change;
+    };
+    const TCase cases[] = {
+        {"a byte longer", [](TTempGame& g) { g.WriteFile("QUORBEL.LBR", g.ReadArchive() + "x"); }},
+        {"same size, newer", [](TTempGame& g) {
+             QByteArray a = g.ReadArchive();
+             a[a.size() - 1] = char(a[a.size() - 1] ^ 0x5A);
+             QFile f(g.ArchivePath());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(a);
+             f.close();
+             Touch(g.ArchivePath(), 5);
+         }},
+        {"replaced by a copy with the same time", [](TTempGame& g) {
+             // Another file of the same size and modification time: only its identity differs.
+             struct stat st;
+             ASSERT_EQ(stat(QFile::encodeName(g.ArchivePath()).constData(), &st), 0);
+             g.WriteFile("copy", g.ReadArchive());
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(g.Path("copy")).constData(), times, 0), 0);
+             ASSERT_EQ(rename(QFile::encodeName(g.Path("copy")).constData(),
+                              QFile::encodeName(g.ArchivePath()).constData()), 0);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempGame game(SmallGame());
+        TScriptedPrompts prompts;
+        auto e = LoadEngine(game, prompts);
+        e->Map.LoadFromArchive(0);
+        e->Map.FillArea(0, 0, 1, 1, 5);
+        c.Change(game);
+        const QByteArray changed = game.ReadArchive();
+        const QString m = Message([&] { e->Map.SaveToArchive(0); });
+        EXPECT_TRUE(m.contains("QUORBEL.LBR changed on disk since it was read; reopen it")) << m.toStdString();
+        EXPECT_EQ(game.ReadArchive(), changed);
+        EXPECT_FALSE(QFile::exists(game.Path("QUORBEL.LBR.bak")));
+        EXPECT_TRUE(e->Map.Modified());
+    }
+}
+
+TEST(ChangedOnDisk, TheEditorsOwnWritesDoNotCount) {
+    TTempGame game(SmallGame());
+    TScriptedPrompts prompts;
+    auto e = LoadEngine(game, prompts);
+    for (int i = 0; i < 3; ++i) {
+        e->Map.LoadFromArchive(0);
+        e->Map.FillArea(i, 0, 1, 1, uint16_t(5 + i));
+        e->Map.SaveToArchive(0);
+    }
+    e->Map.LoadFromArchive(0);
+    EXPECT_EQ(CellBackground(e->Map.Cell(2, 0)), 7);
+}
+
+// A write that fails part-way (here: the file-size limit of the process cuts it) puts the old
+// bytes back, says what failed and names the backup. It runs in a child process, which alone
+// gets the limit.
+TEST(FailedWrite, TheOldBytesArePutBackAndTheMessageNamesTheBackup) {
+    TGameDescription g = SmallGame();
+    g.Levels[0].Level.Leftover = QByteArray(4000, '\x33');   // level One is not the last entry
+    TTempGame game(g);
+    const QByteArray original = game.ReadArchive();
+    const qint64 start = g.Layout().LevelOffset[0];
+    const QString report = game.Path("report.txt");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TScriptedPrompts prompts;
+        auto e = LoadEngine(game, prompts);
+        e->Map.LoadFromArchive(0);
+        e->Map.FillArea(0, 0, 4, 3, 9);
+        e->Archive.Backups.BeforeFirstWrite(game.ArchivePath());   // made before the limit
+        std::signal(SIGXFSZ, SIG_IGN);
+        // The record starts below the limit and ends above it: the write is cut part-way.
+        rlimit limit{rlim_t(start + 100), rlim_t(start + 100)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QString message = Message([&] { e->Map.SaveToArchive(0); });
+        QFile out(report);
+        out.open(QIODevice::WriteOnly);
+        out.write(message.toUtf8());
+        out.close();
+        _exit(e->Map.Modified() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const QString m = QString::fromUtf8(game.ReadFile("report.txt"));
+    EXPECT_TRUE(m.startsWith(game.ArchivePath() + ": could not write")) << m.toStdString();
+    EXPECT_TRUE(m.contains("File too large")) << m.toStdString();
+    EXPECT_TRUE(m.contains("The old bytes were put back")) << m.toStdString();
+    EXPECT_TRUE(m.contains(game.Path("QUORBEL.LBR.bak"))) << m.toStdString();
+    EXPECT_EQ(game.ReadArchive(), original);
+}
+
+TEST(GameFileOutputs, NoLevelFileIsWrittenOverTheGamesFiles) {
+    TTempGame game(SmallGame());
+    game.WriteFile("DATA.DAT", QByteArray(700, '\x01'));
+    TScriptedPrompts prompts;
+    auto e = LoadEngine(game, prompts);
+    e->Map.LoadFromArchive(0);
+    e->Map.SaveToArchive(0);   // makes QUORBEL.LBR.bak
+    QFile::link(game.ArchivePath(), game.Path("link.qbl"));
+    QDir(game.Folder).mkdir("sub");
+    const QString targets[] = {
+        game.ArchivePath(),
+        game.Folder + "sub/../QUORBEL.LBR",
+        game.Path("link.qbl"),
+        game.Path("DATA.DAT"),
+        game.Path("QUORBEL.LBR.bak"),
+    };
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        const QByteArray archive = game.ReadArchive(), data = game.ReadFile("DATA.DAT"),
+                         backup = game.ReadFile("QUORBEL.LBR.bak");
+        const QString m = Message([&] { e->Map.ExportFile(target); });
+        EXPECT_TRUE(m.contains("is the game's file")) << m.toStdString();
+        EXPECT_TRUE(m.contains("Nothing was written")) << m.toStdString();
+        EXPECT_EQ(game.ReadArchive(), archive);
+        EXPECT_EQ(game.ReadFile("DATA.DAT"), data);
+        EXPECT_EQ(game.ReadFile("QUORBEL.LBR.bak"), backup);
+    }
+    // Any other file is written as before.
+    e->Map.ExportFile(game.Path("one.qbl"));
+    EXPECT_EQ(game.ReadFile("one.qbl").left(3), "QBL");
+}
