@@ -219,9 +219,7 @@ bool TMainWindow::ClipboardBlock(TMapBlock& block) const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasFormat(BlockClipboardFormat)) return false;
     const QByteArray bytes = data->data(BlockClipboardFormat);
-    if (bytes.size() != qsizetype(sizeof(TMapBlock))) return false;
-    std::memcpy(&block, bytes.constData(), sizeof(TMapBlock));
-    return block.Width <= MaxMapWidth && block.Height <= MaxMapHeight;
+    return ReadClipboardBlock(bytes.constData(), size_t(bytes.size()), block);
 }
 
 void TMainWindow::Paste1Click() {
