@@ -205,6 +205,11 @@ void TStatusBar::SetPanelWidth(int panel, int width) {
 static int PanelTextWidth(int panelWidth) { return std::max(0, panelWidth - 2 - 4); }
 
 QFont TStatusBar::PanelFont(int panel) const {
+    QString shown;
+    return FitPanelText(panel, shown);
+}
+
+QFont TStatusBar::FitPanelText(int panel, QString& shown) const {
     // A text too long for its panel is drawn in a smaller face, down to three quarters of the
     // bar's, before it is cut.
     int w = Widths[panel];
@@ -212,12 +217,16 @@ QFont TStatusBar::PanelFont(int panel) const {
         w = width();
         for (int i = 0; i < PanelCount - 1; ++i) w -= Widths[i];
     }
+    const int room = PanelTextWidth(w);
     QFont f = font();
     const int full = QFontInfo(f).pixelSize();
     f.setPixelSize(full);
-    while (QFontMetrics(f).horizontalAdvance(Texts[panel]) > PanelTextWidth(w) &&
-           f.pixelSize() > std::max(1, full * 3 / 4))
+    int advance = QFontMetrics(f).horizontalAdvance(Texts[panel]);
+    while (advance > room && f.pixelSize() > std::max(1, full * 3 / 4)) {
         f.setPixelSize(f.pixelSize() - 1);
+        advance = QFontMetrics(f).horizontalAdvance(Texts[panel]);
+    }
+    shown = advance <= room ? Texts[panel] : QFontMetrics(f).elidedText(Texts[panel], Qt::ElideRight, room);
     return f;
 }
 
@@ -249,8 +258,9 @@ void TStatusBar::paintEvent(QPaintEvent* e) {
         if (shown.Source != Texts[i] || shown.Width != textRect.width()) {
             shown.Source = Texts[i];
             shown.Width = textRect.width();
-            shown.Font = PanelFont(i);
-            shown.Text.setText(QFontMetrics(shown.Font).elidedText(Texts[i], Qt::ElideRight, textRect.width()));
+            QString text;
+            shown.Font = FitPanelText(i, text);
+            shown.Text.setText(text);
             shown.Text.setTextFormat(Qt::PlainText);
             shown.Text.prepare(QTransform(), shown.Font);
         }

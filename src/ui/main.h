@@ -87,6 +87,8 @@ public:
     // The face a panel's text is drawn in: the bar's own, or a smaller one for a text that would
     // not fit its panel otherwise.
     QFont PanelFont(int panel) const;
+    // The face that panel `panel`'s text is drawn in, and in `shown` the text as it fits.
+    QFont FitPanelText(int panel, QString& shown) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
