@@ -106,17 +106,54 @@ QPen MakePen(QRgb color, int width, TPenStyle style = TPenStyle::Solid) {
     return pen;
 }
 
+// A painter on the canvas that begins only when something is drawn: an incremental redraw
+// whose area no line or label reaches never pays for a painter.
+class TLazyPainter {
+public:
+    TLazyPainter(QImage& canvas, const QRect& clip, bool clipped) : Canvas(canvas), Clip(clip), Clipped(clipped) {}
+    QPainter& operator()() {
+        if (!Painter) {
+            Painter.emplace(&Canvas);
+            Painter->setRenderHint(QPainter::Antialiasing, false);
+            Painter->setRenderHint(QPainter::TextAntialiasing, false);
+            Painter->setBrush(Qt::NoBrush);
+            if (Clipped) Painter->setClipRect(Clip);
+            if (HasFont) Painter->setFont(Font);
+            Painter->setPen(Pen);
+        }
+        return *Painter;
+    }
+    void setPen(const QPen& pen) {
+        Pen = pen;
+        if (Painter) Painter->setPen(pen);
+    }
+    void setFont(const QFont& font) {
+        Font = font;
+        HasFont = true;
+        if (Painter) Painter->setFont(font);
+    }
+    void drawLine(int x1, int y1, int x2, int y2) { (*this)().drawLine(x1, y1, x2, y2); }
+    void drawText(const QPoint& at, const QString& text) { (*this)().drawText(at, text); }
+
+private:
+    QImage& Canvas;
+    QRect Clip;
+    bool Clipped;
+    std::optional<QPainter> Painter;
+    QPen Pen;
+    QFont Font;
+    bool HasFont = false;
+};
+
 // Outline with a 1-pixel pen of the rectangle from (l, t) to (r, b), right and bottom exclusive:
 // the pixels l .. r - 1 and t .. b - 1 form the frame.
-template <class TPainter>
-void Frame1(TPainter& p, int l, int t, int r, int b) {
+void Frame1(TLazyPainter& p, int l, int t, int r, int b) {
     if (r <= l || b <= t) return;
     p().drawRect(QRect(l, t, r - l - 1, b - t - 1));
 }
 
 // Outline with a wide pen centred on the rectangle's edges from (l, t) to (r, b).
-template <class TPainter>
-void FrameWide(TPainter& p, int l, int t, int r, int b) {
+void FrameWide(TLazyPainter& p, int l, int t, int r, int b) {
     p.drawLine(l, t, r, t);
     p.drawLine(r, t, r, b);
     p.drawLine(r, b, l, b);
@@ -182,45 +219,6 @@ void DrawMark(const TPixels& px, const TLineShapes& shapes, int left, int top, u
         for (; bits; bits &= bits - 1) row[std::countr_zero(bits)] = color;
     }
 }
-
-// A painter on the canvas that begins only when something is drawn: an incremental redraw
-// whose area no line or label reaches never pays for a painter.
-class TLazyPainter {
-public:
-    TLazyPainter(QImage& canvas, const QRect& clip, bool clipped) : Canvas(canvas), Clip(clip), Clipped(clipped) {}
-    QPainter& operator()() {
-        if (!Painter) {
-            Painter.emplace(&Canvas);
-            Painter->setRenderHint(QPainter::Antialiasing, false);
-            Painter->setRenderHint(QPainter::TextAntialiasing, false);
-            Painter->setBrush(Qt::NoBrush);
-            if (Clipped) Painter->setClipRect(Clip);
-            if (HasFont) Painter->setFont(Font);
-            Painter->setPen(Pen);
-        }
-        return *Painter;
-    }
-    void setPen(const QPen& pen) {
-        Pen = pen;
-        if (Painter) Painter->setPen(pen);
-    }
-    void setFont(const QFont& font) {
-        Font = font;
-        HasFont = true;
-        if (Painter) Painter->setFont(font);
-    }
-    void drawLine(int x1, int y1, int x2, int y2) { (*this)().drawLine(x1, y1, x2, y2); }
-    void drawText(const QPoint& at, const QString& text) { (*this)().drawText(at, text); }
-
-private:
-    QImage& Canvas;
-    QRect Clip;
-    bool Clipped;
-    std::optional<QPainter> Painter;
-    QPen Pen;
-    QFont Font;
-    bool HasFont = false;
-};
 
 bool HaveGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;

@@ -4,6 +4,7 @@
 #include "level_props_dialog.h"
 #include "set_dialog.h"
 #include "map_hint.h"
+#include "page_objects.h"
 #include "tile_props_dialog.h"
 #include "_errors.h"
 #include "main_keys.h"
@@ -355,8 +356,8 @@ void TMainWindow::FormCreate() {
     MiniMapBitmap.fill(palette().color(QPalette::Button));
     Tileset.Initialize();
     ObjectInfo.Load();
-    cbxObjectBehavior->clear();
-    cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    PgObjects->cbxObjectBehavior->clear();
+    PgObjects->cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
     CreateItemButtons();
     sbObjectClick(0);
     switch (Settings.TestMapDifficulty) {
@@ -553,6 +554,7 @@ QAction* TMainWindow::AddMenuItem(QMenu* menu, const QString& name, const QStrin
     item->setObjectName(name);
     item->setShortcut(shortcut);
     item->setShortcutContext(Qt::WindowShortcut);
+    MenuItems.push_back(item);
     if (handler) connect(item, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
     return item;
 }
@@ -774,7 +776,7 @@ TShiftState TMainWindow::CanvasShiftState(const QMouseEvent* e) {
 
 bool TMainWindow::IsMenuShortcut(const QKeyEvent* e) const {
     const QKeySequence pressed(e->keyCombination());
-    for (QAction* item : findChildren<QAction*>())
+    for (QAction* item : MenuItems)
         if (item->isEnabled() && !item->shortcut().isEmpty() && item->shortcut() == pressed) return true;
     return false;
 }

@@ -23,20 +23,18 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSlider;
-class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class TBlockPresetDialog;
@@ -251,7 +249,8 @@ public:
     TSwitchesPage* PgSwitches = nullptr;
     TLocksPage* PgLocks = nullptr;
     TOtherPage* PgOther = nullptr;
-    TTransBlockPanel* PgTransBlocks = nullptr;
+    // The transformation block panel pnTansblock (moves between the Switches and the Locks page).
+    TTransBlockPanel* pnTansblock = nullptr;
     TStatusBar* StatusBar = nullptr;
 
     // Tiles page
@@ -268,74 +267,6 @@ public:
     QLabel* lbBrushWidthVal = nullptr;
     QLabel* lbBrushHeightVal = nullptr;
     QPushButton* btnSavePreset = nullptr;
-    // The controls of the pages, reachable by their own names (they belong to the pages).
-    // Objects page
-    QListWidget* lstObjectList = nullptr;
-    QLabel* lbObjectNumber = nullptr;
-    QComboBox* cbxObjectType = nullptr;
-    QLabel* lbObjectPosX = nullptr;
-    QLabel* lbObjectPosY = nullptr;
-    QPushButton* btnObjectClear = nullptr;
-    QPushButton* btnObjectCopy = nullptr;
-    QCheckBox* cbObjectAlignToFloor = nullptr;
-    QSpinBox* seObjectAlignToFloor = nullptr;
-    QLabel* lbObjectBehavior = nullptr;
-    QComboBox* cbxObjectBehavior = nullptr;
-    std::array<QFrame*, 5> pnObjectVar{};
-    std::array<QLabel*, 5> lbObjectVar{};
-    std::array<QSpinBox*, 5> seObjectVar{};
-    // Doors page
-    QListWidget* lstDoorList = nullptr;
-    QLabel* lbDoorNumber = nullptr;
-    QLabel* lbDoorEntrance = nullptr;
-    QLabel* lbDoorDestination = nullptr;
-    QToolButton* sbDoorEntrance = nullptr;
-    QToolButton* sbDoorDestination = nullptr;
-    QCheckBox* cbDoorAutoSet = nullptr;
-    QPushButton* btnDoorAdd = nullptr;
-    QPushButton* btnDoorRemove = nullptr;
-    std::array<QLabel*, 4> lbDoorBorder{};      // Left, Right, Top, Bottom
-    std::array<QSpinBox*, 4> seDoorBorder{};
-    // Switches page
-    QListWidget* lstSwitchList = nullptr;
-    QLabel* lbSwitchNumber = nullptr;
-    QLabel* lbSwitchPosition = nullptr;
-    QLabel* lbSwitchType = nullptr;
-    QComboBox* cbxSwitchType = nullptr;
-    QFrame* pnSwitchVar1 = nullptr;
-    QLabel* lbSwitchVar1 = nullptr;
-    QSpinBox* seSwitchVar1 = nullptr;
-    QFrame* pnSwitchVar2 = nullptr;
-    QLabel* lbSwitchVar2 = nullptr;
-    QSpinBox* seSwitchVar2 = nullptr;
-    QPushButton* btnSwitchAdd = nullptr;
-    QPushButton* btnSwitchRemove = nullptr;
-    // Locks page
-    QListWidget* lstLockList = nullptr;
-    QLabel* lbLockNumber = nullptr;
-    QLabel* lbLockPosition = nullptr;
-    QLabel* lbLockType = nullptr;
-    QComboBox* cbxLockType = nullptr;
-    QLabel* lbLockTransblock = nullptr;
-    QComboBox* cbxLockTransblock = nullptr;
-    QPushButton* btnLockAdd = nullptr;
-    QPushButton* btnLockRemove = nullptr;
-    QFrame* Bevel1 = nullptr;
-    // Transformation block panel (moves between the Switches and the Locks page)
-    QFrame* pnTansblock = nullptr;
-    QListWidget* lstTransblockList = nullptr;
-    QLabel* lbTransblockNumber = nullptr;
-    TImageWidget* imgTransblock = nullptr;
-    // Other page
-    QLabel* lbCapsuleCount = nullptr;
-    QSpinBox* seCapsuleCount = nullptr;
-    std::array<QLabel*, 4> lbBorder{};          // Left, Right, Top, Bottom
-    std::array<QSpinBox*, 4> seBorder{};
-    QLabel* lbMapFinishPos = nullptr;
-    QLabel* lbMapFinishPixelX = nullptr;
-    QSpinBox* seMapFinishPixelX = nullptr;
-    QLabel* lbMapFinishPixelY = nullptr;
-    QSpinBox* seMapFinishPixelY = nullptr;
     std::array<QToolButton*, 5> ItemButtons{};
 
     // ---- Menu items
@@ -398,7 +329,6 @@ public:
     // `changed` (and the frame).
     void PresentMiniMap();
     void PresentMiniMap(const QRect& changed);
-    void PresentMiniMapPart(const QRect& changed, bool whole);
     void UpdateCursorOverlay();
     void DrawCursorOverlay();
     bool IsMouseOverMap() const;
@@ -424,7 +354,6 @@ public:
     bool MapCanvasLeftDown(const TShiftState& s, int tx, int ty);
     bool MapCanvasRightDown(int tx, int ty);
     uint16_t RandomItemTile(int kind);
-    void SelectListEntry(QListWidget* list, int row);
     // Makes page `page` of EditorPages the active one and runs EditorPagesChange once.
     void SetActivePage(int page);
     void sbObjectClick(int index);
@@ -452,7 +381,6 @@ public:
     void btnSavePresetClick();
     void Copy1Click();
     void Paste1Click();
-    bool ClipboardBlock(TMapBlock& block) const;
 
     // ---- Pages (main_pages.cpp)
     void EditorPagesChange();
@@ -550,6 +478,7 @@ protected:
 private:
     bool FilterKeyEvent(QWidget* target, QKeyEvent* e);
     bool IsMenuShortcut(const QKeyEvent* e) const;
+    std::vector<QAction*> MenuItems;   // every item of the main menu
     TShiftState CanvasShiftState(const QMouseEvent* e);
     // Mouse buttons whose press the map canvas (or the block cursor over it) received and whose
     // release it has not seen: a move reports only these as held, so a press that ended in
@@ -558,10 +487,7 @@ private:
     // The key press that the key handler has seen: a key that it did not use travels on to the
     // parents of the focused control, and must not be handled again there.
     const QEvent* KeySeen = nullptr;
-    // Cells of the block that the block cursor's picture holds.
     QRect MiniMapFrameShown;   // the frame drawn on the minimap's picture
-    int DrawnCursorCols = 0;
-    int DrawnCursorRows = 0;
     bool ResizeDetached = false;
     bool Exiting = false;
     QString LevelName;   // the name SetTitle shows
@@ -573,7 +499,6 @@ private:
     void CreateSidePanel();
     void CreatePages();
     void CreateTilesPage();
-    void LinkPageNames();
     void CreateItemButtons();
     QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
                          const QKeySequence& shortcut, void (TMainWindow::*handler)());

@@ -137,8 +137,6 @@ void TMainWindow::DrawBlockCursor() {
     // the picture holds no more than the view: a block of the largest level stays small.
     const int cols = std::min(w, std::max<int>(ViewWidth, 1));
     const int rows = std::min(h, std::max<int>(ViewHeight, 1));
-    DrawnCursorCols = cols;
-    DrawnCursorRows = rows;
     QImage& pic = CursorImage->Picture;
     const QSize size(32 * cols + 1, 32 * rows + 1);
     if (pic.size() != size) pic = QImage(size, QImage::Format_RGB32);
@@ -174,8 +172,7 @@ void TMainWindow::BlockImageMouseDown(int x, int y) {
         PredefinedTileIndex = 8 * (y / 32) + x / 32;
         BrushChanged();
     } else if (IsMode(PatternMode) || IsMode(BlockMode)) {
-        BlockPresetDialog->show();
-        BlockPresetDialog->raise();
+        ShowPresetWindow();
     }
 }
 
@@ -213,19 +210,14 @@ void TMainWindow::Copy1Click() {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-// The clipboard's block item, or false when there is none that the editor can use: another
-// length, or a size beyond the largest level.
-bool TMainWindow::ClipboardBlock(TMapBlock& block) const {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(BlockClipboardFormat)) return false;
-    const QByteArray bytes = data->data(BlockClipboardFormat);
-    return ReadClipboardBlock(bytes.constData(), size_t(bytes.size()), block);
-}
-
 void TMainWindow::Paste1Click() {
     if (!Map.Loaded) return;
+    // Only an item the editor can use: exactly a block record, within the largest level.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(BlockClipboardFormat)) return;
+    const QByteArray bytes = data->data(BlockClipboardFormat);
     auto item = std::make_unique<TMapBlock>();
-    if (!ClipboardBlock(*item)) return;
+    if (!ReadClipboardBlock(bytes.constData(), size_t(bytes.size()), *item)) return;
     if (!rbBlockMode->isChecked()) {
         rbBlockMode->setChecked(true);
         EditingModeChange();

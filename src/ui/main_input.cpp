@@ -1,5 +1,10 @@
 // Mode predicates and the map canvas's mouse handling.
 #include "main.h"
+#include "page_doors.h"
+#include "page_locks.h"
+#include "page_objects.h"
+#include "page_switches.h"
+#include "spin_edit.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -22,9 +27,9 @@ bool TMainWindow::IsMode(TEditorMode mode) const {
     case AreaSelect:
         return ((IsMode(PatternMode) || IsMode(BlockMode)) && LastShift.Shift()) ||
                ((IsMode(TileMode) || IsMode(PatternMode)) && LastShift.Ctrl()) ||
-               (IsMode(DoorsPage) && sbDoorEntrance->isChecked());
+               (IsMode(DoorsPage) && PgDoors->sbDoorEntrance->isChecked());
     case RightDragScroll: return IsMode(BlockMode) || (Selecting && LastShift.Left());
-    case PixelPlace: return IsMode(ObjectsPage) || (IsMode(DoorsPage) && sbDoorDestination->isChecked());
+    case PixelPlace: return IsMode(ObjectsPage) || (IsMode(DoorsPage) && PgDoors->sbDoorDestination->isChecked());
     case TileMarker: return IsMode(SwitchesPage) || IsMode(LocksPage) || IsMode(OtherPage);
     case TilesPage: return page == 0;
     case ObjectsPage: return page == 1;
@@ -57,17 +62,17 @@ QRect TMainWindow::PlacementPosition() const {
     if (IsMode(DoorsPage))
         return QRect(uint16_t(CursorPixelX - 10), uint16_t(CursorPixelY - 19), 20, 38);
     // Without a chosen type the box of a one-tile object is used; the slot stays free until a
-    // type is chosen.
+    // type is chosen. Sizes and positions are unsigned 16-bit values, like the stored ones.
     const int type = ChosenObjectType();
-    int w = 16, h = 16;
+    uint16_t w = 16, h = 16;
     if (type >= 0 && type < 30) {
-        w = Map.Block.Sprites[type].LastX + 1;
-        h = Map.Block.Sprites[type].LastY + 1;
+        w = uint16_t(Map.Block.Sprites[type].LastX + 1);
+        h = uint16_t(Map.Block.Sprites[type].LastY + 1);
     }
     const uint16_t x = uint16_t(CursorPixelX - w / 2);
     uint16_t y;
-    if (cbObjectAlignToFloor->isChecked())
-        y = uint16_t(16 * CursorY - (h % 16) - seObjectAlignToFloor->value());
+    if (PgObjects->cbObjectAlignToFloor->isChecked())
+        y = uint16_t(16 * CursorY - (h % 16) - PgObjects->seObjectAlignToFloor->value());
     else
         y = uint16_t(CursorPixelY - h / 2);
     return QRect(x, y, w, h);
@@ -128,10 +133,6 @@ uint16_t TMainWindow::RandomItemTile(int kind) {
     return uint16_t(lo + std::uniform_int_distribution<int>(0, hi - lo - 1)(Random));
 }
 
-void TMainWindow::SelectListEntry(QListWidget* list, int row) {
-    list->setCurrentRow(row);
-}
-
 void TMainWindow::SetActivePage(int page) {
     {
         const QSignalBlocker block(EditorPages);
@@ -167,7 +168,7 @@ void TMainWindow::MapCanvasMiddleDown(int tx, int ty) {
     if (IsMode(ObjectsPage)) {
         const int i = ObjectAtCursor();
         if (i == -1) return;
-        SelectListEntry(lstObjectList, i);
+        PgObjects->lstObjectList->setCurrentRow(i);
         lstObjectListClick();
     }
     if (IsMode(SwitchesPage) || IsMode(LocksPage)) {
@@ -175,7 +176,7 @@ void TMainWindow::MapCanvasMiddleDown(int tx, int ty) {
         for (int i = 0; i < switches; ++i) {
             if (Map.Block.Switches[i].X != tx || Map.Block.Switches[i].Y != ty) continue;
             SetActivePage(3);
-            SelectListEntry(lstSwitchList, i);
+            PgSwitches->lstSwitchList->setCurrentRow(i);
             lstSwitchListClick();
             break;
         }
@@ -183,7 +184,7 @@ void TMainWindow::MapCanvasMiddleDown(int tx, int ty) {
         for (int i = 0; i < locks; ++i) {
             if (Map.Block.Locks[i].X != tx || Map.Block.Locks[i].Y != ty) continue;
             SetActivePage(4);
-            SelectListEntry(lstLockList, i);
+            PgLocks->lstLockList->setCurrentRow(i);
             lstLockListClick();
             break;
         }
@@ -206,14 +207,14 @@ bool TMainWindow::MapCanvasLeftDown(const TShiftState& s, int tx, int ty) {
         Map.PasteBlock(bx, by, 0, cbAllLayers->isChecked(), *CurrentBlock);
     } else if (IsMode(ObjectsPage)) {
         const QRect place = PlacementPosition();
-        const int selected = lstObjectList->currentRow();
+        const int selected = PgObjects->lstObjectList->currentRow();
         if (s.Shift()) {
             const int n = Map.AddObjectCopy(selected, uint16_t(place.x()), uint16_t(place.y()));
             if (n == -1) return false;
             Map.NoteChange();
-            if (QListWidgetItem* item = lstObjectList->item(n))
+            if (QListWidgetItem* item = PgObjects->lstObjectList->item(n))
                 item->setText(ObjectEntryText(n, Map.Block.Objects[n].ObjType));
-            SelectListEntry(lstObjectList, n);
+            PgObjects->lstObjectList->setCurrentRow(n);
             ShowObject(n);
         } else if (selected >= 0 && selected < 150) {
             Map.Block.Objects[selected].X = uint16_t(place.x());
@@ -224,7 +225,7 @@ bool TMainWindow::MapCanvasLeftDown(const TShiftState& s, int tx, int ty) {
     }
 
     if (IsMode(DoorsPage)) {
-        const int door = lstDoorList->currentRow();
+        const int door = PgDoors->lstDoorList->currentRow();
         if (door >= 0 && door < std::min<int>(Map.Block.DoorCount, 10)) {
             const QRect place = PlacementPosition();
             Map.Block.Doors[door].DestX = uint16_t(place.x());
@@ -233,7 +234,7 @@ bool TMainWindow::MapCanvasLeftDown(const TShiftState& s, int tx, int ty) {
             ShowDoor(door);
         }
     } else if (IsMode(SwitchesPage)) {
-        const int i = lstSwitchList->currentRow();
+        const int i = PgSwitches->lstSwitchList->currentRow();
         if (i < 0 || i >= std::min<int>(Map.Block.SwitchCount, 25)) return false;
         Map.Block.Switches[i].X = uint16_t(tx);
         Map.Block.Switches[i].Y = uint16_t(ty);
@@ -241,7 +242,7 @@ bool TMainWindow::MapCanvasLeftDown(const TShiftState& s, int tx, int ty) {
         Map.RefreshFlags |= rfSwitches;
         RefreshSideLists();
     } else if (IsMode(LocksPage)) {
-        const int i = lstLockList->currentRow();
+        const int i = PgLocks->lstLockList->currentRow();
         if (i < 0 || i >= std::min<int>(Map.Block.LockCount, 15)) return false;
         TLock& lock = Map.Block.Locks[i];
         lock.CornerX = uint16_t(tx - 1);
@@ -267,8 +268,8 @@ bool TMainWindow::MapCanvasRightDown(int tx, int ty) {
         if (n == -1) return false;
         Map.ClearObject(n);
         Map.NoteChange();
-        if (QListWidgetItem* item = lstObjectList->item(n)) item->setText(ObjectEntryText(n, 65535));
-        if (n == lstObjectList->currentRow()) ShowObject(n);
+        if (QListWidgetItem* item = PgObjects->lstObjectList->item(n)) item->setText(ObjectEntryText(n, 65535));
+        if (n == PgObjects->lstObjectList->currentRow()) ShowObject(n);
     }
     return true;
 }
@@ -360,14 +361,14 @@ void TMainWindow::MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s)
             if (allLayers) Map.FillArea(x1, y1, w, h, TileErase);
         }
     } else if (IsMode(DoorsPage)) {
-        const int door = lstDoorList->currentRow();
+        const int door = PgDoors->lstDoorList->currentRow();
         if (door >= 0 && door < std::min<int>(Map.Block.DoorCount, 10)) {
             TDoor& d = Map.Block.Doors[door];
             d.EntranceLeft = uint16_t(x1);
             d.EntranceRight = uint16_t(x2);
             d.EntranceTop = uint16_t(y1);
             d.EntranceBottom = uint16_t(y2);
-            if (cbDoorAutoSet->isChecked()) {
+            if (PgDoors->cbDoorAutoSet->isChecked()) {
                 const int partner = door % 2 == 0 ? door + 1 : door - 1;
                 if (partner >= 0 && partner < 10) {
                     Map.Block.Doors[partner].DestX = uint16_t(x1 * 16 + 6);

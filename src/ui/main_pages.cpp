@@ -39,90 +39,10 @@ void TMainWindow::CreatePages() {
         {PageSwitches, "Switches"}, {PageLocks, "Locks"},     {PageOther, "Other"}};
     for (const auto& [page, caption] : pages) EditorPages->addTab(page, caption);
     // The transformation block panel starts on the Locks page.
-    pnTansblock = PgTransBlocks = new TTransBlockPanel(PageLocks, *this, Map, Tileset);
-    PgSwitches->TransBlocks = PgTransBlocks;
-    PgLocks->TransBlocks = PgTransBlocks;
+    pnTansblock = new TTransBlockPanel(PageLocks, *this, Map, Tileset);
+    PgSwitches->TransBlocks = pnTansblock;
+    PgLocks->TransBlocks = pnTansblock;
     CreateTilesPage();
-    LinkPageNames();
-}
-
-void TMainWindow::LinkPageNames() {
-    TObjectsPage& o = *PgObjects;
-    lstObjectList = o.lstObjectList;
-    lbObjectNumber = o.lbObjectNumber;
-    cbxObjectType = o.cbxObjectType;
-    lbObjectPosX = o.lbObjectPosX;
-    lbObjectPosY = o.lbObjectPosY;
-    btnObjectClear = o.btnObjectClear;
-    btnObjectCopy = o.btnObjectCopy;
-    cbObjectAlignToFloor = o.cbObjectAlignToFloor;
-    seObjectAlignToFloor = o.seObjectAlignToFloor;
-    lbObjectBehavior = o.lbObjectBehavior;
-    cbxObjectBehavior = o.cbxObjectBehavior;
-    for (int i = 0; i < 5; ++i) {
-        pnObjectVar[i] = o.pnObjectVar[i];
-        lbObjectVar[i] = o.lbObjectVar[i];
-        seObjectVar[i] = o.seObjectVar[i];
-    }
-
-    TDoorsPage& d = *PgDoors;
-    lstDoorList = d.lstDoorList;
-    lbDoorNumber = d.lbDoorNumber;
-    lbDoorEntrance = d.lbDoorEntrance;
-    lbDoorDestination = d.lbDoorDestination;
-    sbDoorEntrance = d.sbDoorEntrance;
-    sbDoorDestination = d.sbDoorDestination;
-    cbDoorAutoSet = d.cbDoorAutoSet;
-    btnDoorAdd = d.btnDoorAdd;
-    btnDoorRemove = d.btnDoorRemove;
-    for (int i = 0; i < 4; ++i) {
-        lbDoorBorder[i] = d.lbDoorBorder[i];
-        seDoorBorder[i] = d.seDoorBorder[i];
-    }
-
-    TSwitchesPage& s = *PgSwitches;
-    lstSwitchList = s.lstSwitchList;
-    lbSwitchNumber = s.lbSwitchNumber;
-    lbSwitchPosition = s.lbSwitchPosition;
-    lbSwitchType = s.lbSwitchType;
-    cbxSwitchType = s.cbxSwitchType;
-    pnSwitchVar1 = s.pnSwitchVar1;
-    lbSwitchVar1 = s.lbSwitchVar1;
-    seSwitchVar1 = s.seSwitchVar1;
-    pnSwitchVar2 = s.pnSwitchVar2;
-    lbSwitchVar2 = s.lbSwitchVar2;
-    seSwitchVar2 = s.seSwitchVar2;
-    btnSwitchAdd = s.btnSwitchAdd;
-    btnSwitchRemove = s.btnSwitchRemove;
-
-    TLocksPage& k = *PgLocks;
-    lstLockList = k.lstLockList;
-    lbLockNumber = k.lbLockNumber;
-    lbLockPosition = k.lbLockPosition;
-    lbLockType = k.lbLockType;
-    cbxLockType = k.cbxLockType;
-    lbLockTransblock = k.lbLockTransblock;
-    cbxLockTransblock = k.cbxLockTransblock;
-    btnLockAdd = k.btnLockAdd;
-    btnLockRemove = k.btnLockRemove;
-    Bevel1 = k.Bevel1;
-
-    lstTransblockList = PgTransBlocks->lstTransblockList;
-    lbTransblockNumber = PgTransBlocks->lbTransblockNumber;
-    imgTransblock = PgTransBlocks->imgTransblock;
-
-    TOtherPage& t = *PgOther;
-    lbCapsuleCount = t.lbCapsuleCount;
-    seCapsuleCount = t.seCapsuleCount;
-    for (int i = 0; i < 4; ++i) {
-        lbBorder[i] = t.lbBorder[i];
-        seBorder[i] = t.seBorder[i];
-    }
-    lbMapFinishPos = t.lbMapFinishPos;
-    lbMapFinishPixelX = t.lbMapFinishPixelX;
-    seMapFinishPixelX = t.seMapFinishPixelX;
-    lbMapFinishPixelY = t.lbMapFinishPixelY;
-    seMapFinishPixelY = t.seMapFinishPixelY;
 }
 
 void TMainWindow::CreateTilesPage() {
@@ -224,8 +144,8 @@ void TMainWindow::RefreshSideLists() {
     // The Switches page rebuilds the block list whatever the flag says.
     if (IsMode(SwitchesPage) || (IsMode(LocksPage) && (flags & rfTransBlocks))) {
         take(rfTransBlocks);
-        PgTransBlocks->FillList();
-        PgLocks->SetTransBlockChoices(PgTransBlocks->EntryTexts());
+        pnTansblock->FillList();
+        PgLocks->SetTransBlockChoices(pnTansblock->EntryTexts());
     }
     if (IsMode(SwitchesPage) && take(rfSwitches)) PgSwitches->FillList();
     if (IsMode(LocksPage) && take(rfLocks)) PgLocks->FillList();
@@ -246,7 +166,7 @@ void TMainWindow::ShowObject(int slot) { PgObjects->ShowObject(slot); }
 void TMainWindow::ShowDoor(int door) { PgDoors->ShowDoor(door); }
 void TMainWindow::ShowSwitch(int index) { PgSwitches->ShowSwitch(index); }
 void TMainWindow::ShowLock(int index) { PgLocks->ShowLock(index); }
-void TMainWindow::ShowTransBlock(int index) { PgTransBlocks->ShowTransBlock(index); }
+void TMainWindow::ShowTransBlock(int index) { pnTansblock->ShowTransBlock(index); }
 void TMainWindow::lstObjectListClick() { PgObjects->lstObjectListClick(); }
 void TMainWindow::lstDoorListClick() { PgDoors->lstDoorListClick(); }
 void TMainWindow::lstSwitchListClick() { PgSwitches->lstSwitchListClick(); }

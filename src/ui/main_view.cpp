@@ -2,6 +2,9 @@
 #include "main.h"
 #include "block_preset_dialog.h"
 #include "level_props_dialog.h"
+#include "page_doors.h"
+#include "page_locks.h"
+#include "page_switches.h"
 #include <QComboBox>
 #include <QCheckBox>
 #include <QCursor>
@@ -63,8 +66,9 @@ void TMainWindow::UpdateViewLayout() {
     CursorImage->raise();
     // A block larger than the view is held in the cursor's picture only as far as the view
     // reaches.
-    if (IsMode(BlockMode) && (std::min<int>(CurrentBlock->Width, std::max(vw, 1)) != DrawnCursorCols ||
-                              std::min<int>(CurrentBlock->Height, std::max(vh, 1)) != DrawnCursorRows))
+    const QSize drawn = CursorImage->Picture.size();
+    if (IsMode(BlockMode) && (std::min<int>(CurrentBlock->Width, std::max(vw, 1)) != (drawn.width() - 1) / 32 ||
+                              std::min<int>(CurrentBlock->Height, std::max(vh, 1)) != (drawn.height() - 1) / 32))
         DrawBlockCursor();
 }
 
@@ -82,7 +86,7 @@ TRenderSettings TMainWindow::CurrentRenderSettings() const {
 
 int TMainWindow::SelectedDoor() const {
     if (EditorPages->currentIndex() != 2) return -1;
-    return lstDoorList->currentItem() ? lstDoorList->currentRow() : -1;
+    return PgDoors->SelectedDoor();
 }
 
 void TMainWindow::RedrawMap() {
@@ -97,28 +101,24 @@ void TMainWindow::RedrawMiniMap() {
     PresentMiniMap(Renderer.DrawMiniMap(MiniMapBitmap, Map.Cells, Map.Width, Map.Height));
 }
 
-void TMainWindow::PresentMiniMap() { PresentMiniMapPart(QRect(), true); }
+void TMainWindow::PresentMiniMap() { PresentMiniMap(MiniMapBitmap.rect()); }
 
-void TMainWindow::PresentMiniMap(const QRect& changed) { PresentMiniMapPart(changed, false); }
-
-void TMainWindow::PresentMiniMapPart(const QRect& changed, bool whole) {
+void TMainWindow::PresentMiniMap(const QRect& changed) {
     // The frame covers exactly the visible cells: right and bottom exclusive.
     QRect frame;
     if (Map.Loaded && ViewWidth > 0 && ViewHeight > 0)
         frame = QRect(MiniMapOffsetX + ScrollX, MiniMapOffsetY + ScrollY, ViewWidth, ViewHeight);
     QImage& picture = MiniMap->Picture;
-    QRect area;
-    if (whole || picture.size() != MiniMapBitmap.size() || picture.format() != MiniMapBitmap.format()) {
-        picture = MiniMapBitmap.copy();
+    QRect area = changed | MiniMapFrameShown | frame;
+    if (picture.size() != MiniMapBitmap.size() || picture.format() != MiniMapBitmap.format()) {
+        picture = QImage(MiniMapBitmap.size(), MiniMapBitmap.format());
         area = picture.rect();
-    } else {
-        // Only the changed cells and the old and new frame are copied again.
-        area = (changed | MiniMapFrameShown | frame) & picture.rect();
-        const int bytes = area.width() * 4;
-        for (int y = area.top(); y <= area.bottom() && bytes > 0; ++y)
-            std::memcpy(picture.scanLine(y) + 4 * area.left(), MiniMapBitmap.constScanLine(y) + 4 * area.left(),
-                        size_t(bytes));
     }
+    // Only the changed cells and the old and new frame are copied again.
+    area &= picture.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(picture.scanLine(y) + 4 * area.left(), MiniMapBitmap.constScanLine(y) + 4 * area.left(),
+                    size_t(area.width()) * 4);
     // The frame: a line of one pixel along the edges of `frame`, inside the picture.
     const QRect inside = frame & picture.rect();
     if (!inside.isEmpty()) {
@@ -242,25 +242,10 @@ void TMainWindow::DrawCursorOverlay() {
             restore();
             return;
         }
-        uint16_t x, y, w, h;
-        QColor color;
-        if (IsMode(DoorsPage)) {
-            w = 20;
-            h = 38;
-            x = uint16_t(CursorPixelX - 10);
-            y = uint16_t(CursorPixelY - 19);
-            color = QColor(128, 64, 192);
-        } else {
-            const TLevelSprite& sprite = Map.Block.Sprites[std::min(type, 29)];
-            w = uint16_t(sprite.LastX + 1);
-            h = uint16_t(sprite.LastY + 1);
-            x = uint16_t(CursorPixelX - w / 2);
-            if (cbObjectAlignToFloor->isChecked())
-                y = uint16_t(16 * CursorY - (h % 16) - seObjectAlignToFloor->value());
-            else
-                y = uint16_t(CursorPixelY - h / 2);
-            color = QColor(255, 0, 0);
-        }
+        const QRect box = PlacementPosition();
+        const uint16_t x = uint16_t(box.x()), y = uint16_t(box.y());
+        const uint16_t w = uint16_t(box.width()), h = uint16_t(box.height());
+        const QColor color = IsMode(DoorsPage) ? QColor(128, 64, 192) : QColor(255, 0, 0);
         StatusBar->SetText(1, QString::asprintf("%d.%.2d , %d.%.2d", x / 16, x % 16, y / 16, y % 16));
         overlay(x, y, w, h, TPenStyle::Dotted, color);
     } else if (Settings.DrawObjectBrush && IsMode(TileMarker)) {
@@ -268,10 +253,10 @@ void TMainWindow::DrawCursorOverlay() {
         bool box = true;
         if (IsMode(SwitchesPage)) {
             color = QColor(255, 255, 0);
-            box = lstSwitchList->currentItem() != nullptr;
+            box = PgSwitches->lstSwitchList->currentItem() != nullptr;
         } else if (IsMode(LocksPage)) {
             color = QColor(0, 160, 64);
-            box = lstLockList->currentItem() != nullptr;
+            box = PgLocks->lstLockList->currentItem() != nullptr;
         } else {
             color = QColor(255, 128, 128);
         }

@@ -4,6 +4,13 @@
 #include "_engine.h"
 #include "fixture_game.h"
 #include "main.h"
+#include "page_doors.h"
+#include "page_locks.h"
+#include "page_objects.h"
+#include "page_other.h"
+#include "page_switches.h"
+#include "page_transblocks.h"
+#include "spin_edit.h"
 #include "set_dialog.h"
 #include <QAction>
 #include <QCheckBox>

@@ -185,7 +185,7 @@ TEST_F(Editing, BlockModePlacesAtThePreviewAndTheRightButtonDragsTheMap) {
     const int steps = UndoSteps(Map());
     Click(14, 14);
     EXPECT_EQ(Bg(14, 14), 1);
-    EXPECT_LE(UndoSteps(Map()), steps + 1);
+    EXPECT_EQ(UndoSteps(Map()), steps);
 }
 
 TEST_F(Editing, KeypadMovesTheBlockPreviewAndTheClickPlacesThere) {

@@ -251,15 +251,15 @@ TEST_F(Keys, FunctionKeysAndTabSwitchPages) {
 
 TEST_F(Keys, TheMenuComesBeforeAFocusedSpinEdit) {
     W().SetActivePage(1);
-    W().seObjectAlignToFloor->setFocus();
+    W().PgObjects->seObjectAlignToFloor->setFocus();
     W().Map.FillArea(0, 0, 1, 1, 5);
     ASSERT_TRUE(W().Undo1->isEnabled());
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(CellBackground(W().Map.Cell(0, 0)), 1);
     // Digits still reach the spin edit on a page other than the Tiles page.
-    W().seObjectAlignToFloor->clear();
+    W().PgObjects->seObjectAlignToFloor->clear();
     Key(Qt::Key_7);
-    EXPECT_EQ(W().seObjectAlignToFloor->text(), "7");
+    EXPECT_EQ(W().PgObjects->seObjectAlignToFloor->text(), "7");
 }
 
 TEST(KeyCodes, ShiftedSymbolsCountAsTheirKeysAndPresetCharacters) {

@@ -36,7 +36,7 @@ TEST(StartUp, ShowsTheDesignedStateWithoutALevel) {
     EXPECT_TRUE(w.ItemButtons[0]->isChecked());
     EXPECT_FALSE(w.ItemButtons[1]->isChecked());
     EXPECT_EQ(w.ItemButtons[4]->toolTip(), "1000 Points");
-    EXPECT_EQ(w.cbxObjectBehavior->count(), 50);
+    EXPECT_EQ(w.PgObjects->cbxObjectBehavior->count(), 50);
     EXPECT_EQ(w.minimumSize(), QSize(528, 544));
     EXPECT_TRUE(f.Prompts.Boxes.empty());
     EXPECT_FALSE(f.Map().Loaded);
