@@ -207,15 +207,9 @@ bool TMainWindow::MapCanvasLeftDown(const TShiftState& s, int tx, int ty) {
         Map.PasteBlock(bx, by, 0, cbAllLayers->isChecked(), *CurrentBlock);
     } else if (IsMode(ObjectsPage)) {
         const QRect place = PlacementPosition();
-        const int selected = PgObjects->lstObjectList->currentRow();
+        const int selected = PgObjects->SelectedSlot();
         if (s.Shift()) {
-            const int n = Map.AddObjectCopy(selected, uint16_t(place.x()), uint16_t(place.y()));
-            if (n == -1) return false;
-            Map.NoteChange();
-            if (QListWidgetItem* item = PgObjects->lstObjectList->item(n))
-                item->setText(ObjectEntryText(n, Map.Block.Objects[n].ObjType));
-            PgObjects->lstObjectList->setCurrentRow(n);
-            ShowObject(n);
+            if (PgObjects->CopyObject(selected, uint16_t(place.x()), uint16_t(place.y())) == -1) return false;
         } else if (selected >= 0 && selected < 150) {
             Map.Block.Objects[selected].X = uint16_t(place.x());
             Map.Block.Objects[selected].Y = uint16_t(place.y());
@@ -225,7 +219,7 @@ bool TMainWindow::MapCanvasLeftDown(const TShiftState& s, int tx, int ty) {
     }
 
     if (IsMode(DoorsPage)) {
-        const int door = PgDoors->lstDoorList->currentRow();
+        const int door = PgDoors->SelectedDoor();
         if (door >= 0 && door < std::min<int>(Map.Block.DoorCount, 10)) {
             const QRect place = PlacementPosition();
             Map.Block.Doors[door].DestX = uint16_t(place.x());
@@ -234,7 +228,7 @@ bool TMainWindow::MapCanvasLeftDown(const TShiftState& s, int tx, int ty) {
             ShowDoor(door);
         }
     } else if (IsMode(SwitchesPage)) {
-        const int i = PgSwitches->lstSwitchList->currentRow();
+        const int i = PgSwitches->SelectedSwitch();
         if (i < 0 || i >= std::min<int>(Map.Block.SwitchCount, 25)) return false;
         Map.Block.Switches[i].X = uint16_t(tx);
         Map.Block.Switches[i].Y = uint16_t(ty);
@@ -242,7 +236,7 @@ bool TMainWindow::MapCanvasLeftDown(const TShiftState& s, int tx, int ty) {
         Map.RefreshFlags |= rfSwitches;
         RefreshSideLists();
     } else if (IsMode(LocksPage)) {
-        const int i = PgLocks->lstLockList->currentRow();
+        const int i = PgLocks->SelectedLock();
         if (i < 0 || i >= std::min<int>(Map.Block.LockCount, 15)) return false;
         TLock& lock = Map.Block.Locks[i];
         lock.CornerX = uint16_t(tx - 1);
@@ -266,10 +260,7 @@ bool TMainWindow::MapCanvasRightDown(int tx, int ty) {
     } else if (IsMode(ObjectsPage)) {
         const int n = ObjectAtCursor();
         if (n == -1) return false;
-        Map.ClearObject(n);
-        Map.NoteChange();
-        if (QListWidgetItem* item = PgObjects->lstObjectList->item(n)) item->setText(ObjectEntryText(n, 65535));
-        if (n == PgObjects->lstObjectList->currentRow()) ShowObject(n);
+        PgObjects->FreeObject(n);
     }
     return true;
 }
@@ -361,7 +352,7 @@ void TMainWindow::MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s)
             if (allLayers) Map.FillArea(x1, y1, w, h, TileErase);
         }
     } else if (IsMode(DoorsPage)) {
-        const int door = PgDoors->lstDoorList->currentRow();
+        const int door = PgDoors->SelectedDoor();
         if (door >= 0 && door < std::min<int>(Map.Block.DoorCount, 10)) {
             TDoor& d = Map.Block.Doors[door];
             d.EntranceLeft = uint16_t(x1);

@@ -155,24 +155,30 @@ void TObjectsPage::ObjectPropertyChange() {
     }
 }
 
+int TObjectsPage::CopyObject(int source, uint16_t x, uint16_t y) {
+    const int n = Map.AddObjectCopy(source, x, y);   // a change of the level (and its statistics)
+    if (n < 0) return -1;
+    if (QListWidgetItem* item = lstObjectList->item(n)) item->setText(ObjectEntryText(n, Map.Block.Objects[n].ObjType));
+    lstObjectList->setCurrentRow(n);
+    ShowObject(n);
+    return n;
+}
+
+void TObjectsPage::FreeObject(int slot) {
+    Map.ClearObject(slot);   // a change of the level (and its statistics)
+    if (QListWidgetItem* item = lstObjectList->item(slot)) item->setText(ObjectEntryText(slot, 65535));
+    if (slot == SelectedSlot()) ShowObject(slot);
+}
+
 void TObjectsPage::btnObjectClearClick() {
     const int n = SelectedSlot();
     if (n < 0 || !Map.Loaded) return;
-    Map.ClearObject(n);
-    Map.NoteChange();
-    lstObjectList->item(n)->setText(ObjectEntryText(n, 65535));
-    ShowObject(n);
+    FreeObject(n);
     Host.PageRedrawMap();
 }
 
 void TObjectsPage::btnObjectCopyClick() {
     const int source = SelectedSlot();
     if (source < 0 || !Map.Loaded) return;
-    const int n = Map.AddObjectCopy(source, 0, 0);
-    if (n < 0) return;
-    Map.NoteChange();
-    lstObjectList->item(n)->setText(ObjectEntryText(n, Map.Block.Objects[n].ObjType));
-    lstObjectList->setCurrentRow(n);
-    ShowObject(n);
-    Host.PageRedrawMap();
+    if (CopyObject(source, 0, 0) >= 0) Host.PageRedrawMap();
 }

@@ -46,6 +46,11 @@ public:
     // The selected slot, -1 for none.
     int SelectedSlot() const;
     void ShowObject(int slot);
+    // Copies slot `source` into the first free slot with its position at (x, y), lists the copy
+    // and selects and shows it; returns the copy's slot, -1 when no slot is free.
+    int CopyObject(int source, uint16_t x, uint16_t y);
+    // Frees slot `slot` and lists it free; shows it again when it is the selected one.
+    void FreeObject(int slot);
 
     void lstObjectListClick();
     void lstObjectListDblClick();
