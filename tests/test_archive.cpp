@@ -307,12 +307,4 @@ TEST_F(ArchiveTest, OpeningAVanishedArchiveFailsWithoutCreatingIt) {
     EXPECT_FALSE(Archive.HeldOpen);
 }
 
-TEST(FindFileNoCase, FindsAnyCaseAndFallsBackToTheGivenName) {
-    QTemporaryDir dir;
-    const QString folder = dir.path() + '/';
-    raw::WriteFile(folder + "Quorbel.Exe", "x");
-    EXPECT_EQ(FindFileNoCase(folder, "QUORBEL.EXE"), folder + "Quorbel.Exe");
-    EXPECT_EQ(FindFileNoCase(folder, "DATA.DAT"), folder + "DATA.DAT");
-}
-
 }  // namespace

@@ -142,3 +142,11 @@ TEST(UserFiles, AnEditorFolderThatCannotBeWrittenUsesTheXdgFolders) {
     EXPECT_EQ(Files(game.Path("tilesets")), shippedTilesets);
     EXPECT_EQ(raw::ReadFile(game.Path("tilesets/Rock.ini")), shippedDefinition);
 }
+
+TEST(FindFileNoCase, FindsAnyCaseAndFallsBackToTheGivenName) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + '/';
+    raw::WriteFile(folder + "Quorbel.Exe", "x");
+    EXPECT_EQ(FindFileNoCase(folder, "QUORBEL.EXE"), folder + "Quorbel.Exe");
+    EXPECT_EQ(FindFileNoCase(folder, "DATA.DAT"), folder + "DATA.DAT");
+}

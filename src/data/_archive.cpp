@@ -1,6 +1,7 @@
 #include "_archive.h"
 
 #include "_errors.h"
+#include "_folders.h"
 #include "_ini.h"
 #include "_prompts.h"
 #include "_settings.h"
@@ -29,17 +30,6 @@ bool IsPlainFileName(const QString& name) {
 }
 
 }  // namespace
-
-QString FindFileNoCase(const QString& folder, const QString& name) {
-    const QString exact = folder + name;
-    if (QFileInfo::exists(exact)) return exact;
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QStringList entries =
-        dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return folder + e;
-    return exact;
-}
 
 TArchive::TArchive(const TSettings& settings, TPrompts& prompts)
     : Settings(settings), Prompts(prompts) {}

@@ -130,7 +130,3 @@ private:
 
 // The key colour that marks transparent pixels of the tile sheet: red 1, green 0, blue 0.
 constexpr QRgb KeyColor = 0xff010000;
-
-// Finds `name` in `folder` ignoring letter case; returns the path as it exists, or folder + name
-// when there is no such file.
-QString FindFileNoCase(const QString& folder, const QString& name);

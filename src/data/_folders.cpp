@@ -35,3 +35,14 @@ QString UserFileFolder(const QString& editorFolder, TUserFile kind) {
     }
     return editorFolder;
 }
+
+QString FindFileNoCase(const QString& folder, const QString& name) {
+    const QString exact = folder + name;
+    if (QFileInfo::exists(exact)) return exact;
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList entries =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return folder + e;
+    return exact;
+}

@@ -13,5 +13,9 @@ enum class TUserFile { Settings, Definitions, Masks };
 // editor's own folders are never made here.
 QString UserFileFolder(const QString& editorFolder, TUserFile kind);
 
+// Finds `name` in `folder` ignoring letter case (a DOS game copied to Linux often has lower-case
+// names); returns the path as it exists, or folder + name when there is no such file.
+QString FindFileNoCase(const QString& folder, const QString& name);
+
 // The name of the application's folders below the XDG base folders.
 inline constexpr const char* UserFolderName = "quorbel-editor";

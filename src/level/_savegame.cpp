@@ -1,5 +1,5 @@
 #include "_savegame.h"
-#include "_archive.h"
+#include "_folders.h"
 #include "_errors.h"
 #include "_gamefiles.h"
 #include "_map.h"
