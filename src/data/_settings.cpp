@@ -1,9 +1,9 @@
 #include "_settings.h"
 
-#include "_archive.h"
 #include "_ini.h"
 
 #include <QStandardPaths>
+#include <variant>
 
 namespace {
 
@@ -11,21 +11,146 @@ const char* const Preferences = "Preferences";
 const char* const Paths = "Paths";
 const char* const Gui = "GUI";
 
-// The dialogs' key prefixes, by TSettingsDialog.
-const char* const DialogKeys[3] = {"BlockPresetDialog", "SetDialog", "LevelPropertiesDialog"};
-
 // Window bounds: a number outside what a screen coordinate can be counts as unreadable (the
 // key's default), so that no later arithmetic on it can overflow.
 constexpr int MaxCoordinate = 32767;
 
-int ReadPosition(const TIniFile& ini, const QString& key, int def) {
-    const int v = ini.ReadInteger(Gui, key, def);
-    return v >= -MaxCoordinate - 1 && v <= MaxCoordinate ? v : def;
-}
+// The kinds of value a key holds. A field of TSettings carries its default; a window value's
+// default is the value the window has when the key is read.
+struct TFlag {
+    bool TSettings::*Field;
+    bool Default;
+};
+struct TNumber {
+    int TSettings::*Field;
+    int Default;
+};
+struct TText {
+    QString TSettings::*Field;
+    // From the settings read before the key (the executable's default follows the game folder).
+    QString (*Default)(const TSettings&);
+    // Puts a value read into its form in memory; none when the value is kept as read.
+    void (*Settle)(TSettings&) = nullptr;
+};
+struct TWindowFlag {
+    bool (*Get)(const TSettingsWindows&);
+    void (*Set)(TSettingsWindows&, bool);
+};
+struct TWindowNumber {
+    int (*Get)(const TSettingsWindows&);
+    void (*Set)(TSettingsWindows&, int);
+    int Min;   // positions may lie left of or above the screen; extents may not be negative
+};
+using TValue = std::variant<TFlag, TNumber, TText, TWindowFlag, TWindowNumber>;
 
-int ReadExtent(const TIniFile& ini, const QString& key, int def) {
-    const int v = ini.ReadInteger(Gui, key, def);
-    return v >= 0 && v <= MaxCoordinate ? v : def;
+// When a key is read: with the preferences and paths, with the main window (both in Load, the
+// window's keys only when PreserveGUISettings is set), or with the dialogs (LoadDialogPositions).
+enum class TPhase { Settings, MainWindow, Dialogs };
+
+struct TKey {
+    const char* Section;
+    const char* Key;
+    TPhase Phase;
+    TValue Value;
+};
+
+QString NoText(const TSettings&) { return QString(); }
+
+// Every key of the file, in file order: Load and LoadDialogPositions read them in this order
+// and Save writes them in this order.
+const TKey Keys[] = {
+    {Preferences, "PreserveGUISettings", TPhase::Settings, TFlag{&TSettings::PreserveGUISettings, true}},
+    {Preferences, "HidePresetWindow", TPhase::Settings, TFlag{&TSettings::HidePresetWindow, true}},
+    {Preferences, "CheckMapErrorsOnSave", TPhase::Settings, TFlag{&TSettings::CheckMapErrorsOnSave, true}},
+    {Preferences, "CheckMapErrorsOnTest", TPhase::Settings, TFlag{&TSettings::CheckMapErrorsOnTest, true}},
+    {Preferences, "AlwaysAskOnQuit", TPhase::Settings, TFlag{&TSettings::AlwaysAskOnQuit, true}},
+    {Preferences, "DrawObjectBrush", TPhase::Settings, TFlag{&TSettings::DrawObjectBrush, true}},
+    {Preferences, "DrawPaintBrush", TPhase::Settings, TFlag{&TSettings::DrawPaintBrush, true}},
+    {Preferences, "TestMapDifficulty", TPhase::Settings, TNumber{&TSettings::TestMapDifficulty, 1}},
+    {Preferences, "DosboxParameters", TPhase::Settings, TText{&TSettings::DosboxParameters, NoText}},
+
+    {Paths, "GameFolder", TPhase::Settings,
+     TText{&TSettings::GameFolder, [](const TSettings& s) { return s.EditorFolder; },
+           [](TSettings& s) {
+               // An empty value names no folder: the editor's own folder is the game folder then.
+               if (s.GameFolder.isEmpty()) s.GameFolder = s.EditorFolder;
+               if (!s.GameFolder.endsWith('/')) s.GameFolder += '/';
+           }}},
+    {Paths, "GameExecutable", TPhase::Settings,
+     TText{&TSettings::GameExecutable,
+           [](const TSettings& s) { return FindFileNoCase(s.GameFolder, QStringLiteral("QUORBEL.EXE")); }}},
+    {Paths, "DosboxPath", TPhase::Settings,
+     TText{&TSettings::DosboxPath, [](const TSettings& s) { return DefaultDosboxPath(s.EditorFolder); }}},
+
+    // Each bound is applied right after it is read; the next key's default is then the window's
+    // value as it stands.
+    {Gui, "MainWindow.Left", TPhase::MainWindow,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.MainWindowBounds().left(); },
+                   [](TSettingsWindows& w, int v) { w.SetMainWindowLeft(v); }, -MaxCoordinate - 1}},
+    {Gui, "MainWindow.Top", TPhase::MainWindow,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.MainWindowBounds().top(); },
+                   [](TSettingsWindows& w, int v) { w.SetMainWindowTop(v); }, -MaxCoordinate - 1}},
+    {Gui, "MainWindow.Width", TPhase::MainWindow,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.MainWindowBounds().width(); },
+                   [](TSettingsWindows& w, int v) { w.SetMainWindowWidth(v); }, 0}},
+    {Gui, "MainWindow.Height", TPhase::MainWindow,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.MainWindowBounds().height(); },
+                   [](TSettingsWindows& w, int v) { w.SetMainWindowHeight(v); }, 0}},
+    {Gui, "MainWindow.cbAllLayers.Checked", TPhase::MainWindow,
+     TWindowFlag{[](const TSettingsWindows& w) { return w.AllLayersChecked(); },
+                 [](TSettingsWindows& w, bool v) { w.SetAllLayersChecked(v); }}},
+    {Gui, "MainWindow.Usepredefinedtiles1.Checked", TPhase::MainWindow,
+     TWindowFlag{[](const TSettingsWindows& w) { return w.UsePredefinedTilesChecked(); },
+                 [](TSettingsWindows& w, bool v) { w.SetUsePredefinedTilesChecked(v); }}},
+
+    {Gui, "BlockPresetDialog.Left", TPhase::Dialogs,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.DialogPosition(sdBlockPreset).x(); },
+                   [](TSettingsWindows& w, int v) { w.SetDialogLeft(sdBlockPreset, v); }, -MaxCoordinate - 1}},
+    {Gui, "BlockPresetDialog.Top", TPhase::Dialogs,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.DialogPosition(sdBlockPreset).y(); },
+                   [](TSettingsWindows& w, int v) { w.SetDialogTop(sdBlockPreset, v); }, -MaxCoordinate - 1}},
+    {Gui, "SetDialog.Left", TPhase::Dialogs,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.DialogPosition(sdSet).x(); },
+                   [](TSettingsWindows& w, int v) { w.SetDialogLeft(sdSet, v); }, -MaxCoordinate - 1}},
+    {Gui, "SetDialog.Top", TPhase::Dialogs,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.DialogPosition(sdSet).y(); },
+                   [](TSettingsWindows& w, int v) { w.SetDialogTop(sdSet, v); }, -MaxCoordinate - 1}},
+    {Gui, "LevelPropertiesDialog.Left", TPhase::Dialogs,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.DialogPosition(sdLevelProperties).x(); },
+                   [](TSettingsWindows& w, int v) { w.SetDialogLeft(sdLevelProperties, v); }, -MaxCoordinate - 1}},
+    {Gui, "LevelPropertiesDialog.Top", TPhase::Dialogs,
+     TWindowNumber{[](const TSettingsWindows& w) { return w.DialogPosition(sdLevelProperties).y(); },
+                   [](TSettingsWindows& w, int v) { w.SetDialogTop(sdLevelProperties, v); }, -MaxCoordinate - 1}},
+};
+
+template <class... T>
+struct TOverloaded : T... {
+    using T::operator()...;
+};
+
+// Reads the keys of one phase into the settings and the windows (none: their keys are skipped).
+void ReadKeys(const TIniFile& ini, TPhase phase, TSettings& s, TSettingsWindows* windows) {
+    for (const TKey& k : Keys) {
+        if (k.Phase != phase) continue;
+        std::visit(TOverloaded{
+                       [&](const TFlag& f) { s.*f.Field = ini.ReadBool(k.Section, k.Key, f.Default); },
+                       [&](const TNumber& n) { s.*n.Field = ini.ReadInteger(k.Section, k.Key, n.Default); },
+                       [&](const TText& t) {
+                           s.*t.Field = ini.ReadString(k.Section, k.Key, t.Default(s));
+                           if (t.Settle) t.Settle(s);
+                       },
+                       [&](const TWindowFlag& f) {
+                           if (windows) f.Set(*windows, ini.ReadBool(k.Section, k.Key, f.Get(*windows)));
+                       },
+                       [&](const TWindowNumber& n) {
+                           if (!windows) return;
+                           const int def = n.Get(*windows);
+                           const int v = ini.ReadInteger(k.Section, k.Key, def);
+                           n.Set(*windows, v >= n.Min && v <= MaxCoordinate ? v : def);
+                       },
+                   },
+                   k.Value);
+    }
 }
 
 }  // namespace
@@ -40,88 +165,31 @@ TSettings::~TSettings() = default;
 
 void TSettings::Load(TSettingsWindows* windows) {
     Reader = std::make_unique<TIniFile>(FileName());
-    const TIniFile& ini = *Reader;
-
-    PreserveGUISettings = ini.ReadBool(Preferences, "PreserveGUISettings", true);
-    HidePresetWindow = ini.ReadBool(Preferences, "HidePresetWindow", true);
-    CheckMapErrorsOnSave = ini.ReadBool(Preferences, "CheckMapErrorsOnSave", true);
-    CheckMapErrorsOnTest = ini.ReadBool(Preferences, "CheckMapErrorsOnTest", true);
-    AlwaysAskOnQuit = ini.ReadBool(Preferences, "AlwaysAskOnQuit", true);
-    DrawObjectBrush = ini.ReadBool(Preferences, "DrawObjectBrush", true);
-    DrawPaintBrush = ini.ReadBool(Preferences, "DrawPaintBrush", true);
-    TestMapDifficulty = ini.ReadInteger(Preferences, "TestMapDifficulty", 1);
-    DosboxParameters = ini.ReadString(Preferences, "DosboxParameters", QString());
-
-    // An empty value names no folder: the editor's own folder is the game folder then.
-    GameFolder = ini.ReadString(Paths, "GameFolder", EditorFolder);
-    if (GameFolder.isEmpty()) GameFolder = EditorFolder;
-    if (!GameFolder.endsWith('/')) GameFolder += '/';
-    GameExecutable = ini.ReadString(Paths, "GameExecutable",
-                                    FindFileNoCase(GameFolder, QStringLiteral("QUORBEL.EXE")));
-    DosboxPath = ini.ReadString(Paths, "DosboxPath", DefaultDosboxPath(EditorFolder));
-
-    if (PreserveGUISettings && windows) {
-        // Each bound is applied right after it is read; the next key's default is then the
-        // window's value as it stands.
-        windows->SetMainWindowLeft(
-            ReadPosition(ini, "MainWindow.Left", windows->MainWindowBounds().left()));
-        windows->SetMainWindowTop(
-            ReadPosition(ini, "MainWindow.Top", windows->MainWindowBounds().top()));
-        windows->SetMainWindowWidth(
-            ReadExtent(ini, "MainWindow.Width", windows->MainWindowBounds().width()));
-        windows->SetMainWindowHeight(
-            ReadExtent(ini, "MainWindow.Height", windows->MainWindowBounds().height()));
-        windows->SetAllLayersChecked(
-            ini.ReadBool(Gui, "MainWindow.cbAllLayers.Checked", windows->AllLayersChecked()));
-        windows->SetUsePredefinedTilesChecked(ini.ReadBool(
-            Gui, "MainWindow.Usepredefinedtiles1.Checked", windows->UsePredefinedTilesChecked()));
-    }
+    ReadKeys(*Reader, TPhase::Settings, *this, windows);
+    if (PreserveGUISettings && windows) ReadKeys(*Reader, TPhase::MainWindow, *this, windows);
 }
 
 void TSettings::LoadDialogPositions(TSettingsWindows* windows) {
-    if (PreserveGUISettings && windows && Reader) {
-        for (int d : {int(sdBlockPreset), int(sdSet), int(sdLevelProperties)}) {
-            const QString key = DialogKeys[d];
-            windows->SetDialogLeft(d, ReadPosition(*Reader, key + ".Left", windows->DialogPosition(d).x()));
-            windows->SetDialogTop(d, ReadPosition(*Reader, key + ".Top", windows->DialogPosition(d).y()));
-        }
-    }
+    if (PreserveGUISettings && windows && Reader) ReadKeys(*Reader, TPhase::Dialogs, *this, windows);
     Reader.reset();
 }
 
 void TSettings::Save(const TSettingsWindows* windows) {
     TIniFile ini(FileName());
-
-    ini.WriteBool(Preferences, "PreserveGUISettings", PreserveGUISettings);
-    ini.WriteBool(Preferences, "HidePresetWindow", HidePresetWindow);
-    ini.WriteBool(Preferences, "CheckMapErrorsOnSave", CheckMapErrorsOnSave);
-    ini.WriteBool(Preferences, "CheckMapErrorsOnTest", CheckMapErrorsOnTest);
-    ini.WriteBool(Preferences, "AlwaysAskOnQuit", AlwaysAskOnQuit);
-    ini.WriteBool(Preferences, "DrawObjectBrush", DrawObjectBrush);
-    ini.WriteBool(Preferences, "DrawPaintBrush", DrawPaintBrush);
-    ini.WriteInteger(Preferences, "TestMapDifficulty", TestMapDifficulty);
-    ini.WriteString(Preferences, "DosboxParameters", DosboxParameters);
-
-    ini.WriteString(Paths, "GameFolder", GameFolder);
-    ini.WriteString(Paths, "GameExecutable", GameExecutable);
-    ini.WriteString(Paths, "DosboxPath", DosboxPath);
-
-    if (windows) {
-        const QRect bounds = windows->MainWindowBounds();
-        ini.WriteInteger(Gui, "MainWindow.Left", bounds.left());
-        ini.WriteInteger(Gui, "MainWindow.Top", bounds.top());
-        ini.WriteInteger(Gui, "MainWindow.Width", bounds.width());
-        ini.WriteInteger(Gui, "MainWindow.Height", bounds.height());
-        ini.WriteBool(Gui, "MainWindow.cbAllLayers.Checked", windows->AllLayersChecked());
-        ini.WriteBool(Gui, "MainWindow.Usepredefinedtiles1.Checked",
-                      windows->UsePredefinedTilesChecked());
-        for (int d : {int(sdBlockPreset), int(sdSet), int(sdLevelProperties)}) {
-            const QString key = DialogKeys[d];
-            const QPoint p = windows->DialogPosition(d);
-            ini.WriteInteger(Gui, key + ".Left", p.x());
-            ini.WriteInteger(Gui, key + ".Top", p.y());
-        }
+    // Every key, whatever PreserveGUISettings says; the windows' keys when there are windows.
+    for (const TKey& k : Keys) {
+        std::visit(TOverloaded{
+                       [&](const TFlag& f) { ini.WriteBool(k.Section, k.Key, this->*f.Field); },
+                       [&](const TNumber& n) { ini.WriteInteger(k.Section, k.Key, this->*n.Field); },
+                       [&](const TText& t) { ini.WriteString(k.Section, k.Key, this->*t.Field); },
+                       [&](const TWindowFlag& f) {
+                           if (windows) ini.WriteBool(k.Section, k.Key, f.Get(*windows));
+                       },
+                       [&](const TWindowNumber& n) {
+                           if (windows) ini.WriteInteger(k.Section, k.Key, n.Get(*windows));
+                       },
+                   },
+                   k.Value);
     }
-
     ini.Save();
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The editor's preferences, paths and window positions, kept in QuorbelEditor.ini beside the editor.
+// Every key of the file is one row of the key table in _settings.cpp (section, key, the field or
+// window value it fills, its default); loading and saving both walk that table, in file order.
 #include "_folders.h"
 #include <QPoint>
 #include <QRect>
