@@ -33,9 +33,9 @@ void CheckBlockCounts(const uint8_t* blockBytes, const QString& where) {
             throw EInOutError(QString("%1: the level block counts %2 %3, more than the %4 it can hold")
                                   .arg(where).arg(count).arg(what).arg(capacity));
     };
-    check(b.DoorCount, 10, "doors");
-    check(b.SwitchCount, 25, "switches");
-    check(b.LockCount, 15, "locks");
+    check(b.DoorCount, MaxDoors, "doors");
+    check(b.SwitchCount, MaxSwitches, "switches");
+    check(b.LockCount, MaxLocks, "locks");
 }
 
 // Where the first `count` transformation blocks end, stepping from block to block as the game
@@ -277,8 +277,7 @@ void TMap::NewLevel(int tileset, int width, int height) {
     std::memset(Block.Switches, 0, sizeof Block.Switches);
     std::memset(Block.Locks, 0, sizeof Block.Locks);
     Block.DoorCount = Block.SwitchCount = Block.LockCount = 0;
-    std::memset(Block.Objects, 0, sizeof Block.Objects);
-    for (TMapObject& o : Block.Objects) o.ObjType = 65535;
+    for (TMapObject& o : Block.Objects) o = FreedObject();
     Block.TransBlockCount = 0;   // inherited data stays and is saved, but no block is counted
     FinishLoad(-1);
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The one level that the editor works on: tile grid, level block, transformation block data,
-// statistics and the undo ring.
+// statistics and the undo ring. The model is the only writer of the level: tiles change through
+// SetCell (undoable), the items and level-wide values of the level block through the item
+// operations of TMap (not undoable); the side pages, the canvas and the dialogs call them and
+// read Block, but never write it. Implemented in _map.cpp (records), _map_edit.cpp (tiles),
+// _map_items.cpp (items and level-wide values), _map_undo.cpp and _map_stats.cpp.
 #include "_types.h"
 #include <QString>
 #include <cstddef>
@@ -9,6 +13,22 @@
 
 class TArchive;
 class TTileset;
+
+// Capacities of the level block's tables, named once: the records below are sized by them, and a
+// count read from a level is used only up to them.
+constexpr int MaxDoors = 10;
+constexpr int MaxSwitches = 25;
+constexpr int MaxLocks = 15;
+constexpr int MaxObjects = 150;          // object slots
+constexpr int MaxSprites = 30;           // object types 0 to 29; type 0 is the player's start
+constexpr int MaxTileAnims = 15;
+constexpr int MaxPaletteAnims = 5;
+constexpr int ItemKinds = 5;             // capsule, 100, 250, 500 and 1000 points
+constexpr int SpritePropCount = 102;
+constexpr int RawValuesACount = 13;
+constexpr int RawValuesBCount = 570;
+constexpr uint16_t FreeSlot = 65535;       // ObjType of a free object slot
+constexpr uint16_t NoTransBlock = 65535;   // TransBlock of a lock that targets no block
 
 #pragma pack(push, 1)
 struct TTileRange {
@@ -70,7 +90,7 @@ struct TLevelSprite {
     char Name[16];         // first byte 0: type not used by this level
     uint16_t LastX;
     uint16_t LastY;
-    uint8_t Props[102];
+    uint8_t Props[SpritePropCount];
 };
 
 struct TMapObject {
@@ -91,10 +111,10 @@ struct TMapObject {
 struct TLevelBlock {
     uint16_t PlatformTileEnd;
     uint16_t SolidTileEnd;
-    TTileAnim TileAnims[15];
+    TTileAnim TileAnims[MaxTileAnims];
     uint16_t TileAnimCount;
     uint16_t NoAnimLastTile;
-    uint8_t HurtFlags[500];
+    uint8_t HurtFlags[TileCount];
     uint16_t CapsuleCount;
     TTileRange ItemTiles;
     TTileRange ClimbableTiles;
@@ -104,29 +124,29 @@ struct TLevelBlock {
     uint16_t BorderTop;
     uint16_t BorderRight;
     uint16_t BorderBottom;
-    TDoor Doors[10];
-    TSwitch Switches[25];
-    TLock Locks[15];
+    TDoor Doors[MaxDoors];
+    TSwitch Switches[MaxSwitches];
+    TLock Locks[MaxLocks];
     uint16_t DoorCount;
     uint16_t SwitchCount;
     uint16_t LockCount;
     TTileRange TransparentTiles;
-    uint16_t RawValuesA[13];
+    uint16_t RawValuesA[RawValuesACount];
     uint8_t Unused1[26];
     TTileRange BoundaryTiles;
-    uint16_t RawValuesB[570];
+    uint16_t RawValuesB[RawValuesBCount];
     uint16_t FinishX;
     uint16_t FinishY;
     uint8_t Unused2[2];
-    TTileAnim ItemAnims[5];
+    TTileAnim ItemAnims[ItemKinds];
     TTileRange ItemAnimTiles;
-    TPaletteAnim PaletteAnims[5];
+    TPaletteAnim PaletteAnims[MaxPaletteAnims];
     uint16_t PaletteAnimCount;
-    uint8_t ItemFirstTile[5];
-    uint8_t ItemLastTile[5];
+    uint8_t ItemFirstTile[ItemKinds];
+    uint8_t ItemLastTile[ItemKinds];
     TTileRange FrontTiles;
-    TLevelSprite Sprites[30];
-    TMapObject Objects[150];
+    TLevelSprite Sprites[MaxSprites];
+    TMapObject Objects[MaxObjects];
     uint16_t TransBlockCount;
 };
 
@@ -180,6 +200,57 @@ static_assert(offsetof(TLevelBlock, Objects) == 6736);
 static_assert(offsetof(TLevelBlock, TransBlockCount) == 13336);
 static_assert(sizeof(TLevelBlock) == LevelBlockSize);
 static_assert(sizeof(TUndoRecord) == 9);
+
+// Start values of the records that the editor adds; everything not named here, the unnamed bytes
+// too, is zero, so a new door, switch or lock starts at cell (0, 0) and destination pixel (0, 0).
+// A new door takes the level's right and bottom scrolling borders (left and top stay 0).
+TDoor NewDoor(const TLevelBlock& block);
+// A new switch activates an object: Aux 1, Kind 1.
+TSwitch NewSwitch();
+// A new lock targets no transformation block.
+TLock NewLock();
+// A slot that the editor frees: all zero apart from ObjType = FreeSlot.
+TMapObject FreedObject();
+// Doors 2k and 2k + 1 lead to each other.
+constexpr int DoorPartner(int door) { return door % 2 == 0 ? door + 1 : door - 1; }
+
+// The fields of each kind of item that the editor edits, for TMap's field setters and getters.
+// A value is stored cut to its field's width (FieldBits): the low 8 bits for an object's Var1 and
+// Var2, the low 16 bits for every other field.
+enum class TDoorField : uint8_t {
+    EntranceLeft, EntranceRight, EntranceTop, EntranceBottom, DestX, DestY,
+    BorderLeft, BorderRight, BorderTop, BorderBottom,
+};
+enum class TSwitchField : uint8_t { X, Y, Aux, Kind, Var1, Var2, AreaWidth, AreaHeight };
+enum class TLockField : uint8_t { CornerX, CornerY, X, Y, Aux, TransBlock, Color };
+enum class TObjectField : uint8_t { ObjType, X, Y, Var1, Var2, Var3, Var4, Var5, Behavior };
+// The level-wide values of the Other page: capsule count, scrolling borders in cells, and the
+// world-map position after the level is finished, in pixels.
+enum class TLevelField : uint8_t {
+    CapsuleCount, BorderLeft, BorderTop, BorderRight, BorderBottom, FinishX, FinishY,
+};
+constexpr int FieldBits(TDoorField) { return 16; }
+constexpr int FieldBits(TSwitchField) { return 16; }
+constexpr int FieldBits(TLockField) { return 16; }
+constexpr int FieldBits(TObjectField f) { return f == TObjectField::Var1 || f == TObjectField::Var2 ? 8 : 16; }
+constexpr int FieldBits(TLevelField) { return 16; }
+
+// The tile classes and animations of the level block, in the order in which the tile properties
+// window lists them (its grid row is the class + 1).
+enum TTileClass : uint8_t {
+    tcSolid, tcPlatform, tcBoundary, tcFront, tcTransparent, tcItem, tcClimbable, tcLadder, tcRail,
+    tcCapsuleItem,                                   // the ItemKinds item tile ranges from here
+    tcItemAnimations = tcCapsuleItem + ItemKinds,
+    tcCapsuleAnim,                                   // the ItemKinds item animations from here
+    tcNoAnimation = tcCapsuleAnim + ItemKinds,
+    tcAnimation0,                                    // the MaxTileAnims tile animations from here
+    TileClassCount = tcAnimation0 + MaxTileAnims,
+};
+
+// What an edit of the level did. Refused: nothing was written (no level is loaded, or an index or
+// a value lies outside what the level holds). Unchanged: the level already held the value.
+// Changed: the value was written, counted as an unsaved change, and its refresh flag is set.
+enum class TEdit : uint8_t { Refused, Unchanged, Changed };
 
 enum TRefreshFlag : uint8_t {
     rfObjects = 1,
@@ -258,12 +329,13 @@ public:
     // never cuts a counted block. Empty unless TransBlockDataSize is 512.
     std::vector<uint8_t> TransBlockTail;
     // Offsets into TransBlockData of the indexed blocks; TransBlockIndexed of them are valid.
+    // Built by IndexTransBlocks, which every change of the data runs again.
     int32_t TransBlocks[MaxTransBlocks] = {};
     int32_t TransBlockIndexed = 0;
     TMapStats Stats = {};
     // Grows with every change of the level (tiles, level block fields, size); compared with its
-    // value at the last open or save, it tells whether there are unsaved changes. Edits that write
-    // the level block directly call NoteChange. Undo and redo count as changes too, so a level
+    // value at the last open or save, it tells whether there are unsaved changes. Every operation
+    // that changes the level calls NoteChange. Undo and redo count as changes too, so a level
     // undone back to its saved state still counts as changed.
     uint64_t ChangeCount = 0;
     uint64_t SavedChangeCount = 0;
@@ -312,6 +384,14 @@ public:
     // blocks run past its end (then nothing tells where the game's blocks end).
     int TransBlockDataInUse() const;
 
+    // Records in use: the counts of the level block, within their tables.
+    int DoorsInUse() const { return Block.DoorCount < MaxDoors ? Block.DoorCount : MaxDoors; }
+    int SwitchesInUse() const { return Block.SwitchCount < MaxSwitches ? Block.SwitchCount : MaxSwitches; }
+    int LocksInUse() const { return Block.LockCount < MaxLocks ? Block.LockCount : MaxLocks; }
+    int PaletteAnimsInUse() const {
+        return Block.PaletteAnimCount < MaxPaletteAnims ? Block.PaletteAnimCount : MaxPaletteAnims;
+    }
+
     // Records. They throw EInOutError (EConvertError for a bad size given to NewLevel); a failed
     // load, new or import leaves the level exactly as it was, and a save that cannot be done
     // writes nothing. Save and export do nothing while no level is loaded.
@@ -332,12 +412,99 @@ public:
     void CopyBlock(int x, int y, int width, int height, int layer, bool allLayers,
                    TMapBlock& block) const;
     void PasteBlock(int x, int y, int layer, bool allLayers, const TMapBlock& block);
-    int AddObjectCopy(int source, uint16_t px, uint16_t py);
-    void ClearObject(int slot);
     void FloodFill(int x, int y, uint16_t brush);
     void TraceWindowEdge(int x, int y);
     void Resize(int width, int height);
     void Shift(int direction, int count);
+
+    // ---- Items and level-wide values of the level block
+    // Each operation checks its bounds, writes, and when the level changed counts the change
+    // (unsaved state) and sets the refresh flag of what shows the value: rfDoors, rfSwitches,
+    // rfLocks, rfObjects for the items, rfOther for the level-wide values, rfTransBlocks |
+    // rfSwitches | rfLocks for the transformation block data; the tile classes, animations,
+    // sprite properties and raw values are shown by no side page and set none. None of them
+    // records an undo step. While no level is loaded every one is refused. A door, switch, lock
+    // or palette animation index must be below its count in use, an object slot below
+    // MaxObjects. Values are taken as 32 bits and stored cut to their field's width.
+
+    // Doors. Add appends NewDoor; refused at MaxDoors. Remove shrinks the count; the record stays
+    // as it is until a door is added again (which clears it).
+    TEdit AddDoor();
+    TEdit RemoveLastDoor();
+    // The entrance: the cells between two corners given in any order. With `setPartnerDest`, the
+    // partner door (DoorPartner, any door of the table) gets its destination just inside the
+    // entrance: left x 16 + 6, top x 16 + 10.
+    TEdit SetDoorEntrance(int door, int x1, int y1, int x2, int y2, bool setPartnerDest);
+    TEdit SetDoorDestination(int door, uint32_t x, uint32_t y);   // level pixels
+    TEdit SetDoorField(int door, TDoorField field, uint32_t value);
+    uint32_t DoorField(int door, TDoorField field) const;          // 0 for a door not in use
+
+    // Switches. Add appends NewSwitch; refused at MaxSwitches.
+    TEdit AddSwitch();
+    TEdit RemoveLastSwitch();
+    TEdit SetSwitchPosition(int index, uint32_t x, uint32_t y);   // cell
+    // A kind other than the switch's own starts with both properties (Var1, Var2) 0; choosing
+    // the kind it has keeps them.
+    TEdit SetSwitchKind(int index, uint32_t kind);
+    TEdit SetSwitchField(int index, TSwitchField field, uint32_t value);
+    uint32_t SwitchField(int index, TSwitchField field) const;
+
+    // Locks. Add appends NewLock; refused at MaxLocks.
+    TEdit AddLock();
+    TEdit RemoveLastLock();
+    // The lock's cell; its corner goes one cell up and left of it (CornerX = X - 1, cut to 16
+    // bits, so a lock in column 0 has corner 65535).
+    TEdit SetLockPosition(int index, uint32_t x, uint32_t y);
+    TEdit SetLockField(int index, TLockField field, uint32_t value);
+    uint32_t LockField(int index, TLockField field) const;
+
+    // Objects. AddObjectCopy copies slot `source` into the lowest free slot at (px, py) and
+    // returns that slot, -1 when every slot is used (or no level is loaded, or `source` is out of
+    // bounds). ClearObject frees a slot (FreedObject). PlaceObject puts an object at a level
+    // pixel position, whether it is placed for the first time or moved. The statistics follow
+    // every change of a slot's type.
+    int AddObjectCopy(int source, uint16_t px, uint16_t py);
+    TEdit ClearObject(int slot);
+    TEdit PlaceObject(int slot, uint32_t px, uint32_t py);
+    // The type chosen for a slot. A slot that was free and whose Behavior is 0 gets the type's
+    // default behaviour, Props[0] of its sprite table entry.
+    TEdit SetObjectType(int slot, uint32_t type);
+    TEdit SetObjectField(int slot, TObjectField field, uint32_t value);
+    uint32_t ObjectField(int slot, TObjectField field) const;
+
+    // Level-wide values of the Other page.
+    TEdit SetLevelField(TLevelField field, uint32_t value);
+    uint32_t LevelField(TLevelField field) const;
+
+    // Tile classes and animations of the tile properties window. First and last tile as the
+    // window shows them: the solid tiles start at 0 and the platform tiles right after them
+    // (SolidTileEnd), "No animation" starts at 0; the last solid and platform tiles are the
+    // stored ends - 1. TileClassExtra is the third column of the animations, -1 for the others.
+    int TileClassFirst(int tileClass) const;
+    int TileClassLast(int tileClass) const;
+    int TileClassExtra(int tileClass) const;
+    // Tile 0 to TileCount - 1. A first tile that is fixed or follows from another class (solid,
+    // platform, no animation) is refused. The item kinds' tiles are bytes (low 8 bits kept); the
+    // statistics, which count items by them, follow.
+    TEdit SetTileClassFirst(int tileClass, int tile);
+    TEdit SetTileClassLast(int tileClass, int tile);
+    TEdit SetTileHurts(int tile, bool hurts);   // HurtFlags: 0 hurts, 1 harmless
+    // Counts in use, kept within 0 and MaxTileAnims / MaxPaletteAnims.
+    TEdit SetTileAnimCount(int count);
+    TEdit SetPaletteAnimCount(int count);
+    // The colour range (0 to 255) of a palette animation in use; the first colour is stored in
+    // FirstColorCopy as well.
+    TEdit SetPaletteAnimFirst(int anim, int color);
+    TEdit SetPaletteAnimLast(int anim, int color);
+
+    // Raw values of the level properties window. A sprite property is a byte.
+    TEdit SetSpriteProp(int sprite, int index, uint32_t value);
+    TEdit SetRawValueA(int index, uint32_t value);
+    TEdit SetRawValueB(int index, uint32_t value);
+    // Word `index` of the transformation block data (whole words inside TransBlockDataSize). A
+    // change indexes the blocks again, so that nothing reads past the data as it now is.
+    TEdit SetTransBlockWord(int index, uint32_t value);
+    uint16_t TransBlockWord(int index) const;   // 0 outside the data
 
     // Undo and redo
     void Undo();
@@ -384,6 +551,8 @@ private:
     int BuildRecord(uint8_t* out) const;
     bool FillVisit(int x, int y, uint16_t target);
     void FinishLoad(int levelIndex);
+    // The end of an item operation: a change is counted and sets `flags`.
+    TEdit Commit(bool changed, uint8_t flags);
     void NotifyUndoState(bool canUndo, bool canRedo);
     void NotifyModified();
     // The ring is full (the write position `frontier` came round to UndoOldest): the oldest

@@ -135,28 +135,6 @@ void TMap::PasteBlock(int x, int y, int layer, bool allLayers, const TMapBlock& 
         }
 }
 
-int TMap::AddObjectCopy(int source, uint16_t px, uint16_t py) {
-    if (source < 0 || source >= 150) return -1;
-    for (int slot = 0; slot < 150; ++slot) {
-        if (Block.Objects[slot].ObjType != 65535) continue;
-        Block.Objects[slot] = Block.Objects[source];
-        Block.Objects[slot].X = px;
-        Block.Objects[slot].Y = py;
-        NoteChange();
-        UpdateStats();
-        return slot;
-    }
-    return -1;
-}
-
-void TMap::ClearObject(int slot) {
-    if (slot < 0 || slot >= 150) return;
-    std::memset(&Block.Objects[slot], 0, sizeof(TMapObject));
-    Block.Objects[slot].ObjType = 65535;
-    NoteChange();
-    UpdateStats();
-}
-
 // One visit of the fill: place the tile when the cell still shows the target; true when the
 // placement changed the compared half, so that the fill spreads from here.
 bool TMap::FillVisit(int x, int y, uint16_t target) {

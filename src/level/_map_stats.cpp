@@ -17,7 +17,7 @@ void TMap::UpdateStats() {
     // overlap the higher kind wins. -1: no item.
     int8_t kind[256];
     std::memset(kind, -1, sizeof kind);
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < ItemKinds; ++k)
         for (int t = Block.ItemFirstTile[k]; t <= Block.ItemLastTile[k]; ++t) kind[t] = int8_t(k);
     for (int x = 0; x < Width; ++x) {
         const TMapCell* column = Cells + CellIndex(x, 0);
@@ -32,7 +32,7 @@ void TMap::UpdateStats() {
         }
     }
     for (const TMapObject& o : Block.Objects)
-        if (o.ObjType != 65535) ++Stats.Objects;
+        if (o.ObjType != FreeSlot) ++Stats.Objects;
     if (ViewListener) ViewListener->ShowStats(StatsText(), PointsText());
 }
 
@@ -52,13 +52,13 @@ QString TMap::CheckErrors() const {
     const int pxW = Width * 16, pxH = Height * 16;
 
     bool hasStart = false;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < MaxObjects; ++i) {
         const TMapObject& o = Block.Objects[i];
-        if (o.ObjType == 65535) continue;
+        if (o.ObjType == FreeSlot) continue;
         if (o.ObjType == 0) hasStart = true;
         if (o.X >= pxW || o.Y >= pxH)
             problems << QString("Object %1 lies outside the level (x %2, y %3).").arg(i).arg(o.X).arg(o.Y);
-        if (o.ObjType >= 30)
+        if (o.ObjType >= MaxSprites)
             problems << QString("Object %1 has type %2, which does not exist (types are 0 to 29).")
                             .arg(i).arg(o.ObjType);
         else if (Block.Sprites[o.ObjType].Name[0] == 0)
@@ -78,7 +78,7 @@ QString TMap::CheckErrors() const {
     checkBorders("The scrolling borders", Block.BorderLeft, Block.BorderTop, Block.BorderRight,
                  Block.BorderBottom);
 
-    for (int i = 0; i < std::min<int>(Block.DoorCount, 10); ++i) {
+    for (int i = 0; i < DoorsInUse(); ++i) {
         const TDoor& d = Block.Doors[i];
         if (d.EntranceLeft >= Width || d.EntranceRight >= Width || d.EntranceTop >= Height ||
             d.EntranceBottom >= Height)
@@ -92,7 +92,7 @@ QString TMap::CheckErrors() const {
                      d.BorderRight, d.BorderBottom);
     }
 
-    for (int i = 0; i < std::min<int>(Block.SwitchCount, 25); ++i) {
+    for (int i = 0; i < SwitchesInUse(); ++i) {
         const TSwitch& s = Block.Switches[i];
         if (s.X >= Width || s.Y >= Height)
             problems << QString("Switch %1 lies outside the level (column %2, row %3).").arg(i).arg(s.X).arg(s.Y);
@@ -106,11 +106,11 @@ QString TMap::CheckErrors() const {
                             .arg(s.Var2 + s.AreaHeight - 1);
     }
 
-    for (int i = 0; i < std::min<int>(Block.LockCount, 15); ++i) {
+    for (int i = 0; i < LocksInUse(); ++i) {
         const TLock& l = Block.Locks[i];
         if (l.X >= Width || l.Y >= Height)
             problems << QString("Lock %1 lies outside the level (column %2, row %3).").arg(i).arg(l.X).arg(l.Y);
-        if (l.TransBlock != 65535 && l.TransBlock >= TransBlockIndexed)
+        if (l.TransBlock != NoTransBlock && l.TransBlock >= TransBlockIndexed)
             problems << QString("Lock %1 opens transformation block %2, which does not exist.")
                             .arg(i).arg(l.TransBlock);
     }
