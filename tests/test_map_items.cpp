@@ -535,3 +535,37 @@ TEST(MapItems, ABlockWordChangeIndexesTheBlocksAgain) {
     }
     EXPECT_EQ(b.Map.TransBlock(1).X, 5);
 }
+
+// The one walk over transformation block data, on bytes of any source.
+TEST(MapItems, TheBlockIndexTakesWholeBlocksOnly) {
+    // Blocks of one tile each: 16 bytes apiece.
+    auto blocks = [](int n) {
+        std::vector<uint8_t> data;
+        for (int i = 0; i < n; ++i) {
+            const uint16_t words[] = {uint16_t(i), 0, 1, 1, 2, 0, 0, 5};
+            data.insert(data.end(), reinterpret_cast<const uint8_t*>(words),
+                        reinterpret_cast<const uint8_t*>(words) + sizeof words);
+        }
+        return data;
+    };
+    struct TCase {
+        const char* Name;
+        int Blocks, Size, Count, Indexed;
+    };
+    const TCase cases[] = {
+        {"all", 3, 48, 3, 3},
+        {"fewer counted than present", 3, 48, 2, 2},
+        {"more counted than present", 3, 48, 5, 3},
+        {"last block's tile cut", 3, 47, 3, 2},
+        {"last header cut", 3, 40, 3, 2},
+        {"at most 40", 41, 41 * 16, 41, MaxTransBlocks},
+        {"no data", 0, 0, 3, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<uint8_t> data = blocks(c.Blocks);
+        int32_t offsets[MaxTransBlocks] = {};
+        EXPECT_EQ(TMap::IndexTransBlockData(data.data(), c.Size, c.Count, offsets), c.Indexed);
+        for (int i = 0; i < c.Indexed; ++i) EXPECT_EQ(offsets[i], 16 * i);
+    }
+}

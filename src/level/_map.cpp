@@ -38,19 +38,33 @@ void CheckBlockCounts(const uint8_t* blockBytes, const QString& where) {
     check(b.LockCount, MaxLocks, "locks");
 }
 
-// Where the first `count` transformation blocks end, stepping from block to block as the game
-// does (a 14-byte header, then DataSize bytes rounded down to whole words); -1 when they run past
-// `size`. `at(o)` gives byte o of the data.
-template <class TByteAt>
-qint64 CountedBlocksEnd(TByteAt at, qint64 size, int count) {
+// The game's walk over transformation block data: block i + 1 begins where block i's 14-byte
+// header and its DataSize bytes, rounded down to whole words, end. `at(o)` gives byte o of the
+// `size` bytes of data. Each of the first `count` blocks whose header and step lie inside the
+// data is handed to `visit`(i, offset, header), which returns false to end the walk there.
+// Returns where the last of the `count` blocks ends; -1 when one runs past the data or the
+// walk was ended.
+template <class TByteAt, class TVisit>
+qint64 WalkTransBlocks(TByteAt at, qint64 size, int count, TVisit visit) {
+    constexpr qint64 header = sizeof(TTransBlock);
     qint64 offset = 0;
     for (int i = 0; i < count; ++i) {
-        if (offset + qint64(sizeof(TTransBlock)) > size) return -1;
-        const uint16_t dataSize = uint16_t(at(offset + 8) | (at(offset + 9) << 8));
-        offset += qint64(sizeof(TTransBlock)) + 2 * (dataSize / 2);
-        if (offset > size) return -1;
+        if (offset + header > size) return -1;
+        uint8_t bytes[header];
+        for (qint64 b = 0; b < header; ++b) bytes[b] = at(offset + b);
+        TTransBlock h;
+        std::memcpy(&h, bytes, sizeof h);
+        const qint64 next = offset + header + 2 * (h.DataSize / 2);
+        if (next > size || !visit(i, offset, h)) return -1;
+        offset = next;
     }
     return offset;
+}
+
+// Where the first `count` blocks end, -1 when they run past `size`.
+template <class TByteAt>
+qint64 CountedBlocksEnd(TByteAt at, qint64 size, int count) {
+    return WalkTransBlocks(at, size, count, [](int, qint64, const TTransBlock&) { return true; });
 }
 
 }  // namespace
@@ -323,26 +337,26 @@ void TMap::ExportFile(const QString& fileName) const {
         throw EInOutError(fileName + ": cannot write the level file (" + file.errorString() + ")");
 }
 
+int TMap::IndexTransBlockData(const uint8_t* data, int size, int count, int32_t offsets[MaxTransBlocks]) {
+    int indexed = 0;
+    WalkTransBlocks([&](qint64 o) { return data[o]; }, std::max(size, 0), count,
+                    [&](int i, qint64 offset, const TTransBlock& h) {
+                        const qint64 tilesEnd = offset + qint64(sizeof(TTransBlock)) + 2 * qint64(h.Width) * h.Height;
+                        if (i >= MaxTransBlocks || tilesEnd > size) return false;
+                        offsets[i] = int32_t(offset);
+                        indexed = i + 1;
+                        return true;
+                    });
+    return indexed;
+}
+
 // Indexes the blocks of TransBlockData in order, as many of the TransBlockCount blocks (at most
 // 40) as lie wholly inside the data: header, the DataSize bytes that the step skips and the
 // Width x Height tiles that are drawn. TransBlockCount itself is never changed.
 void TMap::IndexTransBlocks() {
-    TransBlockIndexed = 0;
     std::fill(std::begin(TransBlocks), std::end(TransBlocks), 0);
-    const int count = std::min<int>(Block.TransBlockCount, MaxTransBlocks);
-    const qint64 size = std::clamp(TransBlockDataSize, 0, TransBlockCapacity);
-    qint64 offset = 0;
-    for (int i = 0; i < count; ++i) {
-        if (offset + qint64(sizeof(TTransBlock)) > size) break;
-        TTransBlock h;
-        std::memcpy(&h, TransBlockData + offset, sizeof h);
-        const qint64 step = qint64(sizeof(TTransBlock)) + 2 * (h.DataSize / 2);
-        const qint64 tilesEnd = offset + qint64(sizeof(TTransBlock)) + 2 * qint64(h.Width) * h.Height;
-        if (offset + step > size || tilesEnd > size) break;
-        TransBlocks[i] = int32_t(offset);
-        TransBlockIndexed = i + 1;
-        offset += step;
-    }
+    TransBlockIndexed = IndexTransBlockData(TransBlockData, std::clamp(TransBlockDataSize, 0, TransBlockCapacity),
+                                            Block.TransBlockCount, TransBlocks);
 }
 
 int TMap::TransBlockDataInUse() const {

@@ -383,6 +383,12 @@ public:
     // blocks take, stepping from block to block as the game does; all of it when the counted
     // blocks run past its end (then nothing tells where the game's blocks end).
     int TransBlockDataInUse() const;
+    // The index of `count` transformation blocks in `size` bytes of `data`: the offsets of as many
+    // blocks (at most MaxTransBlocks) as lie wholly inside the data, header, the DataSize bytes
+    // that the game's step skips and the Width x Height tiles. Returns how many were indexed.
+    // The one walk over block data: IndexTransBlocks and TransBlockDataInUse step the same way.
+    // (The Tiled reader's BlockOffsets in _tmx.cpp still walks on its own; it is to call this.)
+    static int IndexTransBlockData(const uint8_t* data, int size, int count, int32_t offsets[MaxTransBlocks]);
 
     // Records in use: the counts of the level block, within their tables.
     int DoorsInUse() const { return Block.DoorCount < MaxDoors ? Block.DoorCount : MaxDoors; }
