@@ -61,7 +61,7 @@ void TMainWindow::LoadBrush() {
         } else {
             TMapBlock& b = *CurrentBlock;
             for (int x = 0; x < PatternMax; ++x)
-                for (int y = 0; y < PatternMax; ++y) b.Cells[CellIndex(x, y)] = MakeCell(255, 255);
+                for (int y = 0; y < PatternMax; ++y) b.Cells[CellIndex(x, y)] = MakeCell(255, BlockNothing);
             b.Width = std::min<uint16_t>(preset.Width, PatternMax);
             b.Height = std::min<uint16_t>(preset.Height, PatternMax);
             for (int x = 0; x < b.Width; ++x)
