@@ -442,6 +442,9 @@ void TMainWindow::CreateComponents() {
         Guard([&] { MapCanvasMouseUp(e->button(), CanvasShiftState(e)); });
     };
     MapCanvas->OnDblClick = [this](QMouseEvent* e) {
+        // The double click fills for the button that paints; another button's double click is
+        // its two presses (the second follows from mouseDoubleClickEvent).
+        if (e->button() != Qt::LeftButton) return;
         LastShift = CanvasShiftState(e);
         LastShift.Double = true;
         Guard([&] { MapCanvasDblClick(); });

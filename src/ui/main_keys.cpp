@@ -191,10 +191,7 @@ bool TMainWindow::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
             return true;
         }
         if (IsMode(BlockMode)) {
-            const int dx = num == 4 ? -32 : num == 6 ? 32 : 0;
-            const int dy = num == 2 ? 32 : num == 8 ? -32 : 0;
-            CursorImage->move(CursorImage->x() + dx, CursorImage->y() + dy);
-            FitBlockCursor();
+            MoveBlockCursor(num == 4 ? -1 : num == 6 ? 1 : 0, num == 2 ? 1 : num == 8 ? -1 : 0);
             return true;
         }
     }
