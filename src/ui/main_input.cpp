@@ -214,24 +214,21 @@ void TMainWindow::MapCanvasMiddleDown(int tx, int ty) {
     if (IsMode(ObjectsPage)) {
         const int i = ObjectAtCursor();
         if (i == -1) return;
-        PgObjects->lstObjectList->setCurrentRow(i);
-        lstObjectListClick();
+        ShowObject(i);
     }
     if (IsMode(SwitchesPage) || IsMode(LocksPage)) {
         const int switches = std::min<int>(Map.Block.SwitchCount, 25);
         for (int i = 0; i < switches; ++i) {
             if (Map.Block.Switches[i].X != tx || Map.Block.Switches[i].Y != ty) continue;
             SetActivePage(3);
-            PgSwitches->lstSwitchList->setCurrentRow(i);
-            lstSwitchListClick();
+            ShowSwitch(i);
             break;
         }
         const int locks = std::min<int>(Map.Block.LockCount, 15);
         for (int i = 0; i < locks; ++i) {
             if (Map.Block.Locks[i].X != tx || Map.Block.Locks[i].Y != ty) continue;
             SetActivePage(4);
-            PgLocks->lstLockList->setCurrentRow(i);
-            lstLockListClick();
+            ShowLock(i);
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <climits>
 
 namespace PageParts {
@@ -64,8 +65,10 @@ constexpr int SpinMax = INT_MAX / 2;
 inline int Selected(const QListWidget* list) { return list->currentItem() ? list->currentRow() : -1; }
 
 // Replaces the entries of a list box with `texts` and selects entry k: the entry selected
-// before (0 when there was none), at most the last one; none when the list is empty. Returns k.
+// before (0 when there was none), at most the last one; none when the list is empty. Returns k,
+// which the caller shows.
 inline int ReplaceEntries(QListWidget* list, const QStringList& texts) {
+    const QSignalBlocker quiet(list);
     int k = Selected(list);
     if (k < 0) k = 0;
     if (list->count() == texts.size()) {
