@@ -486,6 +486,7 @@ protected:
 
 private:
     bool FilterKeyEvent(QWidget* target, QKeyEvent* e);
+    bool FieldTakesKey(QWidget* target, const QKeyEvent& e) const;
     bool IsMenuShortcut(const QKeyEvent* e) const;
     std::vector<QAction*> MenuItems;   // every item of the main menu
     TShiftState CanvasShiftState(const QMouseEvent* e);
