@@ -23,9 +23,6 @@ TObjectsPage::TObjectsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     seObjectAlignToFloor = Spin(this, "seObjectAlignToFloor", -15, 15, QRect(228, 103, 40, 24));
     lbObjectBehavior = Label(this, "lbObjectBehavior", "Behavior:", 120, 134);
     cbxObjectBehavior = Combo(this, "cbxObjectBehavior", QRect(118, 152, 150, 24));
-    // Long names: the open lists show their entries whole.
-    cbxObjectType->view()->setMinimumWidth(180);
-    cbxObjectBehavior->view()->setMinimumWidth(220);
     for (int i = 0; i < 5; ++i) {
         const QByteArray n = QByteArray::number(i + 1);
         pnObjectVar[i] = Named(new QFrame(this), QByteArray("pnObjectVar" + n).constData());

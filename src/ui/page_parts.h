@@ -1,6 +1,7 @@
 #pragma once
 // Small builders for the controls of the side pages: each makes a named control at a fixed
 // place, as the page layouts give them.
+#include "drop_down.h"
 #include "spin_edit.h"
 #include <QComboBox>
 #include <QLabel>
@@ -52,7 +53,7 @@ inline QListWidget* List(QWidget* parent, const char* name, QRect r) {
 }
 
 inline QComboBox* Combo(QWidget* parent, const char* name, QRect r) {
-    auto* c = Named(new QComboBox(parent), name);
+    auto* c = Named(new TDropDown(parent), name);
     c->setGeometry(r);
     return c;
 }
