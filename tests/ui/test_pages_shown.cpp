@@ -24,7 +24,7 @@ const char* WayName(TWay w) {
     return "";
 }
 
-enum class TEdit { Field, MapClick };
+enum class TChange { Field, MapClick };
 
 class ShownRecord : public PagesTest, public TInputHelpers {
 protected:
@@ -66,10 +66,10 @@ protected:
     }
 
     // Runs `check` for every way of moving and both kinds of edit, each on the level as stored.
-    void ForEachCase(int page, const std::function<void(TWay, TEdit)>& check) {
+    void ForEachCase(int page, const std::function<void(TWay, TChange)>& check) {
         for (TWay way : Ways)
-            for (TEdit edit : {TEdit::Field, TEdit::MapClick}) {
-                SCOPED_TRACE(std::string(WayName(way)) + (edit == TEdit::Field ? ", field edit" : ", map click"));
+            for (TChange edit : {TChange::Field, TChange::MapClick}) {
+                SCOPED_TRACE(std::string(WayName(way)) + (edit == TChange::Field ? ", field edit" : ", map click"));
                 Open();
                 ShowPage(page);
                 check(way, edit);
@@ -84,14 +84,14 @@ protected:
 
 TEST_F(ShownRecord, ObjectsPage) {
     TObjectsPage& page = *W().PgObjects;
-    ForEachCase(1, [&](TWay way, TEdit edit) {
+    ForEachCase(1, [&](TWay way, TChange edit) {
         const int t = Move(page.lstObjectList, way, "3");
         if (way == TWay::Find) EXPECT_EQ(t, 3);
         EXPECT_EQ(page.lbObjectNumber->text(), QString("Object %1").arg(t));
         EXPECT_EQ(page.seObjectVar[4]->value(), B().Objects[t].Var5);
         EXPECT_EQ(page.cbxObjectBehavior->currentIndex(), B().Objects[t].Behavior);
         TLevelBlock want = B();
-        if (edit == TEdit::Field) {
+        if (edit == TChange::Field) {
             Type(page.seObjectVar[2], "7");
             QTest::keyClick(page.seObjectVar[2], Qt::Key_Return);
             want.Objects[t].Var3 = 7;
@@ -108,12 +108,12 @@ TEST_F(ShownRecord, ObjectsPage) {
 
 TEST_F(ShownRecord, DoorsPage) {
     TDoorsPage& page = *W().PgDoors;
-    ForEachCase(2, [&](TWay way, TEdit edit) {
+    ForEachCase(2, [&](TWay way, TChange edit) {
         const int t = Move(page.lstDoorList, way, "D");
         EXPECT_EQ(page.lbDoorNumber->text(), QString("Door %1").arg(t));
         EXPECT_EQ(page.seDoorBorder[1]->value(), B().Doors[t].BorderRight);
         TLevelBlock want = B();
-        if (edit == TEdit::Field) {
+        if (edit == TChange::Field) {
             Type(page.seDoorBorder[0], "7");
             want.Doors[t].BorderLeft = 7;
         } else {
@@ -132,12 +132,12 @@ TEST_F(ShownRecord, DoorsPage) {
 
 TEST_F(ShownRecord, SwitchesPage) {
     TSwitchesPage& page = *W().PgSwitches;
-    ForEachCase(3, [&](TWay way, TEdit edit) {
+    ForEachCase(3, [&](TWay way, TChange edit) {
         const int t = Move(page.lstSwitchList, way, "S");
         EXPECT_EQ(page.lbSwitchNumber->text(), QString("Switch %1").arg(t));
         EXPECT_EQ(page.seSwitchVar2->value(), B().Switches[t].Var2);
         TLevelBlock want = B();
-        if (edit == TEdit::Field) {
+        if (edit == TChange::Field) {
             Type(page.seSwitchVar2, "7");
             want.Switches[t].Var2 = 7;
         } else {
@@ -154,11 +154,11 @@ TEST_F(ShownRecord, SwitchesPage) {
 
 TEST_F(ShownRecord, LocksPage) {
     TLocksPage& page = *W().PgLocks;
-    ForEachCase(4, [&](TWay way, TEdit edit) {
+    ForEachCase(4, [&](TWay way, TChange edit) {
         const int t = Move(page.lstLockList, way, "L");
         EXPECT_EQ(page.lbLockNumber->text(), QString("Lock %1").arg(t));
         TLevelBlock want = B();
-        if (edit == TEdit::Field) {
+        if (edit == TChange::Field) {
             const int color = (B().Locks[t].Color + 1) % 4;
             Choose(page.cbxLockType, color);   // the lock list is rebuilt after it
             want.Locks[t].Color = uint16_t(color);
@@ -181,7 +181,7 @@ TEST_F(ShownRecord, LocksPage) {
 TEST_F(ShownRecord, TransformationBlockList) {
     TLocksPage& page = *W().PgLocks;
     TTransBlockPanel& panel = *W().pnTansblock;
-    ForEachCase(4, [&](TWay way, TEdit edit) {
+    ForEachCase(4, [&](TWay way, TChange edit) {
         ClickEntry(page.lstLockList, 1);
         const TLevelBlock before = B();
         const int t = Move(panel.lstTransblockList, way, "B");
@@ -189,7 +189,7 @@ TEST_F(ShownRecord, TransformationBlockList) {
         EXPECT_EQ(panel.SelectedBlock(), t);
         EXPECT_EQ(BlockBytes(B()), BlockBytes(before));
         TLevelBlock want = B();
-        if (edit == TEdit::Field) {
+        if (edit == TChange::Field) {
             Choose(page.cbxLockType, 3);
             want.Locks[1].Color = 3;
         } else {
