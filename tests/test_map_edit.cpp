@@ -198,6 +198,46 @@ TEST(MapEdit, CopyBlockAndPasteBlock) {
     EXPECT_EQ(b.UndoCount(), before);
 }
 
+// A block made from a preset holds background tiles only: its foreground halves say "nothing"
+// (BlockNothing), and placing it changes only the background, in both modes. The window tile
+// 255 in a background half is a tile like any other.
+TEST(MapEdit, APasteLeavesTheForegroundWhereTheBlockHoldsNone) {
+    TMapBench b(6, 4, {FgTile, FgTile2});
+    for (int x = 0; x < 6; ++x)
+        for (int y = 0; y < 4; ++y) b.Map.Cell(x, y) = MakeCell(1, x % 2 ? FgTile : 0);
+    auto block = std::make_unique<TMapBlock>();
+    block->Width = 3;
+    block->Height = 2;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) block->Cells[CellIndex(i, j)] = MakeCell(uint16_t(40 + i), BlockNothing);
+    block->Cells[CellIndex(2, 1)] = MakeCell(255, FgTile2);   // the window, with a foreground tile
+
+    for (const bool allLayers : {true, false}) {
+        SCOPED_TRACE(allLayers ? "all layers" : "one layer");
+        b.Map.PasteBlock(1, 1, 0, allLayers, *block);
+        for (int x = 0; x < 6; ++x)
+            for (int y = 0; y < 4; ++y) {
+                const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+                uint16_t bg = inside ? uint16_t(40 + x - 1) : 1;
+                uint16_t fg = x % 2 ? FgTile : 0;
+                if (x == 3 && y == 2) {
+                    bg = 255;
+                    if (allLayers) fg = FgTile2;   // a foreground that the block holds replaces the level's
+                }
+                EXPECT_EQ(b.Bg(x, y), bg) << x << "," << y;
+                EXPECT_EQ(b.Fg(x, y), fg) << x << "," << y;
+            }
+        b.Map.Undo();
+        EXPECT_EQ(b.Bg(2, 1), 1);
+    }
+    // Placed for the foreground layer, a half that holds nothing writes nothing at all.
+    const int before = b.UndoCount();
+    block->Cells[CellIndex(2, 1)] = MakeCell(255, BlockNothing);
+    b.Map.PasteBlock(0, 0, 1, false, *block);
+    EXPECT_EQ(b.UndoCount(), before);
+    EXPECT_EQ(b.Fg(1, 0), FgTile);
+}
+
 TEST(MapEdit, AddObjectCopyAndClearObject) {
     TMapBench b(4, 4);
     TMapObject& src = b.Map.Block.Objects[3];

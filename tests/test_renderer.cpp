@@ -392,11 +392,15 @@ TEST_P(TScrollTest, GivesThePictureOfAFullRedraw) {
         R.LastScrollX = uint16_t(sc.fromX);
         R.LastScrollY = uint16_t(sc.fromY);
         R.DirtyValid = R.SkipNextDraw = false;
+        R.TakeDamage();
     };
     QImage c;
     startAt(c);
     Incremental(c, sc.toX, sc.toY, cols, rows, s);
     EXPECT_EQ(Differences(c, Full(sc.toX, sc.toY, cols, rows, s)), 0);
+    // Every pixel of the view moved, also where the old pixels were shifted: all of it is to be
+    // shown again.
+    EXPECT_EQ(R.TakeDamage(), c.rect());
     EXPECT_EQ(R.LastScrollX, sc.toX);
     EXPECT_EQ(R.LastScrollY, sc.toY);
 

@@ -11,6 +11,10 @@ constexpr int MaxMapHeight = 136;         // also the column stride of every cel
 constexpr int TileCount = 500;            // tile numbers 0 .. 499
 constexpr uint16_t TileErase = 65535;     // brush: clear the foreground half
 constexpr uint16_t TilePattern = 65534;   // brush: take the tile from the pattern
+// The foreground half of a block cell that holds nothing: a block made from a preset has it in
+// every cell (a preset holds background tiles only). Placing the block leaves the level's
+// foreground there as it is. (Background 255 is a tile, the window.)
+constexpr uint16_t BlockNothing = 255;
 constexpr int LevelBlockSize = 13338;
 constexpr int TransBlockCapacity = 512;
 constexpr int MaxTransBlocks = 40;

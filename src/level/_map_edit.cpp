@@ -128,9 +128,12 @@ void TMap::PasteBlock(int x, int y, int layer, bool allLayers, const TMapBlock& 
             const int tx = x + i, ty = y + j;
             if (!Inside(tx, ty)) continue;
             const TMapCell c = block.Cells[CellIndex(i, j)];
-            if (allLayers)
-                SetCell(tx, ty, c);
-            else
+            // A foreground half that holds nothing keeps the level's foreground, in either mode.
+            const bool noForeground = CellForeground(c) == BlockNothing;
+            if (allLayers) {
+                const uint16_t foreground = noForeground ? CellForeground(Cells[CellIndex(tx, ty)]) : CellForeground(c);
+                SetCell(tx, ty, MakeCell(CellBackground(c), foreground));
+            } else if (!(layer == 1 && noForeground))
                 PlaceTile(tx, ty, Half(c, layer));
         }
 }

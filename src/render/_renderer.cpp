@@ -465,7 +465,8 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
     Ensure32Bit(canvas);
 
     int c0 = 0, c1 = cols - 1, r0 = 0, r1 = rows - 1;
-    bool partial = false;   // only part of the view gets new tiles
+    bool partial = false;    // only part of the view gets new tiles
+    bool shifted = false;    // the view's pixels moved: all of them are to be shown again
     if (incremental) {
         RestoreOverlay(canvas);
         if (scrollX == LastScrollX && scrollY == LastScrollY) {
@@ -499,7 +500,7 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
                         c0 = cols - d;
                         c1 = cols - 1;
                     }
-                    partial = true;
+                    partial = shifted = true;
                 }
             } else {
                 const int d = std::abs(int(scrollY) - int(LastScrollY));
@@ -515,7 +516,7 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
                         r0 = rows - d;
                         r1 = rows - 1;
                     }
-                    partial = true;
+                    partial = shifted = true;
                 }
             }
         }
@@ -570,7 +571,7 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
     if (partial)
         area &= QRect(offsetX + CellPixels * c0, offsetY + CellPixels * r0,
                       CellPixels * (c1 - c0 + 1), CellPixels * (r1 - r0 + 1));
-    if (incremental) Damage |= area;
+    if (incremental) Damage |= shifted ? canvas.rect() : area;
 
     // 6. Grid on every second cell boundary counted from the level's edges.
     if (settings.ShowGrid && !area.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "tile_props_dialog.h"
 #include "_errors.h"
 #include "main_keys.h"
+#include "spin_edit.h"
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QMimeData>
@@ -30,6 +32,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <QWheelEvent>
+#include <algorithm>
 #include <exception>
 
 namespace MainTexts {
@@ -442,6 +445,9 @@ void TMainWindow::CreateComponents() {
         Guard([&] { MapCanvasMouseUp(e->button(), CanvasShiftState(e)); });
     };
     MapCanvas->OnDblClick = [this](QMouseEvent* e) {
+        // The double click fills for the button that paints; another button's double click is
+        // its two presses (the second follows from mouseDoubleClickEvent).
+        if (e->button() != Qt::LeftButton) return;
         LastShift = CanvasShiftState(e);
         LastShift.Double = true;
         Guard([&] { MapCanvasDblClick(); });
@@ -774,6 +780,31 @@ TShiftState TMainWindow::CanvasShiftState(const QMouseEvent* e) {
     return {e->modifiers(), CanvasButtons, false};
 }
 
+// A number or text field with the focus keeps the characters it accepts, whatever keys a layout
+// types them with (on French AZERTY the digits need Shift), and its select-all key; the window's
+// keys act everywhere else. Tab is the window's.
+bool TMainWindow::FieldTakesKey(QWidget* target, const QKeyEvent& e) const {
+    auto* lineEdit = qobject_cast<QLineEdit*>(target);
+    auto* spin = dynamic_cast<TSpinEdit*>(target);
+    if (!spin && lineEdit) spin = dynamic_cast<TSpinEdit*>(lineEdit->parentWidget());
+    if (spin) lineEdit = spin->findChild<QLineEdit*>();
+    if (!lineEdit || lineEdit->isReadOnly() || e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab) return false;
+    if (e.matches(QKeySequence::SelectAll)) return true;
+    if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = e.text();
+    if (text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isPrint(); })) return false;
+    if (spin) return spin->Takes(text);
+    if (const QValidator* v = lineEdit->validator()) {
+        QString typed = lineEdit->text();
+        int at = lineEdit->hasSelectedText() ? lineEdit->selectionStart() : lineEdit->cursorPosition();
+        if (lineEdit->hasSelectedText()) typed.remove(at, lineEdit->selectedText().size());
+        typed.insert(at, text);
+        at += int(text.size());
+        return v->validate(typed, at) != QValidator::Invalid;
+    }
+    return true;
+}
+
 bool TMainWindow::IsMenuShortcut(const QKeyEvent* e) const {
     const QKeySequence pressed(e->keyCombination());
     for (QAction* item : MenuItems)
@@ -799,6 +830,10 @@ bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
     }
     if (window != this || e == KeySeen) return false;
     KeySeen = e;
+    if (FieldTakesKey(target, *e)) {
+        LastShift.Keys = e->modifiers();
+        return false;
+    }
     int key = PhysicalKey(*e);
     bool used = false;
     Guard([&] {

@@ -217,6 +217,10 @@ public:
     uint16_t SelStartY = 0;
     uint16_t SelEndX = 0;
     uint16_t SelEndY = 0;
+    // The level cell under the mouse at its last event on the map, not clamped: a stroke goes on
+    // from there.
+    QPoint MouseCell;
+    bool MouseCellValid = false;
     QString BlockClipboardFormat;
     std::mt19937 Random;
 
@@ -350,6 +354,9 @@ public:
     void MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& s, int x, int y);
     void MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s);
     void MapCanvasDblClick();
+    bool MapCanvasPress(Qt::MouseButton button, const TShiftState& s, int tx, int ty);
+    void PaintStroke(Qt::MouseButton button, const TShiftState& s, QPoint from);
+    bool IsCellInView(int column, int row) const;
     void MapCanvasMiddleDown(int tx, int ty);
     bool MapCanvasLeftDown(const TShiftState& s, int tx, int ty);
     bool MapCanvasRightDown(int tx, int ty);
@@ -377,6 +384,8 @@ public:
     void DrawBrushPreview();
     void DrawBlockCursor();
     void FitBlockCursor();
+    // Moves the block preview by whole cells (the keypad), keeping it where the view shows it.
+    void MoveBlockCursor(int dx, int dy);
     void BlockImageMouseDown(int x, int y);
     void btnSavePresetClick();
     void Copy1Click();
@@ -477,6 +486,7 @@ protected:
 
 private:
     bool FilterKeyEvent(QWidget* target, QKeyEvent* e);
+    bool FieldTakesKey(QWidget* target, const QKeyEvent& e) const;
     bool IsMenuShortcut(const QKeyEvent* e) const;
     std::vector<QAction*> MenuItems;   // every item of the main menu
     TShiftState CanvasShiftState(const QMouseEvent* e);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <cstring>
 
@@ -61,7 +62,7 @@ void TMainWindow::LoadBrush() {
         } else {
             TMapBlock& b = *CurrentBlock;
             for (int x = 0; x < PatternMax; ++x)
-                for (int y = 0; y < PatternMax; ++y) b.Cells[CellIndex(x, y)] = MakeCell(255, 255);
+                for (int y = 0; y < PatternMax; ++y) b.Cells[CellIndex(x, y)] = MakeCell(255, BlockNothing);
             b.Width = std::min<uint16_t>(preset.Width, PatternMax);
             b.Height = std::min<uint16_t>(preset.Height, PatternMax);
             for (int x = 0; x < b.Width; ++x)
@@ -162,6 +163,23 @@ void TMainWindow::FitBlockCursor() {
     const int w = c + CurrentBlock->Width > ViewWidth ? 32 * (ViewWidth - c) : 32 * CurrentBlock->Width + 1;
     const int h = r + CurrentBlock->Height > ViewHeight ? 32 * (ViewHeight - r) : 32 * CurrentBlock->Height + 1;
     CursorImage->resize(std::max(0, w), std::max(0, h));
+}
+
+void TMainWindow::MoveBlockCursor(int dx, int dy) {
+    if (ViewWidth == 0 || ViewHeight == 0) return;
+    // The level cell under the preview's top-left corner, moved.
+    int column = ScrollX + (CursorImage->x() - MapCanvas->x()) / 32 + dx;
+    int row = ScrollY + (CursorImage->y() - MapCanvas->y()) / 32 + dy;
+    // The view follows a preview that leaves it, as far as the level goes (a scroll puts the
+    // preview under the mouse; it is placed again below).
+    if (column < ScrollX || column >= ScrollX + ViewWidth)
+        MapScrollH->setValue(column < ScrollX ? column : column - ViewWidth + 1);
+    if (row < ScrollY || row >= ScrollY + ViewHeight)
+        MapScrollV->setValue(row < ScrollY ? row : row - ViewHeight + 1);
+    column = std::clamp<int>(column, ScrollX, ScrollX + ViewWidth - 1);
+    row = std::clamp<int>(row, ScrollY, ScrollY + ViewHeight - 1);
+    CursorImage->move(MapCanvas->x() + 32 * (column - ScrollX), MapCanvas->y() + 32 * (row - ScrollY));
+    FitBlockCursor();
 }
 
 void TMainWindow::BlockImageMouseDown(int x, int y) {

@@ -177,7 +177,13 @@ void TMainWindow::Savemapas1Click() {
     if (Settings.CheckMapErrorsOnSave) CheckLevel();
     if (!SetDialog->ShowMode(TSetDialog::smSelectLevel)) return;
     const int level = SetDialog->SelectedLevel();
-    if (level >= 0) SaveLevel(level);
+    if (level < 0 || level >= int(Archive.Levels.size())) return;
+    // The slot of another level (every slot holds one): that level would be gone.
+    if (level != Map.LevelIndex &&
+        Prompts.MessageBox(WarningTitle, ReplaceLevelQuestion(Archive.Levels[level].Name), TPromptIcon::Warning,
+                           TPromptButtons::YesNo) != TPromptAnswer::Yes)
+        return;
+    SaveLevel(level);
 }
 
 void TMainWindow::SaveLevel(int level) {

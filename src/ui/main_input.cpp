@@ -78,9 +78,23 @@ QRect TMainWindow::PlacementPosition() const {
     return QRect(x, y, w, h);
 }
 
+namespace {
+// Canvas pixel -> view cell, rounding down: a point left of or above the canvas lies in a cell
+// outside the view.
+int CanvasCell(int v) { return v >= 0 ? v / 32 : -((31 - v) / 32); }
+}  // namespace
+
+bool TMainWindow::IsCellInView(int column, int row) const {
+    return column >= ScrollX && column < ScrollX + ViewWidth && row >= ScrollY && row < ScrollY + ViewHeight;
+}
+
 void TMainWindow::MapCanvasMouseMove(const TShiftState& s, int x, int y) {
     LastShift = s;
     if (!Map.Loaded) return;
+    // Where a stroke goes on from: the cell of the previous mouse event.
+    const QPoint strokeFrom = MouseCellValid ? MouseCell : QPoint(ScrollX + CanvasCell(x), ScrollY + CanvasCell(y));
+    MouseCell = QPoint(ScrollX + CanvasCell(x), ScrollY + CanvasCell(y));
+    MouseCellValid = true;
     // Canvas pixel -> view cell (division toward zero), level cell clamped into the level, and
     // level pixel.
     const int vx = x / 32;
@@ -120,7 +134,39 @@ void TMainWindow::MapCanvasMouseMove(const TShiftState& s, int x, int y) {
     }
     UpdateCursorOverlay();
     if ((s.Left() || s.Right()) && IsMode(DragPaint) && !Selecting)
-        MapCanvasMouseDown(s.Left() ? Qt::LeftButton : Qt::RightButton, s, x, y);
+        PaintStroke(s.Left() ? Qt::LeftButton : Qt::RightButton, s, strokeFrom);
+}
+
+// A held button paints every cell that the mouse passed since the previous event, also when the
+// moves arrive far apart: each cell on the line from `from` (painted already) to the mouse cell
+// gets its press, in order, each an undo step of its own. Cells that the view does not show are
+// left alone. The view and the minimap follow once, at the end.
+void TMainWindow::PaintStroke(Qt::MouseButton button, const TShiftState& s, QPoint from) {
+    const QPoint to = MouseCell;
+    const int dx = std::abs(to.x() - from.x()), dy = -std::abs(to.y() - from.y());
+    const int sx = from.x() < to.x() ? 1 : -1, sy = from.y() < to.y() ? 1 : -1;
+    int err = dx + dy;
+    QPoint c = from;
+    bool acted = false;
+    while (c != to) {
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            c.rx() += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            c.ry() += sy;
+        }
+        if (!IsCellInView(c.x(), c.y())) continue;
+        // A press that starts a selection (Ctrl pressed during the stroke) ends the stroke.
+        if (Selecting || !IsMode(DragPaint)) break;
+        PressHandled = false;
+        acted = MapCanvasPress(button, s, c.x(), c.y()) || acted;
+    }
+    if (!acted) return;
+    RedrawMiniMap();
+    RedrawMap();
 }
 
 // A random tile of item kind `kind`: from the lower of its two tiles up to, not including, the
@@ -168,26 +214,46 @@ void TMainWindow::MapCanvasMiddleDown(int tx, int ty) {
     if (IsMode(ObjectsPage)) {
         const int i = ObjectAtCursor();
         if (i == -1) return;
-        PgObjects->lstObjectList->setCurrentRow(i);
-        lstObjectListClick();
+        ShowObject(i);
     }
     if (IsMode(SwitchesPage) || IsMode(LocksPage)) {
         const int switches = std::min<int>(Map.Block.SwitchCount, 25);
         for (int i = 0; i < switches; ++i) {
             if (Map.Block.Switches[i].X != tx || Map.Block.Switches[i].Y != ty) continue;
             SetActivePage(3);
-            PgSwitches->lstSwitchList->setCurrentRow(i);
-            lstSwitchListClick();
+            ShowSwitch(i);
             break;
         }
         const int locks = std::min<int>(Map.Block.LockCount, 15);
         for (int i = 0; i < locks; ++i) {
             if (Map.Block.Locks[i].X != tx || Map.Block.Locks[i].Y != ty) continue;
             SetActivePage(4);
-            PgLocks->lstLockList->setCurrentRow(i);
-            lstLockListClick();
+            ShowLock(i);
             break;
         }
+    }
+}
+
+// A press of `button` on level cell (tx, ty), up to the closing step: false when the handler
+// stops before it (the press did nothing, started a selection, or was the middle button's).
+bool TMainWindow::MapCanvasPress(Qt::MouseButton button, const TShiftState& s, int tx, int ty) {
+    // A second press of the same button on the same tile does nothing.
+    if (PressHandled && PressButton == button) return false;
+    PressHandled = true;
+    PressButton = button;
+
+    if (IsMode(AreaSelect)) {
+        Selecting = true;
+        SelStartX = SelEndX = uint16_t(tx);
+        SelStartY = SelEndY = uint16_t(ty);
+        UpdateCursorOverlay();
+        return false;
+    }
+    switch (button) {
+    case Qt::MiddleButton: MapCanvasMiddleDown(tx, ty); return false;
+    case Qt::LeftButton: return MapCanvasLeftDown(s, tx, ty);
+    case Qt::RightButton: return MapCanvasRightDown(tx, ty);
+    default: return false;
     }
 }
 
@@ -271,28 +337,9 @@ void TMainWindow::MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& 
     if (button == Qt::RightButton && IsMode(RightDragScroll)) return;   // the right button drags
     const int tx = ScrollX + x / 32;
     const int ty = ScrollY + y / 32;
-    // A second press of the same button on the same tile does nothing.
-    if (PressHandled && PressButton == button) return;
-    PressHandled = true;
-    PressButton = button;
-
-    if (IsMode(AreaSelect)) {
-        Selecting = true;
-        SelStartX = SelEndX = uint16_t(tx);
-        SelStartY = SelEndY = uint16_t(ty);
-        UpdateCursorOverlay();
-        return;
-    }
-    switch (button) {
-    case Qt::MiddleButton: MapCanvasMiddleDown(tx, ty); return;
-    case Qt::LeftButton:
-        if (!MapCanvasLeftDown(s, tx, ty)) return;
-        break;
-    case Qt::RightButton:
-        if (!MapCanvasRightDown(tx, ty)) return;
-        break;
-    default: return;
-    }
+    MouseCell = QPoint(ScrollX + CanvasCell(x), ScrollY + CanvasCell(y));
+    MouseCellValid = true;
+    if (!MapCanvasPress(button, s, tx, ty)) return;
     if (!IsMode(DragPaint)) {
         Map.UpdateStats();
         RefreshSideLists();

@@ -14,6 +14,15 @@
 int PhysicalKey(const QKeyEvent& e) {
     const int key = e.key();
     if (e.modifiers() & Qt::KeypadModifier) return key;
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    // The keys of the digit row are the digits on every layout, with Shift or without (French
+    // AZERTY gives "&", "é", ... there without Shift, and the digits with it): the X key code
+    // tells which key it is.
+    if (x11) {
+        const quint32 code = e.nativeScanCode();
+        if (code >= 10 && code <= 18) return Qt::Key_1 + int(code - 10);
+        if (code == 19) return Qt::Key_0;
+    }
     switch (key) {
     case Qt::Key_Exclam: return Qt::Key_1;
     case Qt::Key_At: return Qt::Key_2;
@@ -32,13 +41,11 @@ int PhysicalKey(const QKeyEvent& e) {
     case Qt::Key_Backtab: return Qt::Key_Tab;
     default: break;
     }
-    // Another layout's symbol on a key of the digit row or of ; , . / : the X key code tells
-    // which key of a US keyboard it is.
-    if ((e.modifiers() & Qt::ShiftModifier) && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // Another layout's symbol on a shifted key of ; , . / : the X key code tells which key of a
+    // US keyboard it is.
+    if ((e.modifiers() & Qt::ShiftModifier) && x11) {
         const quint32 code = e.nativeScanCode();
-        if (code >= 10 && code <= 18) return Qt::Key_1 + int(code - 10);
         switch (code) {
-        case 19: return Qt::Key_0;
         case 47: return Qt::Key_Semicolon;
         case 59: return Qt::Key_Comma;
         case 60: return Qt::Key_Period;
@@ -191,10 +198,7 @@ bool TMainWindow::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
             return true;
         }
         if (IsMode(BlockMode)) {
-            const int dx = num == 4 ? -32 : num == 6 ? 32 : 0;
-            const int dy = num == 2 ? 32 : num == 8 ? -32 : 0;
-            CursorImage->move(CursorImage->x() + dx, CursorImage->y() + dy);
-            FitBlockCursor();
+            MoveBlockCursor(num == 4 ? -1 : num == 6 ? 1 : 0, num == 2 ? 1 : num == 8 ? -1 : 0);
             return true;
         }
     }

@@ -88,7 +88,15 @@ void TMainWindow::CreateTilesPage() {
     lbBrushWidthVal = Label(p, "lbBrushWidthVal", "1", 242, 289);
     lbBrushHeightVal = Label(p, "lbBrushHeightVal", "1", 242, 329);
 
-    btnSavePreset = Button(p, "btnSavePreset", "Save pattern as preset", QRect(140, 356, 121, 21));
+    btnSavePreset = Button(p, "btnSavePreset", MainTexts::SavePatternAsPreset, QRect(140, 356, 121, 21));
+    // Wide enough for either caption in the window's face: the button grows to the left, its
+    // right edge where the layout puts it.
+    int width = btnSavePreset->width();
+    for (const char* caption : {MainTexts::SaveBlockAsPreset, MainTexts::SavePatternAsPreset}) {
+        btnSavePreset->setText(caption);
+        width = std::max(width, btnSavePreset->sizeHint().width());
+    }
+    btnSavePreset->setGeometry(261 - width, 356, width, 21);
     btnSavePreset->hide();
 }
 

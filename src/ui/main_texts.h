@@ -78,6 +78,8 @@ inline QString TilesetMismatch(const QString& current, const QString& level, con
     return "The current tileset (" + current + ") does not match with the tileset assigned to level " +
            level + " (" + levelTileset + ")." + "\rDo you want to save the map anyway?";
 }
+// Asked before a level is saved into the slot of another level.
+inline QString ReplaceLevelQuestion(const QString& level) { return "Replace level \"" + level + "\"?"; }
 inline QString GameExecutableMissing(const QString& path) {
     return "Cannot find game executable (" + path + ")";
 }

@@ -253,10 +253,10 @@ void TMainWindow::DrawCursorOverlay() {
         bool box = true;
         if (IsMode(SwitchesPage)) {
             color = QColor(255, 255, 0);
-            box = PgSwitches->lstSwitchList->currentItem() != nullptr;
+            box = PgSwitches->SelectedSwitch() >= 0;
         } else if (IsMode(LocksPage)) {
             color = QColor(0, 160, 64);
-            box = PgLocks->lstLockList->currentItem() != nullptr;
+            box = PgLocks->SelectedLock() >= 0;
         } else {
             color = QColor(255, 128, 128);
         }

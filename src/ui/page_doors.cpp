@@ -43,7 +43,7 @@ TDoorsPage::TDoorsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
         seDoorBorder[i] = Spin(this, spins[i], SpinMin, SpinMax, QRect(176, 254 + 28 * i, 90, 24));
         seDoorBorder[i]->OnChange = [this] { seDoorBorderChange(); };
     }
-    connect(lstDoorList, &QListWidget::clicked, this, [this] { lstDoorListClick(); });
+    Shown.Bind(lstDoorList, this, [this](int row) { ShowDoor(row); });
     connect(lstDoorList, &QListWidget::doubleClicked, this, [this] { lstDoorListDblClick(); });
     connect(btnDoorAdd, &QPushButton::clicked, this, [this] { btnDoorAddClick(); });
     connect(btnDoorRemove, &QPushButton::clicked, this, [this] { btnDoorRemoveClick(); });
@@ -61,9 +61,10 @@ void TDoorsPage::FillList() {
     ShowDoor(ReplaceEntries(lstDoorList, texts));
 }
 
-int TDoorsPage::SelectedDoor() const { return Selected(lstDoorList); }
+int TDoorsPage::SelectedDoor() const { return Shown.Index(); }
 
 void TDoorsPage::ShowDoor(int n) {
+    Shown.Showing(n < std::min<int>(Map.Block.DoorCount, 10) ? n : -1);
     bool& updating = Host.PageUpdating();
     const bool was = updating;
     updating = true;
@@ -88,7 +89,7 @@ void TDoorsPage::ShowDoor(int n) {
     Host.PageRedrawMap();
 }
 
-void TDoorsPage::lstDoorListClick() { ShowDoor(SelectedDoor()); }
+void TDoorsPage::lstDoorListClick() { ShowDoor(Selected(lstDoorList)); }
 
 void TDoorsPage::lstDoorListDblClick() {
     const int n = SelectedDoor();

@@ -1,6 +1,7 @@
 #pragma once
 // The Doors page: the level's doors, the selected door's entrance, destination and scrolling
 // borders, the choice of what a click on the map sets, Add new and Remove last.
+#include "shown_entry.h"
 #include <QWidget>
 #include <array>
 
@@ -34,7 +35,9 @@ public:
     static QString EntryText(const TMap& map, int door);
     // The door list anew, selecting the entry selected before (0 when none) and showing it.
     void FillList();
+    // The door shown, which the list has selected and the edits act on; -1 for none.
     int SelectedDoor() const;
+    // Shows door `door` (none when there is no such door) and selects its entry.
     void ShowDoor(int door);
 
     void lstDoorListClick();
@@ -46,4 +49,5 @@ public:
 private:
     TPageHost& Host;
     TMap& Map;
+    TShownEntry Shown;
 };

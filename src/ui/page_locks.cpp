@@ -25,7 +25,7 @@ TLocksPage::TLocksPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Bevel1->setGeometry(2, 208, 266, 4);
 
-    connect(lstLockList, &QListWidget::clicked, this, [this] { lstLockListClick(); });
+    Shown.Bind(lstLockList, this, [this](int row) { ShowLock(row); });
     connect(lstLockList, &QListWidget::doubleClicked, this, [this] { lstLockListDblClick(); });
     connect(cbxLockType, &QComboBox::activated, this, [this] { cbxLockTypeChange(); });
     connect(cbxLockTransblock, &QComboBox::activated, this, [this] { cbxLockTransblockChange(); });
@@ -54,9 +54,10 @@ void TLocksPage::FillList() {
     ShowLock(ReplaceEntries(lstLockList, texts));
 }
 
-int TLocksPage::SelectedLock() const { return Selected(lstLockList); }
+int TLocksPage::SelectedLock() const { return Shown.Index(); }
 
 void TLocksPage::ShowLock(int n) {
+    Shown.Showing(n < Count() ? n : -1);
     if (n < 0 || n >= Count()) {
         lbLockNumber->setText("Lock");
         lbLockPosition->setText(QString());
@@ -72,7 +73,7 @@ void TLocksPage::ShowLock(int n) {
     if (TransBlocks) TransBlocks->SelectBlock(k.TransBlock == 65535 ? -1 : int(k.TransBlock));
 }
 
-void TLocksPage::lstLockListClick() { ShowLock(SelectedLock()); }
+void TLocksPage::lstLockListClick() { ShowLock(Selected(lstLockList)); }
 
 void TLocksPage::lstLockListDblClick() {
     const int n = SelectedLock();
@@ -114,7 +115,6 @@ void TLocksPage::btnLockAddClick() {
     Map.RefreshFlags |= rfLocks;
     Map.NoteChange();
     Host.PageRefreshSideLists();
-    lstLockList->setCurrentRow(b.LockCount - 1);
     ShowLock(b.LockCount - 1);
     // The new lock's mark at the level's corner.
     Host.PageRedrawMap();

@@ -1,6 +1,7 @@
 #pragma once
 // The Locks page: the level's locks, the selected lock's colour and target transformation
 // block, Add new and Remove last, with the transformation block panel below.
+#include "shown_entry.h"
 #include <QWidget>
 
 class QComboBox;
@@ -32,7 +33,9 @@ public:
     // The items of the target box: the entries of the block list. None is chosen afterwards.
     void SetTransBlockChoices(const QStringList& texts);
     void FillList();
+    // The lock shown, which the list has selected and the edits act on; -1 for none.
     int SelectedLock() const;
+    // Shows lock `index` (none when there is no such lock) and selects its entry.
     void ShowLock(int index);
 
     void lstLockListClick();
@@ -45,5 +48,6 @@ public:
 private:
     TPageHost& Host;
     TMap& Map;
+    TShownEntry Shown;
     int Count() const;
 };

@@ -23,9 +23,6 @@ TObjectsPage::TObjectsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     seObjectAlignToFloor = Spin(this, "seObjectAlignToFloor", -15, 15, QRect(228, 103, 40, 24));
     lbObjectBehavior = Label(this, "lbObjectBehavior", "Behavior:", 120, 134);
     cbxObjectBehavior = Combo(this, "cbxObjectBehavior", QRect(118, 152, 150, 24));
-    // Long names: the open lists show their entries whole.
-    cbxObjectType->view()->setMinimumWidth(180);
-    cbxObjectBehavior->view()->setMinimumWidth(220);
     for (int i = 0; i < 5; ++i) {
         const QByteArray n = QByteArray::number(i + 1);
         pnObjectVar[i] = Named(new QFrame(this), QByteArray("pnObjectVar" + n).constData());
@@ -40,7 +37,7 @@ TObjectsPage::TObjectsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     connect(cbObjectAlignToFloor, &QCheckBox::toggled, this, [this] { Host.PageUpdateCursorOverlay(); });
     seObjectAlignToFloor->OnChange = [this] { Host.PageUpdateCursorOverlay(); };
 
-    connect(lstObjectList, &QListWidget::clicked, this, [this] { lstObjectListClick(); });
+    Shown.Bind(lstObjectList, this, [this](int row) { ShowObject(row); });
     connect(lstObjectList, &QListWidget::doubleClicked, this, [this] { lstObjectListDblClick(); });
     // The combo boxes act on the user's choice only.
     connect(cbxObjectType, &QComboBox::activated, this, [this] { cbxObjectTypeChange(); });
@@ -80,9 +77,10 @@ void TObjectsPage::FillList() {
     ShowObject(k);
 }
 
-int TObjectsPage::SelectedSlot() const { return Selected(lstObjectList); }
+int TObjectsPage::SelectedSlot() const { return Shown.Index(); }
 
 void TObjectsPage::ShowObject(int slot) {
+    Shown.Showing(slot);
     if (slot < 0 || slot >= 150) return;
     bool& updating = Host.PageUpdating();
     const bool was = updating;
@@ -100,7 +98,7 @@ void TObjectsPage::ShowObject(int slot) {
     updating = was;
 }
 
-void TObjectsPage::lstObjectListClick() { ShowObject(SelectedSlot()); }
+void TObjectsPage::lstObjectListClick() { ShowObject(Selected(lstObjectList)); }
 
 void TObjectsPage::lstObjectListDblClick() {
     const int n = SelectedSlot();
@@ -159,7 +157,6 @@ int TObjectsPage::CopyObject(int source, uint16_t x, uint16_t y) {
     const int n = Map.AddObjectCopy(source, x, y);   // a change of the level (and its statistics)
     if (n < 0) return -1;
     if (QListWidgetItem* item = lstObjectList->item(n)) item->setText(ObjectEntryText(n, Map.Block.Objects[n].ObjType));
-    lstObjectList->setCurrentRow(n);
     ShowObject(n);
     return n;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The Objects page: the 150 object slots of the level, the selected slot's type, position,
 // behaviour and five properties, Clear and Copy.
+#include "shown_entry.h"
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -43,8 +44,9 @@ public:
     // The 150 entries, selecting the entry selected before (0 when none) and showing it.
     void FillList();
     QString ObjectEntryText(int slot, uint16_t type) const;
-    // The selected slot, -1 for none.
+    // The slot shown, which the list has selected and the edits act on; -1 for none.
     int SelectedSlot() const;
+    // Shows slot `slot` and selects its entry.
     void ShowObject(int slot);
     // Copies slot `source` into the first free slot with its position at (x, y), lists the copy
     // and selects and shows it; returns the copy's slot, -1 when no slot is free.
@@ -63,4 +65,5 @@ public:
 private:
     TPageHost& Host;
     TMap& Map;
+    TShownEntry Shown;
 };

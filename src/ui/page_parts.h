@@ -1,11 +1,13 @@
 #pragma once
 // Small builders for the controls of the side pages: each makes a named control at a fixed
 // place, as the page layouts give them.
+#include "drop_down.h"
 #include "spin_edit.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <climits>
 
 namespace PageParts {
@@ -51,7 +53,7 @@ inline QListWidget* List(QWidget* parent, const char* name, QRect r) {
 }
 
 inline QComboBox* Combo(QWidget* parent, const char* name, QRect r) {
-    auto* c = Named(new QComboBox(parent), name);
+    auto* c = Named(new TDropDown(parent), name);
     c->setGeometry(r);
     return c;
 }
@@ -64,8 +66,10 @@ constexpr int SpinMax = INT_MAX / 2;
 inline int Selected(const QListWidget* list) { return list->currentItem() ? list->currentRow() : -1; }
 
 // Replaces the entries of a list box with `texts` and selects entry k: the entry selected
-// before (0 when there was none), at most the last one; none when the list is empty. Returns k.
+// before (0 when there was none), at most the last one; none when the list is empty. Returns k,
+// which the caller shows.
 inline int ReplaceEntries(QListWidget* list, const QStringList& texts) {
+    const QSignalBlocker quiet(list);
     int k = Selected(list);
     if (k < 0) k = 0;
     if (list->count() == texts.size()) {

@@ -31,7 +31,7 @@ TSwitchesPage::TSwitchesPage(TPageHost& host, TMap& map) : Host(host), Map(map) 
 
     seSwitchVar1->OnChange = [this] { SwitchPropertyChange(); };
     seSwitchVar2->OnChange = [this] { SwitchPropertyChange(); };
-    connect(lstSwitchList, &QListWidget::clicked, this, [this] { lstSwitchListClick(); });
+    Shown.Bind(lstSwitchList, this, [this](int row) { ShowSwitch(row); });
     connect(lstSwitchList, &QListWidget::doubleClicked, this, [this] { lstSwitchListDblClick(); });
     connect(cbxSwitchType, &QComboBox::activated, this, [this] { cbxSwitchTypeChange(); });
     connect(btnSwitchAdd, &QPushButton::clicked, this, [this] { btnSwitchAddClick(); });
@@ -53,7 +53,7 @@ void TSwitchesPage::FillList() {
     ShowSwitch(ReplaceEntries(lstSwitchList, texts));
 }
 
-int TSwitchesPage::SelectedSwitch() const { return Selected(lstSwitchList); }
+int TSwitchesPage::SelectedSwitch() const { return Shown.Index(); }
 
 // The block panel is this page's to show or hide only while it lies on this page.
 bool TSwitchesPage::PanelHere() const {
@@ -61,6 +61,7 @@ bool TSwitchesPage::PanelHere() const {
 }
 
 void TSwitchesPage::ShowSwitch(int n) {
+    Shown.Showing(n < Count() ? n : -1);
     bool& updating = Host.PageUpdating();
     const bool was = updating;
     if (n < 0 || n >= Count()) {
@@ -88,7 +89,7 @@ void TSwitchesPage::ShowSwitch(int n) {
     updating = was;
 }
 
-void TSwitchesPage::lstSwitchListClick() { ShowSwitch(SelectedSwitch()); }
+void TSwitchesPage::lstSwitchListClick() { ShowSwitch(Selected(lstSwitchList)); }
 
 void TSwitchesPage::lstSwitchListDblClick() {
     const int n = SelectedSwitch();
@@ -140,7 +141,6 @@ void TSwitchesPage::btnSwitchAddClick() {
     Map.RefreshFlags |= rfSwitches;
     Map.NoteChange();
     Host.PageRefreshSideLists();
-    lstSwitchList->setCurrentRow(b.SwitchCount - 1);
     ShowSwitch(b.SwitchCount - 1);
     // The new switch's mark at the level's corner.
     Host.PageRedrawMap();

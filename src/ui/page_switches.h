@@ -1,6 +1,7 @@
 #pragma once
 // The Switches page: the level's switches, the selected switch's kind and two properties, Add
 // new and Remove last. A switch that transforms tiles shows the transformation block panel.
+#include "shown_entry.h"
 #include <QWidget>
 
 class QComboBox;
@@ -35,7 +36,9 @@ public:
 
     static QString EntryText(const TMap& map, int index);
     void FillList();
+    // The switch shown, which the list has selected and the edits act on; -1 for none.
     int SelectedSwitch() const;
+    // Shows switch `index` (none when there is no such switch) and selects its entry.
     void ShowSwitch(int index);
 
     void lstSwitchListClick();
@@ -48,6 +51,7 @@ public:
 private:
     TPageHost& Host;
     TMap& Map;
+    TShownEntry Shown;
     bool PanelHere() const;
     int Count() const;
 };

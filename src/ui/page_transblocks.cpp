@@ -18,7 +18,7 @@ TTransBlockPanel::TTransBlockPanel(QWidget* parent, TPageHost& host, TMap& map, 
     imgTransblock->setGeometry(136, 18, 128, 128);
     imgTransblock->Picture = QImage(128, 128, QImage::Format_RGB32);
     imgTransblock->Picture.fill(Qt::white);
-    connect(lstTransblockList, &QListWidget::clicked, this, [this] { lstTransblockListClick(); });
+    Shown.Bind(lstTransblockList, this, [this](int row) { ShowTransBlock(row); });
     connect(lstTransblockList, &QListWidget::doubleClicked, this, [this] { lstTransblockListDblClick(); });
 }
 
@@ -39,14 +39,13 @@ QStringList TTransBlockPanel::EntryTexts() const {
 
 void TTransBlockPanel::FillList() { ShowTransBlock(ReplaceEntries(lstTransblockList, EntryTexts())); }
 
-void TTransBlockPanel::SelectBlock(int n) {
-    lstTransblockList->setCurrentRow(n >= 0 && n < lstTransblockList->count() ? n : -1);
-    ShowTransBlock(SelectedBlock());
-}
+void TTransBlockPanel::SelectBlock(int n) { ShowTransBlock(n); }
 
-int TTransBlockPanel::SelectedBlock() const { return Selected(lstTransblockList); }
+int TTransBlockPanel::SelectedBlock() const { return Shown.Index(); }
 
 void TTransBlockPanel::ShowTransBlock(int n) {
+    Shown.Showing(n < BlockCount() ? n : -1);
+    n = Shown.Index();
     QImage& picture = imgTransblock->Picture;
     picture.fill(Qt::white);
     if (n < 0 || n >= BlockCount()) {
@@ -67,7 +66,7 @@ void TTransBlockPanel::ShowTransBlock(int n) {
     imgTransblock->update();
 }
 
-void TTransBlockPanel::lstTransblockListClick() { ShowTransBlock(SelectedBlock()); }
+void TTransBlockPanel::lstTransblockListClick() { ShowTransBlock(Selected(lstTransblockList)); }
 
 void TTransBlockPanel::lstTransblockListDblClick() {
     const int n = SelectedBlock();

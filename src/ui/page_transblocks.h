@@ -3,6 +3,7 @@
 // of the selected block's tiles. It is shown on the Locks page and, for a switch that transforms
 // tiles, on the Switches page.
 #include <QFrame>
+#include "shown_entry.h"
 #include <QStringList>
 
 class QLabel;
@@ -26,8 +27,9 @@ public:
     void FillList();
     // Selects entry n (none when there is no such entry) and shows the selection.
     void SelectBlock(int n);
-    // The selected entry, -1 for none.
+    // The block shown, which the list has selected; -1 for none.
     int SelectedBlock() const;
+    // Shows block n (none when there is no such block) and selects its entry.
     void ShowTransBlock(int n);
 
     void lstTransblockListClick();
@@ -37,5 +39,6 @@ private:
     TPageHost& Host;
     TMap& Map;
     const TTileset& Tileset;
+    TShownEntry Shown;
     int BlockCount() const;
 };

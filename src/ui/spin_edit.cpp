@@ -49,6 +49,18 @@ void TSpinEdit::fixup(QString& text) const {
     text = textFromValue(ok ? std::clamp(n, minimum(), maximum()) : minimum());
 }
 
+bool TSpinEdit::Takes(const QString& typed) const {
+    QString text = lineEdit()->text();
+    int at = lineEdit()->cursorPosition();
+    if (lineEdit()->hasSelectedText()) {
+        at = lineEdit()->selectionStart();
+        text.remove(at, lineEdit()->selectedText().size());
+    }
+    text.insert(at, typed);
+    int pos = at + int(typed.size());
+    return validate(text, pos) != QValidator::Invalid;
+}
+
 void TSpinEdit::Settle() {
     bool ok = false;
     const int n = cleanText().toInt(&ok);

@@ -18,6 +18,9 @@ public:
 
     // Brings the text within the limits (a text that is not a number becomes the lower limit).
     void Settle();
+    // Whether typing `typed` here now (over the selection, at the cursor) gives a text that the
+    // field may hold.
+    bool Takes(const QString& typed) const;
 
 protected:
     QValidator::State validate(QString& text, int& pos) const override;

@@ -310,3 +310,31 @@ TEST_F(Brush, TheClipboardCarriesExactlyTheBlockRecord) {
         EXPECT_EQ(BlockBytes(*W().CurrentBlock), now) << bad.size();
     }
 }
+
+// A block preset holds background tiles only: placed with or without "All layers mode" it
+// changes the backgrounds under it and keeps the foreground.
+TEST_F(Brush, ABlockPresetKeepsTheForegroundInEitherMode) {
+    Open();
+    W().rbBlockMode->click();
+    for (const bool allLayers : {true, false}) {
+        SCOPED_TRACE(allLayers ? "all layers" : "background");
+        if (W().cbAllLayers->isChecked() != allLayers) W().cbAllLayers->click();
+        Key(Qt::Key_1);   // block preset 0: tiles 2 to 6 in a row
+        ASSERT_EQ(W().BlockPresetIndex, 0);
+        const int y = allLayers ? 1 : 2;
+        W().Map.FillArea(0, 2, 9, 1, 31);
+        Click(1, y);
+        for (int x = 0; x < 9; ++x) {
+            EXPECT_EQ(CellBackground(W().Map.Cell(x, y)), x >= 1 && x <= 5 ? 2 + x - 1 : 1) << x;
+            EXPECT_EQ(CellForeground(W().Map.Cell(x, y)), y == 1 ? 30 : 31) << x;
+        }
+    }
+    // What "Save map" stores.
+    W().Savemap1Click();
+    TMap reread(F.Engine->Archive, F.Engine->Tileset);
+    reread.LoadFromArchive(0);
+    for (int x = 0; x < 9; ++x) {
+        EXPECT_EQ(CellForeground(reread.Cell(x, 1)), 30) << x;
+        EXPECT_EQ(CellBackground(reread.Cell(x, 1)), x >= 1 && x <= 5 ? 2 + x - 1 : 1) << x;
+    }
+}

@@ -44,6 +44,15 @@ protected:
     TMap& Map() { return F.Map(); }
     uint16_t Bg(int x, int y) { return CellBackground(Map().Cell(x, y)); }
     uint16_t Fg(int x, int y) { return CellForeground(Map().Cell(x, y)); }
+    // Whether the map view shows the level as it is now, as the whole-level picture does.
+    bool ViewShowsCells() {
+        const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
+        const QImage part = whole.copy(32 * W().ScrollX, 32 * W().ScrollY, 32 * W().ViewWidth, 32 * W().ViewHeight);
+        // Without the brush's overlay: the mouse leaves the map first.
+        QCursor::setPos(5000, 5000);
+        W().UpdateCursorOverlay();
+        return W().MapCanvas->Picture.convertToFormat(QImage::Format_RGB32) == part.convertToFormat(QImage::Format_RGB32);
+    }
     // Cells of the level whose background is `tile`.
     int CountBg(uint16_t tile) {
         int n = 0;
@@ -57,9 +66,9 @@ TEST_F(Editing, DraggingPaintsOncePerTileAsOneStepEach) {
     W().SelectedTile = 3;
     Drag({{2, 2}, {3, 2}, {3, 2}, {4, 2}, {3, 2}, {5, 2}, {6, 2}});
     // Each tile entered is a print of its own; moving inside a tile paints nothing more. Going
-    // back to tile 3 enters it again.
+    // back to tile 3 enters it again, and the move from 3 to 5 passes tile 4 again.
     EXPECT_EQ(CountBg(3), 5);
-    EXPECT_EQ(UndoSteps(Map()), 6);
+    EXPECT_EQ(UndoSteps(Map()), 7);
     for (int x = 2; x <= 6; ++x) EXPECT_EQ(Bg(x, 2), 3) << x;
 
     // The press that started it, and a second press on the same tile: one print.
@@ -67,11 +76,11 @@ TEST_F(Editing, DraggingPaintsOncePerTileAsOneStepEach) {
     Click(10, 10);
     Press(10, 10);
     Release(10, 10);
-    EXPECT_EQ(UndoSteps(Map()), 7);
+    EXPECT_EQ(UndoSteps(Map()), 8);
     // The right button then erases the foreground there and around.
     Click(5, 5, Qt::RightButton);
     EXPECT_EQ(Fg(5, 5), 0);
-    EXPECT_EQ(UndoSteps(Map()), 8);
+    EXPECT_EQ(UndoSteps(Map()), 9);
 }
 
 TEST_F(Editing, ABrushReachingPastTheLevelPaintsOnlyInside) {
@@ -236,6 +245,123 @@ TEST_F(Editing, ADoubleClickFillsOnceAfterTheStampIsUndone) {
     W().rbBlockMode->click();
     DoubleClick(6, 6);
     EXPECT_EQ(CountBg(1), 40 * 30);
+}
+
+TEST_F(Editing, OnlyTheLeftButtonsDoubleClickFills) {
+    // The others' double clicks are their two presses: the second, on the same tile, does
+    // nothing more.
+    struct TCase {
+        Qt::MouseButton Button;
+        int Filled;         // cells of tile 2 afterwards
+        int Steps;          // undo steps
+        uint16_t Fg55;      // the foreground at (5, 5)
+        uint16_t Selected;  // the tile the brush paints afterwards
+    };
+    for (const TCase& c : {TCase{Qt::LeftButton, 40 * 30, 1, 30, 2}, TCase{Qt::RightButton, 0, 1, 0, 2},
+                           TCase{Qt::MiddleButton, 0, 0, 30, 1}}) {
+        SCOPED_TRACE(int(c.Button));
+        Map().FillArea(0, 0, 40, 30, 1);
+        Map().FillArea(5, 5, 1, 1, 30);
+        Map().ResetUndo();
+        W().SelectedTile = 2;
+        DoubleClick(5, 5, c.Button);
+        EXPECT_EQ(CountBg(2), c.Filled);
+        EXPECT_EQ(UndoSteps(Map()), c.Steps);
+        EXPECT_EQ(Fg(5, 5), c.Fg55);
+        EXPECT_EQ(W().SelectedTile, c.Selected);
+    }
+}
+
+TEST_F(Editing, AStrokeStampsEveryCellBetweenMovesThatArriveFarApart) {
+    W().SelectedTile = 3;
+    // The moves of a fast hand, or of a busy editor: ten cells right, then four down-right.
+    MoveTo(2, 2);
+    Press(2, 2);
+    MoveCanvas(CellPoint(12, 2), Qt::LeftButton);
+    MoveCanvas(CellPoint(16, 6), Qt::LeftButton);
+    Release(16, 6);
+    for (int x = 2; x <= 12; ++x) EXPECT_EQ(Bg(x, 2), 3) << x;
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(Bg(12 + i, 2 + i), 3) << i;
+    EXPECT_EQ(CountBg(3), 15);
+    // Each cell is a stamp of its own, in order along the line: the last undo takes back the
+    // last cell only.
+    EXPECT_EQ(UndoSteps(Map()), 15);
+    W().Undo1Click();
+    EXPECT_EQ(Bg(16, 6), 1);
+    EXPECT_EQ(Bg(15, 5), 3);
+    // The view and the status bar show where the stroke ended.
+    EXPECT_EQ(W().StatusBar->Text(0), "x: 16 y: 6");
+    EXPECT_TRUE(ViewShowsCells());
+
+    // The right button erases along its line the same way.
+    Map().FillArea(0, 12, 40, 1, 31);
+    MoveTo(1, 12);
+    Press(1, 12, Qt::RightButton);
+    MoveCanvas(CellPoint(9, 12), Qt::RightButton);
+    Release(9, 12, Qt::RightButton);
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(Fg(x, 12), x >= 1 && x <= 9 ? 0 : 31) << x;
+}
+
+TEST_F(Editing, AStrokePaintsOnlyWhatTheViewShows) {
+    W().SelectedTile = 3;
+    const int vw = W().ViewWidth;
+    ASSERT_LT(vw + 10, Map().Width);
+    // Out over the side panel, down, and back in lower down.
+    MoveTo(vw - 3, 4);
+    Press(vw - 3, 4);
+    MoveCanvas(QPoint(32 * vw + 300, CellPoint(0, 4).y()), Qt::LeftButton);
+    MoveCanvas(QPoint(32 * vw + 300, CellPoint(0, 8).y()), Qt::LeftButton);
+    MoveCanvas(CellPoint(vw - 2, 8), Qt::LeftButton);
+    Release(vw - 2, 8);
+    for (int x = 0; x < Map().Width; ++x) {
+        EXPECT_EQ(Bg(x, 4) == 3, x >= vw - 3 && x < vw) << x;
+        EXPECT_EQ(Bg(x, 8) == 3, x >= vw - 2 && x < vw) << x;
+    }
+    EXPECT_EQ(CountBg(3), 5);
+
+    // Left of the canvas, in a scrolled view: the column left of the view stays as it is.
+    W().MapScrollH->setValue(5);
+    MoveTo(7, 10);
+    Press(7, 10);
+    MoveCanvas(QPoint(-40, CellPoint(7, 10).y()), Qt::LeftButton);
+    MoveCanvas(QPoint(-40, CellPoint(7, 12).y()), Qt::LeftButton);
+    Release(5, 12);
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(Bg(x, 10) == 3, x == 5 || x == 6 || x == 7) << x;
+    EXPECT_EQ(CountBg(3), 8);
+}
+
+TEST_F(Editing, TheKeypadKeepsTheBlockPreviewInTheViewWhichFollowsIt) {
+    W().rbBlockMode->click();
+    Map().FillArea(0, 0, 2, 1, 8);
+    Drag({{0, 0}, {1, 0}}, Qt::LeftButton, Qt::ShiftModifier);   // a 2 x 1 block of tile 8
+    const int vw = W().ViewWidth;
+    MoveTo(3, 3);
+    const QPoint mouse = CellPoint(3, 3);
+    auto previewColumn = [&] { return W().ScrollX + (W().CursorImage->x() - W().MapCanvas->x()) / 32; };
+    for (int i = 0; i < vw + 4; ++i) {
+        Key(Qt::Key_6, Qt::KeypadModifier);
+        const int c = (W().CursorImage->x() - W().MapCanvas->x()) / 32;
+        ASSERT_GE(W().CursorImage->x(), W().MapCanvas->x()) << i;
+        ASSERT_LT(c, vw) << i;
+        EXPECT_EQ(previewColumn(), 3 + i + 1) << i;
+        EXPECT_TRUE(W().CursorImage->isVisible());
+    }
+    EXPECT_EQ(W().ScrollX, 3 + vw + 4 - vw + 1);
+    // The click places the block where the preview is seen.
+    Send(QEvent::MouseButtonPress, mouse, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    Send(QEvent::MouseButtonRelease, mouse, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    const int placed = 3 + vw + 4;
+    EXPECT_EQ(Bg(placed, 3), 8);
+    EXPECT_EQ(Bg(placed + 1, 3), 8);
+    EXPECT_EQ(CountBg(8), 4);
+
+    // At the level's edge the view cannot follow: the preview stops at the last column, and
+    // going up past the top row it stops at row 0.
+    for (int i = 0; i < 40; ++i) Key(Qt::Key_6, Qt::KeypadModifier);
+    EXPECT_EQ(previewColumn(), Map().Width - 1);
+    for (int i = 0; i < 10; ++i) Key(Qt::Key_8, Qt::KeypadModifier);
+    EXPECT_EQ(W().CursorImage->y(), W().MapCanvas->y());
+    EXPECT_TRUE(W().CursorImage->isVisible());
 }
 
 TEST_F(Editing, ItemTilesOnTheOtherPage) {

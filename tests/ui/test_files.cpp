@@ -65,15 +65,15 @@ TEST_F(Files, TilesetMismatchAsksAndNoWritesNothing) {
     W().OpenLevel(0);
     const QByteArray before = F.Game.ReadArchive();
     F.AnswerSetDialog({TEditorFixture::PickLevel(1)});
-    F.Prompts.Answers = {TPromptAnswer::No};
+    F.Prompts.Answers = {TPromptAnswer::Yes, TPromptAnswer::No};   // replace level Two: yes
     W().Savemapas1->trigger();
-    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
-    EXPECT_EQ(F.Prompts.Boxes[0].Title, "Warning");
-    EXPECT_EQ(F.Prompts.Boxes[0].Text,
+    ASSERT_EQ(F.Prompts.Boxes.size(), 2u);
+    EXPECT_EQ(F.Prompts.Boxes[1].Title, "Warning");
+    EXPECT_EQ(F.Prompts.Boxes[1].Text,
               "The current tileset (Rock) does not match with the tileset assigned to level Two "
               "(Ice).\rDo you want to save the map anyway?");
-    EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Warning);
-    EXPECT_EQ(F.Prompts.Boxes[0].Buttons, TPromptButtons::YesNo);
+    EXPECT_EQ(F.Prompts.Boxes[1].Icon, TPromptIcon::Warning);
+    EXPECT_EQ(F.Prompts.Boxes[1].Buttons, TPromptButtons::YesNo);
     EXPECT_EQ(F.Game.ReadArchive(), before);
     EXPECT_EQ(M().LevelIndex, 0);
 }
@@ -82,10 +82,10 @@ TEST_F(Files, ASaveThatDoesNotFitItsSlotIsReportedAndChangesNothing) {
     W().OpenLevel(0);
     const QByteArray before = F.Game.ReadArchive();
     F.AnswerSetDialog({TEditorFixture::PickLevel(1)});
-    F.Prompts.Answers = {TPromptAnswer::Yes};   // save into the 1 x 1 level's slot anyway
+    F.Prompts.Answers = {TPromptAnswer::Yes, TPromptAnswer::Yes};   // replace it, whatever its tileset
     W().Savemapas1->trigger();
-    ASSERT_EQ(F.Prompts.Boxes.size(), 2u);
-    const auto& error = F.Prompts.Boxes[1];
+    ASSERT_EQ(F.Prompts.Boxes.size(), 3u);
+    const auto& error = F.Prompts.Boxes[2];
     EXPECT_EQ(error.Title, "QuorbelEditor");
     EXPECT_EQ(error.Icon, TPromptIcon::Error);
     EXPECT_TRUE(error.Text.contains("too long")) << error.Text.toStdString();
@@ -132,6 +132,56 @@ TEST_F(Files, NewLevelIsUntitledUntilSavedIntoASlot) {
     EXPECT_EQ(M().LevelIndex, 0);
     EXPECT_EQ(Title(), "Quorbel Level Editor - One");
     EXPECT_EQ(Panel(4), "One");
+}
+
+// A level saved into the slot of another level replaces it: the editor asks first. Saving into
+// the level's own slot asks nothing.
+TEST_F(Files, SavingOverAnotherLevelAsksFirst) {
+    F.AnswerSetDialog({[](TSetDialog& d) {
+                           d.TilesetSelection_List->setCurrentRow(0);
+                           return true;
+                       },
+                       [](TSetDialog& d) {
+                           d.SetMapSize_Width->setValue(4);
+                           d.SetMapSize_Height->setValue(3);
+                           return true;
+                       }});
+    W().Newmap1->trigger();
+    M().FillArea(0, 0, 1, 1, 5);
+    W().Settings.CheckMapErrorsOnSave = false;   // the level check's boxes are another matter
+    const QByteArray before = F.Game.ReadArchive();
+
+    // "Save map" of the new level into the slot of level One: No writes nothing.
+    F.AnswerSetDialog({TEditorFixture::PickLevel(0)});
+    F.Prompts.Answers = {TPromptAnswer::No};
+    W().Savemap1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(F.Prompts.Boxes[0].Title, "Warning");
+    EXPECT_EQ(F.Prompts.Boxes[0].Text, "Replace level \"One\"?");
+    EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Warning);
+    EXPECT_EQ(F.Prompts.Boxes[0].Buttons, TPromptButtons::YesNo);
+    EXPECT_EQ(F.Game.ReadArchive(), before);
+    EXPECT_EQ(M().LevelIndex, -1);
+
+    // Yes replaces it.
+    F.AnswerSetDialog({TEditorFixture::PickLevel(0)});
+    F.Prompts.Answers = {TPromptAnswer::Yes};
+    W().Savemap1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 2u);
+    EXPECT_EQ(M().LevelIndex, 0);
+    TMap reread(F.Engine->Archive, F.Engine->Tileset);
+    reread.LoadFromArchive(0);
+    EXPECT_EQ(reread.Width, 4);
+    EXPECT_EQ(CellBackground(reread.Cell(0, 0)), 5);
+
+    // Its own slot now: "Save map" and "Save map as..." into it ask nothing.
+    M().FillArea(1, 0, 1, 1, 6);
+    W().Savemap1->trigger();
+    F.AnswerSetDialog({TEditorFixture::PickLevel(0)});
+    W().Savemapas1->trigger();
+    EXPECT_EQ(F.Prompts.Boxes.size(), 2u);
+    reread.LoadFromArchive(0);
+    EXPECT_EQ(CellBackground(reread.Cell(1, 0)), 6);
 }
 
 TEST_F(Files, ExportWritesTheLevelFile) {

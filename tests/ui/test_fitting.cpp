@@ -6,6 +6,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QAbstractItemView>
+#include <QStyleOption>
+#include <QStyleOptionViewItem>
+#include "block_preset_dialog.h"
+#include "level_props_dialog.h"
+#include "tile_props_dialog.h"
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -99,4 +106,86 @@ TEST(Fitting, FileDialogsStartWhereTheLastOfTheirKindPicked) {
     prompts.SaveFileDialog("Export map", "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*", "qbl",
                            game.path());
     EXPECT_EQ(folder, QDir(game.path()).absolutePath());
+}
+
+namespace {
+// The room a button gives its caption in the window's face.
+int CaptionRoom(QAbstractButton* b) {
+    QStyle* style = b->style();
+    if (auto* p = qobject_cast<QPushButton*>(b)) {
+        QStyleOptionButton o;
+        o.initFrom(p);
+        o.text = p->text();
+        return style->subElementRect(QStyle::SE_PushButtonContents, &o, p).width();
+    }
+    if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+        QStyleOptionButton o;
+        o.initFrom(b);
+        o.text = b->text();
+        return style->subElementRect(qobject_cast<QCheckBox*>(b) ? QStyle::SE_CheckBoxContents
+                                                                : QStyle::SE_RadioButtonContents,
+                                     &o, b).width();
+    }
+    // Tool buttons: the whole button but its frame and margins.
+    return b->width() - 2 * (style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b) +
+                             style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) / 2);
+}
+}  // namespace
+
+// Every caption of a button, check box and radio button of the windows shows whole in the
+// editor's 8-point face, both captions of the preset button too.
+TEST(Fitting, EveryButtonCaptionShowsWhole) {
+    TEditorFixture f;
+    TMainWindow& w = f.W();
+    w.OpenLevel(0);
+    std::vector<QWidget*> windows = {&w, w.BlockPresetDialog, w.LevelPropertiesDialog, w.TilePropertiesDialog,
+                                     w.SetDialog};
+    for (const char* caption : {"Save pattern as preset", "Save block as preset"}) {
+        w.btnSavePreset->setText(caption);
+        for (QWidget* window : windows)
+            for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+                const QString text = b->text().remove('&');
+                if (text.isEmpty()) continue;
+                EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(text), CaptionRoom(b))
+                    << b->objectName().toStdString() << ": " << text.toStdString();
+            }
+    }
+}
+
+// The drop-down lists of the pages open as wide as their longest entry needs, and whole on the
+// screen, also with the window at the screen's right edge.
+TEST(Fitting, DropDownListsOpenWholeOnTheScreen) {
+    TEditorFixture f;
+    TMainWindow& w = f.W();
+    w.OpenLevel(0);
+    const QRect screen = w.screen()->availableGeometry();
+    w.move(screen.right() - w.frameGeometry().width() + 1, screen.top());
+    QApplication::processEvents();
+    const std::pair<int, QComboBox*> boxes[] = {
+        {1, w.PgObjects->cbxObjectType}, {1, w.PgObjects->cbxObjectBehavior}, {3, w.PgSwitches->cbxSwitchType},
+        {4, w.PgLocks->cbxLockType}, {4, w.PgLocks->cbxLockTransblock}};
+    for (const auto& [page, box] : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        w.SetActivePage(page);
+        if (box->count() == 0) continue;
+        // The room each entry asks of the open list (its text and the margins the list draws
+        // around it): less, and the list cuts its text.
+        QAbstractItemView* list = box->view();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        const QFontMetrics metrics(list->font());
+        int longest = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            option.rect = QRect(0, 0, metrics.horizontalAdvance(box->itemText(i)), metrics.height());
+            longest = std::max(longest, list->itemDelegate()->sizeHint(option, box->model()->index(i, 0)).width());
+        }
+        EXPECT_GT(longest, metrics.horizontalAdvance(box->itemText(box->count() - 1)));
+        box->showPopup();
+        QWidget* popup = list->window();
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_TRUE(screen.contains(popup->geometry())) << popup->geometry().x() << "," << popup->geometry().width();
+        EXPECT_GE(list->viewport()->width(), longest);
+        EXPECT_LE(popup->width(), std::max(box->width(), longest + 40));
+        box->hidePopup();
+    }
 }

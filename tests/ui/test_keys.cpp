@@ -5,6 +5,7 @@
 #include "input_helpers.h"
 #include "level_props_dialog.h"
 #include "main_keys.h"
+#include "spin_edit.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +261,44 @@ TEST_F(Keys, TheMenuComesBeforeAFocusedSpinEdit) {
     W().PgObjects->seObjectAlignToFloor->clear();
     Key(Qt::Key_7);
     EXPECT_EQ(W().PgObjects->seObjectAlignToFloor->text(), "7");
+}
+
+// A focused number field keeps the characters it accepts, however the layout types them (on
+// French AZERTY a digit is Shift and the key), and its select-all key; what it refuses is the
+// window's key as on any page.
+TEST_F(Keys, AFocusedNumberFieldKeepsWhatItAccepts) {
+    W().SetActivePage(1);
+    TSpinEdit* field = W().PgObjects->seObjectVar[3];   // "Property 4" of slot 0
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    field->selectAll();
+    Key(Qt::Key_5, Qt::ShiftModifier);   // what AZERTY sends for 5 and 7
+    Key(Qt::Key_7, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), "57");
+    EXPECT_EQ(W().Map.Block.Objects[0].Var4, 57);
+    EXPECT_EQ(W().tbBrushWidth->value(), 1);
+
+    // Ctrl+A selects the field's text and leaves "Tran" as it is.
+    const bool transparent = W().sbTransparentDraw->isChecked();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(W().sbTransparentDraw->isChecked(), transparent);
+    EXPECT_EQ(field->findChild<QLineEdit*>()->selectedText(), "57");
+
+    // Shift+3 of a US keyboard types "#", which the field refuses: the brush takes it.
+    Key(Qt::Key_NumberSign, Qt::ShiftModifier);
+    EXPECT_EQ(W().tbBrushWidth->value(), 3);
+    EXPECT_EQ(field->text(), "57");
+    const bool all = W().cbAllLayers->isChecked();
+    Key(Qt::Key_A, Qt::ShiftModifier);
+    EXPECT_NE(W().cbAllLayers->isChecked(), all);
+
+    // Where the focus is not in a field, Shift and a digit set the brush on every layout.
+    W().PgObjects->lstObjectList->setFocus();
+    Key(Qt::Key_5, Qt::ShiftModifier);
+    EXPECT_EQ(W().tbBrushWidth->value(), 5);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_NE(W().sbTransparentDraw->isChecked(), transparent);
+    EXPECT_EQ(W().Map.Block.Objects[0].Var4, 57);
 }
 
 TEST(KeyCodes, ShiftedSymbolsCountAsTheirKeysAndPresetCharacters) {
