@@ -138,7 +138,8 @@ void BM_WholeLevelBmp(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeLevelBmp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same bands written as PNG through libpng (render LEVEL OUT.png).
+// The same bands written as PNG (render LEVEL OUT.png): colours looked up on this thread,
+// compressed on two others.
 void BM_WholeLevelPng(benchmark::State& state) {
     TBenchLevel& l = Level();
     const QString path = l.Dir.filePath("level.png");

@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev libpng-dev libzstd-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev libzstd-dev
   desktop-file-utils shared-mime-info dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-dejavu-core
