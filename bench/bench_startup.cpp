@@ -1,46 +1,43 @@
 // Start-up and level opening.
 //
-// StartupToFirstPaint: the time from starting quorbel-editor (offscreen) with the largest demo
-// level on its command line to the first painted frame of that level. The editor, started with
+// StartupToFirstPaint: the time from starting quorbel-editor with the largest demo level on its
+// command line to its first painted frame of that level, beside the same for bare_window, a bare
+// Qt window of the editor's size with a menu bar, a label and a status bar. The two are started
+// in turn, so that both see the same machine. The editor, started with
 // QUORBEL_EXIT_AFTER_FIRST_PAINT=1, prints a line at its first paint of a level and ends without
-// writing anything; the benchmark times from the start of the process to that line. The editor's
-// own figure (from its main() to the paint) is reported as the counter "in_editor_ms".
+// writing anything; the time runs from the start of the process to that line. The counters give
+// the medians of both and their ratio, and the editor's own figure (from its main() to the paint).
+// The platform is the environment's (an X server under bench/run.sh, else offscreen).
 //
 // OpenLargestLevel*: reading the largest demo level from the archive, and reading it plus the
 // whole first drawing of the view and the minimap that opening it in the editor does.
 //
-// The demo game is written into the editor's folder (build/bin) when it is not there yet.
-#include "_demo.h"
+// The editor runs as a copy in a temporary editor folder with the demo game (bench_folder.h).
+#include "bench_folder.h"
 #include "_engine.h"
 #include "_prompts.h"
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
-QString BinFolder() {
-    const QString exe = QFileInfo("/proc/self/exe").canonicalFilePath();
-    return QFileInfo(exe).dir().absoluteFilePath("../bin") + "/";
-}
-
 struct TBenchGame {
+    TBenchEditorFolder Folder{true};
     TScriptedPrompts Prompts;
     std::unique_ptr<TEngine> Engine;
     int Largest = -1;
     QString Error;
 
     TBenchGame() {
-        const QString bin = QDir::cleanPath(BinFolder()) + "/";
-        if (!QFileInfo::exists(bin + "config/versions.ini")) {
-            Error = "no editor folder with config/ at " + bin + " (build quorbel_assets first)";
+        if (!Folder.Error.isEmpty()) {
+            Error = Folder.Error;
             return;
         }
-        if (!QFileInfo::exists(bin + "QUORBEL.LBR")) WriteDemoGame(bin);
+        const QString bin = Folder.Path;
         Engine = TEngine::Create(Prompts);
         Engine->Settings.EditorFolder = bin;
         Engine->Settings.GameFolder = bin;
@@ -61,9 +58,35 @@ struct TBenchGame {
     }
 };
 
+// Made by the first benchmark that runs; its folder goes when the program ends.
 TBenchGame& Game() {
     static TBenchGame game;
     return game;
+}
+
+// Runs `program` with `args` until it prints its first-paint line; returns the seconds from its
+// start to that line (negative when it printed none) and its own figure in `ownMs`.
+double TimeToFirstPaint(const QString& program, const QStringList& args, bool editor, double& ownMs) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (editor) env.insert("QUORBEL_EXIT_AFTER_FIRST_PAINT", "1");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, args);
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(20000)) out += process.readAllStandardOutput();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!process.waitForFinished(20000)) process.kill();
+    if (!out.startsWith("first-paint-ms")) return -1;
+    ownMs = out.mid(15).trimmed().toDouble();
+    return seconds;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void StartupToFirstPaint(benchmark::State& state) {
@@ -72,41 +95,37 @@ void StartupToFirstPaint(benchmark::State& state) {
         state.SkipWithError(g.Error.toStdString().c_str());
         return;
     }
-    const QString editor = BinFolder() + "quorbel-editor";
-    if (!QFileInfo(editor).isExecutable()) {
-        state.SkipWithError("quorbel-editor is not built");
+    const QString bare = QFileInfo("/proc/self/exe").canonicalPath() + "/bare_window";
+    if (!QFileInfo(bare).isExecutable()) {
+        state.SkipWithError("bare_window is not built");
         return;
     }
-    QTemporaryDir dir;
-    const QString level = dir.filePath("largest.qbl");
+    const QString level = g.Folder.Path + "largest.qbl";
     g.Engine->Map.LoadFromArchive(g.Largest);
     g.Engine->Map.ExportFile(level);
 
-    double inEditor = 0;
+    std::vector<double> editorMs, bareMs, ownMs;
     for (auto _ : state) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QUORBEL_EXIT_AFTER_FIRST_PAINT", "1");
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        QElapsedTimer timer;
-        timer.start();
-        process.start(editor, {level});
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(20000)) out += process.readAllStandardOutput();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        process.waitForFinished(20000);
-        if (!out.startsWith("first-paint-ms")) {
-            state.SkipWithError("the editor did not report its first paint");
+        double own = 0, bareOwn = 0;
+        const double b = TimeToFirstPaint(bare, {}, false, bareOwn);
+        const double e = TimeToFirstPaint(g.Folder.Editor, {level}, true, own);
+        if (e < 0 || b < 0) {
+            state.SkipWithError(e < 0 ? "the editor did not report its first paint"
+                                      : "bare_window did not report its first paint");
             return;
         }
-        inEditor += out.mid(15).trimmed().toDouble();
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(e);
+        editorMs.push_back(1000 * e);
+        bareMs.push_back(1000 * b);
+        ownMs.push_back(own);
     }
-    state.counters["in_editor_ms"] = benchmark::Counter(inEditor, benchmark::Counter::kAvgIterations);
+    const double em = Median(editorMs), bm = Median(bareMs);
+    state.counters["editor_ms"] = em;
+    state.counters["bare_ms"] = bm;
+    state.counters["ratio"] = bm > 0 ? em / bm : 0;
+    state.counters["in_editor_ms"] = Median(ownMs);
 }
-BENCHMARK(StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(15));
 
 void OpenLargestLevelRecord(benchmark::State& state) {
     TBenchGame& g = Game();
