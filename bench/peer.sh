@@ -18,7 +18,7 @@ floor=$build/bench/write_floor
 runs=${RUNS:-5}
 [ "$runs" -ge 5 ] || runs=5
 
-for need in "$tool" "$floor" /usr/bin/time; do
+for need in "$tool" "$floor"; do
     [ -x "$need" ] || { echo "peer.sh: $need is missing (build quorbel-tool and write_floor first)" >&2; exit 2; }
 done
 command -v tmxrasterizer >/dev/null || { echo "peer.sh: tmxrasterizer is not installed (Debian package tiled)" >&2; exit 2; }
@@ -50,17 +50,19 @@ echo "level $best ($size cells), $runs runs each, alternating"
 
 # One measured run: prints "seconds kilobytes".
 measure() {
-    local log=$work/time.log
-    /usr/bin/time -v "$@" 2>"$log" >/dev/null || { cat "$log" >&2; exit 1; }
-    python3 - "$log" <<'EOF'
-import re, sys
-t = open(sys.argv[1]).read()
-wall = re.search(r"Elapsed \(wall clock\) time.*: (.*)", t).group(1).strip()
-secs = 0.0
-for part in wall.split(":"):
-    secs = secs * 60 + float(part)
-rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", t).group(1))
-print(secs, rss)
+    # The wall time to the microsecond and the peak memory from the kernel's accounting of the
+    # finished process (/usr/bin/time gives wall times in hundredths of a second only).
+    python3 - "$@" <<'EOF'
+import os, subprocess, sys, time
+start = time.perf_counter()
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+err = p.stderr.read().decode(errors="replace")
+_, status, usage = os.wait4(p.pid, 0)
+secs = time.perf_counter() - start
+if os.waitstatus_to_exitcode(status) != 0:
+    sys.stderr.write(err)
+    sys.exit(1)
+print(secs, usage.ru_maxrss)
 EOF
 }
 

@@ -46,13 +46,13 @@ else
 fi
 
 peer=""
-if command -v tmxrasterizer >/dev/null && [ -x /usr/bin/time ]; then
+if command -v tmxrasterizer >/dev/null; then
     echo "running peer.sh ..." >&2
     PEER_SUMMARY="$work/peer.json" "$here/bench/peer.sh" "$build" >"$work/peer.txt" 2>&1 ||
         { cat "$work/peer.txt" >&2; echo "run.sh: peer.sh failed" >&2; exit 2; }
     peer="$work/peer.json"
 else
-    echo "tmxrasterizer or /usr/bin/time is missing: the pictures are not set beside Tiled's" >&2
+    echo "tmxrasterizer is missing (Debian package tiled): the pictures are not set beside Tiled's" >&2
 fi
 
 python3 - "$work" "$peer" "$startup_platform" <<'EOF'
