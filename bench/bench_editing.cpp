@@ -10,9 +10,9 @@
 //   PaintMove          a mouse move with the button held onto the next cell: one step of a
 //                      stroke (status bar, overlay and the stamp)
 //
-// The demo game is written into the editor's folder (build/bin) when it is not there yet; the
-// level is changed in memory only.
-#include "_demo.h"
+// The editor works on a copy of the build's editor folder with the demo game, in a temporary
+// folder; the level is changed in memory only.
+#include "bench_folder.h"
 #include "_engine.h"
 #include "_prompts.h"
 #include "main.h"
@@ -29,26 +29,20 @@
 #include <memory>
 
 namespace {
-QString BinFolder() {
-    const QString exe = QFileInfo("/proc/self/exe").canonicalFilePath();
-    return QDir::cleanPath(QFileInfo(exe).dir().absoluteFilePath("../bin")) + "/";
-}
-
 struct TBenchEditor {
+    TBenchEditorFolder Folder;
     TScriptedPrompts Prompts;
     std::unique_ptr<TEngine> Engine;
     std::unique_ptr<TMainWindow> Window;
     QString Error;
 
     TBenchEditor() {
-        const QString bin = BinFolder();
-        if (!QFileInfo::exists(bin + "config/versions.ini")) {
-            Error = "no editor folder with config/ at " + bin;
+        if (!Folder.Error.isEmpty()) {
+            Error = Folder.Error;
             return;
         }
-        if (!QFileInfo::exists(bin + "QUORBEL.LBR")) WriteDemoGame(bin);
         Engine = TEngine::Create(Prompts);
-        Window = std::make_unique<TMainWindow>(*Engine, Prompts, bin);
+        Window = std::make_unique<TMainWindow>(*Engine, Prompts, Folder.Path);
         Window->resize(1280, 860);
         Window->show();
         QApplication::processEvents();
@@ -96,9 +90,12 @@ struct TBenchEditor {
     }
 };
 
+// Made by the first benchmark that runs (none for --benchmark_list_tests), and ended before the
+// application object, which its windows need.
+std::unique_ptr<TBenchEditor> TheEditor;
 TBenchEditor& Editor() {
-    static TBenchEditor editor;
-    return editor;
+    if (!TheEditor) TheEditor = std::make_unique<TBenchEditor>();
+    return *TheEditor;
 }
 
 // One left press on a cell, the mouse kept still: the press acts again because the stamp
@@ -213,8 +210,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Editor();   // the window and the level, before any measuring
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    TheEditor.reset();
     return 0;
 }

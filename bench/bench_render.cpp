@@ -1,5 +1,6 @@
 // The renderer's costs: a whole 40 x 25 view, a one-cell edit, a one-column scroll, the whole
 // minimap, and the 264 x 136 level picture written as a BMP file.
+#include "bench_folder.h"
 #include "_engine.h"
 #include "_prompts.h"
 #include <QGuiApplication>
@@ -136,16 +137,17 @@ void BM_WholeLevelBmp(benchmark::State& state) {
     TRenderSettings s;
     for (auto _ : state) l.E->Renderer.SaveLevelPicture(s, path);
 }
-BENCHMARK(BM_WholeLevelBmp)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeLevelBmp)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
-// The same bands written as PNG through libpng (render LEVEL OUT.png).
+// The same bands written as PNG (render LEVEL OUT.png): colours looked up on this thread,
+// compressed on two others.
 void BM_WholeLevelPng(benchmark::State& state) {
     TBenchLevel& l = Level();
     const QString path = l.Dir.filePath("level.png");
     TRenderSettings s;
     for (auto _ : state) l.E->Renderer.SaveLevelPicture(s, path);
 }
-BENCHMARK(BM_WholeLevelPng)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeLevelPng)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 // The baseline: the whole 147 MB picture in memory, then written.
 void BM_WholeLevelBmpInOnePiece(benchmark::State& state) {
@@ -154,14 +156,14 @@ void BM_WholeLevelBmpInOnePiece(benchmark::State& state) {
     TRenderSettings s;
     for (auto _ : state) SaveBmp24(l.E->Renderer.RenderLevelPicture(s), path);
 }
-BENCHMARK(BM_WholeLevelBmpInOnePiece)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeLevelBmpInOnePiece)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_WholeLevelPictureOnly(benchmark::State& state) {
     TBenchLevel& l = Level();
     TRenderSettings s;
     for (auto _ : state) benchmark::DoNotOptimize(l.E->Renderer.RenderLevelPicture(s));
 }
-BENCHMARK(BM_WholeLevelPictureOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeLevelPictureOnly)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Side by side with Tiled's tmxrasterizer: the largest demo level's two tile layers at a zoom of
 # two, drawn by `quorbel-tool render --hide objects,markers` and by tmxrasterizer from the map
-# that `quorbel-tool tmx` exports, each written as BMP and as PNG. Each is run RUNS times (at
-# least five), alternately; the script prints the median wall time and peak memory of each, the
-# ratios, and whether the pictures agree pixel for pixel (the PNG ones when ImageMagick's
-# `stream` is there).
+# that `quorbel-tool tmx` exports, each written as BMP and as PNG. Beside them the floor of each
+# of our files: build/bench/write_floor starts a GUI application object as the tool does and
+# writes as many bytes durably (synced, renamed into place). Each is run RUNS times (at least
+# five), alternately; the script prints the median wall time and peak memory of each, the ratios,
+# and whether the pictures agree pixel for pixel (the PNG ones when ImageMagick's `stream` is
+# there). PEER_SUMMARY=FILE also writes the figures as one JSON object (for bench/run.sh).
 #
 #   bench/peer.sh [BUILD_DIR]        (default: build; RUNS=7 bench/peer.sh for more runs)
 set -euo pipefail
@@ -12,11 +14,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 tool=$build/bin/quorbel-tool
+floor=$build/bench/write_floor
 runs=${RUNS:-5}
 [ "$runs" -ge 5 ] || runs=5
 
-for need in "$tool" /usr/bin/time; do
-    [ -x "$need" ] || { echo "peer.sh: $need is missing (build quorbel-tool first)" >&2; exit 2; }
+for need in "$tool" "$floor"; do
+    [ -x "$need" ] || { echo "peer.sh: $need is missing (build quorbel-tool and write_floor first)" >&2; exit 2; }
 done
 command -v tmxrasterizer >/dev/null || { echo "peer.sh: tmxrasterizer is not installed (Debian package tiled)" >&2; exit 2; }
 command -v python3 >/dev/null || { echo "peer.sh: python3 is needed for the figures" >&2; exit 2; }
@@ -47,30 +50,40 @@ echo "level $best ($size cells), $runs runs each, alternating"
 
 # One measured run: prints "seconds kilobytes".
 measure() {
-    local log=$work/time.log
-    /usr/bin/time -v "$@" 2>"$log" >/dev/null || { cat "$log" >&2; exit 1; }
-    python3 - "$log" <<'EOF'
-import re, sys
-t = open(sys.argv[1]).read()
-wall = re.search(r"Elapsed \(wall clock\) time.*: (.*)", t).group(1).strip()
-secs = 0.0
-for part in wall.split(":"):
-    secs = secs * 60 + float(part)
-rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", t).group(1))
-print(secs, rss)
+    # The wall time to the microsecond and the peak memory from the kernel's accounting of the
+    # finished process (/usr/bin/time gives wall times in hundredths of a second only).
+    python3 - "$@" <<'EOF'
+import os, subprocess, sys, time
+start = time.perf_counter()
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+err = p.stderr.read().decode(errors="replace")
+_, status, usage = os.wait4(p.pid, 0)
+secs = time.perf_counter() - start
+if os.waitstatus_to_exitcode(status) != 0:
+    sys.stderr.write(err)
+    sys.exit(1)
+print(secs, usage.ru_maxrss)
 EOF
 }
 
 : >"$work/ours" ; : >"$work/theirs" ; : >"$work/ours_png" ; : >"$work/theirs_png"
+: >"$work/floor_bmp" ; : >"$work/floor_png"
+# The floors write as many bytes as our files have (known after a first picture of each).
+"$tool" --game-folder "$work/game" render "$best" "$work/ours.bmp" --hide objects,markers
+"$tool" --game-folder "$work/game" render "$best" "$work/ours.png" --hide objects,markers
+bmpBytes=$(stat -c %s "$work/ours.bmp")
+pngBytes=$(stat -c %s "$work/ours.png")
 for ((r = 0; r < runs; r++)); do
     measure "$tool" --game-folder "$work/game" render "$best" "$work/ours.bmp" --hide objects,markers >>"$work/ours"
     measure tmxrasterizer --scale 2 --no-smoothing --hide-layer objects "$tmx" "$work/theirs.bmp" >>"$work/theirs"
+    measure "$floor" "$work/floor.bmp" "$bmpBytes" >>"$work/floor_bmp"
     measure "$tool" --game-folder "$work/game" render "$best" "$work/ours.png" --hide objects,markers >>"$work/ours_png"
     measure tmxrasterizer --scale 2 --no-smoothing --hide-layer objects "$tmx" "$work/theirs.png" >>"$work/theirs_png"
+    measure "$floor" "$work/floor.png" "$pngBytes" >>"$work/floor_png"
 done
 
-python3 - "$work/ours" "$work/theirs" "$work/ours.bmp" "$work/theirs.bmp" "$work/ours_png" "$work/theirs_png" "$work/ours.png" "$work/theirs.png" <<'EOF'
-import os
+python3 - "$work/ours" "$work/theirs" "$work/ours.bmp" "$work/theirs.bmp" "$work/ours_png" "$work/theirs_png" "$work/ours.png" "$work/theirs.png" "$work/floor_bmp" "$work/floor_png" "${PEER_SUMMARY:-}" <<'EOF'
+import json, os
 import statistics, struct, sys
 
 def figures(path):
@@ -102,6 +115,18 @@ print(f"tmxrasterizer, PNG       {qt:8.3f} s  {qm / 1024:8.1f} MiB  {mib(sys.arg
 print(f"ratio BMP (tmxrasterizer / ours): time {tt / ot:.2f}x, memory {tm / om:.2f}x")
 print(f"ratio PNG (tmxrasterizer / ours): time {qt / pt:.2f}x, memory {qm / pm:.2f}x")
 print(f"ours, PNG / BMP: time {pt / ot:.2f}x, memory {pm / om:.2f}x")
+ft, fm = figures(sys.argv[9])
+gt, gm = figures(sys.argv[10])
+print(f"floor, BMP's bytes       {ft:8.3f} s  {fm / 1024:8.1f} MiB")
+print(f"floor, PNG's bytes       {gt:8.3f} s  {gm / 1024:8.1f} MiB")
+print(f"ours / floor: BMP {ot / ft:.2f}x, PNG {pt / gt:.2f}x")
+print(f"PNG file, ours / tmxrasterizer's: {os.path.getsize(sys.argv[7]) / os.path.getsize(sys.argv[8]):.2f}x")
+if sys.argv[11]:
+    json.dump({"ours_bmp_s": ot, "ours_bmp_kib": om, "theirs_bmp_s": tt, "theirs_bmp_kib": tm,
+               "ours_png_s": pt, "ours_png_kib": pm, "theirs_png_s": qt, "theirs_png_kib": qm,
+               "floor_bmp_s": ft, "floor_png_s": gt,
+               "ours_png_bytes": os.path.getsize(sys.argv[7]), "theirs_png_bytes": os.path.getsize(sys.argv[8]),
+               "ours_bmp_bytes": os.path.getsize(sys.argv[3])}, open(sys.argv[11], "w"))
 a, b = pixels(sys.argv[3]), pixels(sys.argv[4])
 if a[:2] != b[:2]:
     print(f"pictures differ in size: {a[:2]} and {b[:2]}")

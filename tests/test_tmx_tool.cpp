@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <zlib.h>
+#include <zstd.h>
 
 namespace {
 
@@ -155,7 +156,15 @@ void SetGid(QString& xml, const QString& layer, int width, int x, int y, uint32_
     xml.replace(t.Start, t.Length, "\n" + out.join(',') + "\n");
 }
 
-QByteArray Compress(const QByteArray& raw, bool gzip) {
+QByteArray Compress(const QByteArray& raw, const QString& compression) {
+    if (compression == "zstd") {
+        QByteArray out(qsizetype(ZSTD_compressBound(size_t(raw.size()))), '\0');
+        const size_t n = ZSTD_compress(out.data(), size_t(out.size()), raw.constData(), size_t(raw.size()), 3);
+        EXPECT_FALSE(ZSTD_isError(n));
+        out.resize(qsizetype(n));
+        return out;
+    }
+    const bool gzip = compression == "gzip";
     z_stream s{};
     EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
     QByteArray out(int(deflateBound(&s, uLong(raw.size()))) + 32, '\0');
@@ -170,13 +179,13 @@ QByteArray Compress(const QByteArray& raw, bool gzip) {
 }
 
 // Stores both tile layers as Tiled does with the map's tile layer format set to base64,
-// uncompressed or compressed ("zlib", "gzip").
+// uncompressed or compressed ("zlib", "gzip", "zstd").
 void Reencode(QString& xml, const QString& compression) {
     for (const char* layer : {"background", "foreground"}) {
         const TLayerText t = LayerCsv(xml, layer);
         QByteArray raw;
         for (uint32_t g : t.Gids) raw::U32(raw, g);
-        if (!compression.isEmpty()) raw = Compress(raw, compression == "gzip");
+        if (!compression.isEmpty()) raw = Compress(raw, compression);
         const qsizetype dataStart = xml.lastIndexOf("<data", t.Start);
         const qsizetype dataEnd = xml.indexOf("</data>", t.Start);
         const QString attrs = compression.isEmpty()
@@ -291,14 +300,14 @@ TEST(TmxTool, ArchivesMadeFromTheFormatsComeBackUnchanged) {
     }
 }
 
-// The encodings that Tiled writes: CSV, base64, base64 with zlib and base64 with gzip, both as
-// written here and as Tiled writes them after loading such a map.
+// The encodings that Tiled writes: CSV, base64, base64 with zlib, gzip or zstd, both as written
+// here and as Tiled writes them after loading such a map.
 TEST(TmxTool, TileLayersInEveryEncodingTiledWrites) {
     TToolGame t(YardGame());
     const QByteArray before = t.Game.ReadArchive();
     ASSERT_EQ(t.Run({"tmx", "Yard", t.Path("yard.tmx")}).Exit, 0);
     const QString csv = QString::fromUtf8(ReadBytes(t.Path("yard.tmx")));
-    for (const QString& compression : {QString("none"), QString("zlib"), QString("gzip")}) {
+    for (const QString& compression : {QString("none"), QString("zlib"), QString("gzip"), QString("zstd")}) {
         SCOPED_TRACE(qPrintable(compression));
         QString xml = csv;
         SetGid(xml, "background", 12, 3, 2, 1 + 9);   // painted: tile 9
@@ -483,8 +492,24 @@ TEST(TmxTool, MapsTheLevelCannotHoldAreRefusedAndNothingIsWritten) {
          "26 switches, more than the 25 a level can hold"},
         {"too many locks", [&](QString& x) { copies(x, "Lk 0", 15); },
          "16 locks, more than the 15 a level can hold"},
-        {"zstd", [](QString& x) { x.replace("<data encoding=\"csv\">", "<data encoding=\"base64\" compression=\"zstd\">"); },
-         "compressed with zstd, which the editor does not read"},
+        {"a compression Tiled does not write",
+         [](QString& x) { x.replace("<data encoding=\"csv\">", "<data encoding=\"base64\" compression=\"lzma\">"); },
+         "compressed with lzma, which the editor does not read"},
+        {"a damaged zstd layer",
+         [](QString& x) {
+             Reencode(x, "zstd");
+             x.replace(QRegularExpression("compression=\"zstd\">\\s*\\S{12}"), "compression=\"zstd\">\n   KLUv/QBYAAAA");
+         },
+         "its zstd data is damaged"},
+        {"a zstd layer of another size",
+         [](QString& x) {
+             Reencode(x, "zstd");
+             const qsizetype at = x.indexOf("compression=\"zstd\">") + 19;
+             const qsizetype end = x.indexOf("</data>", at);
+             QByteArray gids(4 * 12 * 8 - 4, '\0');   // one tile id short
+             x.replace(at, end - at, "\n   " + QString::fromLatin1(Compress(gids, "zstd").toBase64()) + "\n  ");
+         },
+         "its zstd data is damaged or not the size of the layer"},
         {"a damaged zlib layer",
          [](QString& x) {
              Reencode(x, "zlib");

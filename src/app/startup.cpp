@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <csignal>
+#include <thread>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -17,17 +18,24 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     // 1. The application, titled "QuorbelEditor"; its notify() is the general error report.
+    // 2. The six global objects, empty, in their order; they live until the process ends. They
+    // read nothing and only clear their fixed arrays (a megabyte), so they are made on a second
+    // thread while the application object starts.
+    TQtPrompts prompts;
+    std::unique_ptr<TEngine> engine;
+    std::thread makeEngine([&] { engine = TEngine::Create(prompts); });
     TEditorApplication app(argc, argv);
     // The desktop entry that an installed editor comes with: desktops show its name and icon
     // for the editor's windows.
     QGuiApplication::setDesktopFileName("quorbel-editor");
-    TQtPrompts prompts;
     app.Prompts = &prompts;
 
-    // 2. The six global objects, empty, in their order; they live until the process ends.
-    std::unique_ptr<TEngine> engine = TEngine::Create(prompts);
-    // 3. The main window (its creation handler loads the data), then the dialogs.
-    auto* window = new TMainWindow(*engine, prompts, QCoreApplication::applicationDirPath() + "/");
+    makeEngine.join();
+    // 3. The main window (its creation handler loads the data), then the dialogs. The window is
+    // shown as soon as it exists, so that it appears while the dialogs are made; no event is
+    // handled before they exist.
+    auto* window = new TMainWindow(*engine, prompts, QCoreApplication::applicationDirPath() + "/",
+                                   nullptr, TMainWindow::TDialogs::AfterShow);
 
     // Start-up timing: QUORBEL_EXIT_AFTER_FIRST_PAINT=1 prints the time from the start to the
     // first painted level and ends the program at once, writing nothing.
@@ -40,6 +48,7 @@ int main(int argc, char** argv) {
     }
 
     window->show();
+    window->CreateDialogs();
     // 4-6. Dialog positions, the selection lists, the level file named first on the command line.
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

@@ -77,7 +77,8 @@ const TRegisterCommand RenderCommand({
     "render", "LEVEL OUT.bmp|OUT.png [--hide LIST] [--show LIST]",
     "Draws the whole level as the editor's \"Save map image\" does, at a zoom of two (32 x 32 "
     "pixels per cell), and writes it as a 24-bit BMP file, or as a PNG file when the name ends "
-    "in .png; either is written in bands, so the whole picture is never in memory. LIST names render settings separated "
+    "in .png (with a palette when the picture has at most 256 colours, compressed on two "
+    "threads); either is written in bands, so the whole picture is never in memory. LIST names render settings separated "
     "by commas: background, foreground, transparent, objects, markers, marks, grid. They start "
     "as the editor's buttons do: background, foreground, transparent, objects and markers on, "
     "marks and grid off.",

@@ -5,61 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-
-std::vector<TCommand>& ToolCommands() {
-    static std::vector<TCommand> commands;
-    return commands;
-}
-
-TPromptAnswer TConsolePrompts::MessageBox(const QString& title, const QString& text, TPromptIcon,
-                                          TPromptButtons buttons) {
-    QString t = text;
-    t.replace('\r', ' ');
-    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(t));
-    switch (buttons) {
-    case TPromptButtons::YesNo: return TPromptAnswer::Yes;
-    case TPromptButtons::SaveDiscardCancel: return TPromptAnswer::Cancel;   // nothing is thrown away
-    case TPromptButtons::Ok: break;
-    }
-    return TPromptAnswer::Ok;
-}
-
-bool TakeFlag(QStringList& args, const QString& name) {
-    int i = args.indexOf(name);
-    if (i < 0) return false;
-    args.removeAt(i);
-    return true;
-}
-
-bool TakeOption(QStringList& args, const QString& name, QString& value) {
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == name) {
-            if (i + 1 >= args.size()) throw EUsageError(qPrintable(name + " needs a value"));
-            value = args[i + 1];
-            args.remove(i, 2);
-            return true;
-        }
-        if (args[i].startsWith(name + "=")) {
-            value = args[i].mid(name.size() + 1);
-            args.removeAt(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-static void PrintUsage(FILE* out) {
-    std::fprintf(out, "usage: quorbel-tool [--game-folder DIR] [--no-backup] COMMAND [ARGS...]\n\n"
-                      "--no-backup: no QUORBEL.LBR.bak is made before the first write into the "
-                      "archive\n(for scripts that keep copies of their own).\n\ncommands:\n");
-    for (const TCommand& c : ToolCommands())
-        std::fprintf(out, "  %-10s %s\n", c.Name, c.Usage);
-    std::fprintf(out, "\n'quorbel-tool COMMAND --help' tells more about a command.\n"
-                      "Levels and tilesets may be named by index or by name.\n");
-}
 
 // Qt's own notes (such as the offscreen platform's remarks about the runtime folder) would mix
 // with the tool's output on stderr; only its serious messages are let through.
@@ -79,8 +26,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments();
     args.removeFirst();
 
-    std::sort(ToolCommands().begin(), ToolCommands().end(),
-              [](const TCommand& a, const TCommand& b) { return qstrcmp(a.Name, b.Name) < 0; });
+    SortToolCommands();
 
     TToolContext ctx;
     ctx.EditorFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + "/";

@@ -4,6 +4,7 @@
 #include "_prompts.h"
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,21 @@ struct TCommand {
 };
 
 std::vector<TCommand>& ToolCommands();
+// Puts the table in the order of the command names (as usage and manual list them).
+void SortToolCommands();
+
+// The options that come before the command.
+struct TToolOption {
+    const char* Name;
+    const char* Argument;   // nullptr for a flag
+    const char* Help;
+};
+const std::vector<TToolOption>& GlobalOptions();
+extern const char* const ToolSummary;       // one line, for the manual page's name
+extern const char* const ToolDescription;   // one paragraph
+extern const char* const ExitStatusHelp;
+// The usage text of `quorbel-tool --help`.
+void PrintUsage(FILE* out);
 
 // Each command file registers its commands with a static TRegisterCommand.
 struct TRegisterCommand {

@@ -2,6 +2,7 @@
 // the rules by which what the map shows is put back into the level.
 #include "_tmx.h"
 #include "_errors.h"
+#include "_zstd.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -553,12 +554,8 @@ private:
         if (layer.Width < 1 || layer.Height < 1 || layer.Width > MaxMapWidth || layer.Height > MaxMapHeight)
             Fail(QString("layer %1 is %2 x %3 tiles; a level holds 1 x 1 to %4 x %5")
                      .arg(name).arg(layer.Width).arg(layer.Height).arg(MaxMapWidth).arg(MaxMapHeight));
-        if (compression == QLatin1String("zstd"))
-            Fail("layer " + name + " is compressed with zstd, which the editor does not read; in "
-                 "Tiled choose Map > Map Properties > Tile Layer Format CSV, Base64 (zlib) or "
-                 "Base64 (gzip) and save again");
         if (!compression.isEmpty() && compression != QLatin1String("zlib") &&
-            compression != QLatin1String("gzip"))
+            compression != QLatin1String("gzip") && compression != QLatin1String("zstd"))
             Fail("layer " + name + " is compressed with " + compression + ", which the editor does not read");
         if (!encoding.isEmpty() && encoding != QLatin1String("csv") && encoding != QLatin1String("base64"))
             Fail("layer " + name + " has the unknown encoding " + encoding);
@@ -601,7 +598,8 @@ private:
             QByteArray bytes = *decoded;
             if (!compression.isEmpty()) {
                 QByteArray raw;
-                if (!Inflate(bytes, cells * 4, true, raw))
+                const bool zstd = compression == QLatin1String("zstd");
+                if (!(zstd ? DecompressZstd(bytes, cells * 4, raw) : Inflate(bytes, cells * 4, true, raw)))
                     Fail("layer " + name + ": its " + compression + " data is damaged or not "
                          "the size of the layer");
                 bytes = raw;

@@ -8,6 +8,7 @@
 #include "_renderer.h"
 #include "_archive.h"
 #include "_errors.h"
+#include "_png.h"
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -15,12 +16,9 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <bit>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <png.h>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define QUORBEL_HAVE_SSSE3 1
@@ -1054,118 +1052,6 @@ private:
     std::vector<uchar> Buffer;
 };
 
-// A PNG file (8-bit RGB, no alpha) written row by row from 32-bit rows as they are finished,
-// through a temporary file that replaces the target only on Commit. libpng reports its own
-// errors by a long jump; every call into it goes through Guarded, whose frame holds nothing that
-// needs destroying.
-class TPngWriter {
-public:
-    TPngWriter(const QString& path, int width, int height) : Path(path), File(path) {
-        if (width <= 0 || height <= 0) throw EInOutError(path + ": there is no picture to write");
-        if (!File.open(QIODevice::WriteOnly))
-            throw EInOutError(path + ": cannot create the file (" + File.errorString() + ")");
-        H.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &TPngWriter::OnError,
-                                        &TPngWriter::OnWarning);
-        if (H.Png) H.Info = png_create_info_struct(H.Png);
-        if (!H.Png || !H.Info) Fail(QStringLiteral("not enough memory for the PNG writer"));
-        Guarded([](TPngWriter* w, png_structp png, png_infop info, int wd, int ht) {
-            png_set_write_fn(png, w, &TPngWriter::OnWrite, &TPngWriter::OnFlush);
-            // Tile art repeats from row to row: the "up" filter with the fastest compression
-            // packs it best for the time (measured on the largest demo level: 1.2 MB in about
-            // the time that "sub" or no filter take for twice that, a third of level 3's time).
-            png_set_compression_level(png, 1);
-            png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-            png_set_IHDR(png, info, png_uint_32(wd), png_uint_32(ht), 8, PNG_COLOR_TYPE_RGB,
-                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-            png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);   // 96 dots per inch
-            png_write_info(png, info);
-            // The rows come as blue, green, red, unused bytes (32-bit pixels in memory).
-            png_set_bgr(png);
-            png_set_filler(png, 0, PNG_FILLER_AFTER);
-        }, width, height);
-    }
-    TPngWriter(const TPngWriter&) = delete;
-    TPngWriter& operator=(const TPngWriter&) = delete;
-
-    // Writes rows first .. last of `image` (a 32-bit image of the writer's width), in order.
-    void WriteRowsDown(const QImage& image, int first, int last) {
-        for (int y = first; y <= last; ++y) {
-            Row = image.constScanLine(y);
-            Guarded([](TPngWriter* w, png_structp png, png_infop, int, int) {
-                png_write_row(png, const_cast<png_bytep>(w->Row));
-            }, 0, 0);
-            if (WriteFailed) Fail(WriteError);
-        }
-    }
-
-    void Commit() {
-        Guarded([](TPngWriter*, png_structp png, png_infop info, int, int) {
-            png_write_end(png, info);
-        }, 0, 0);
-        if (WriteFailed) Fail(WriteError);
-        if (!File.commit())
-            throw EInOutError(QStringLiteral("%1: the file could not be completed (%2)")
-                                  .arg(Path, File.errorString()));
-    }
-
-private:
-    using TStep = void (*)(TPngWriter*, png_structp, png_infop, int, int);
-
-    void Guarded(TStep step, int a, int b) {
-        if (!RunGuarded(step, a, b)) Fail(QString::fromUtf8(ErrorText));
-    }
-    bool RunGuarded(TStep step, int a, int b) {
-        if (setjmp(png_jmpbuf(H.Png))) return false;
-        step(this, H.Png, H.Info, a, b);
-        return true;
-    }
-
-    [[noreturn]] void Fail(const QString& why) {
-        File.cancelWriting();
-        throw EInOutError(QStringLiteral("%1: writing the PNG file failed at offset %2 (%3)")
-                              .arg(Path)
-                              .arg(Offset)
-                              .arg(why));
-    }
-
-    static void OnError(png_structp png, png_const_charp message) {
-        auto* w = static_cast<TPngWriter*>(png_get_error_ptr(png));
-        std::snprintf(w->ErrorText, sizeof w->ErrorText, "%s", message);
-        png_longjmp(png, 1);
-    }
-    static void OnWarning(png_structp, png_const_charp) {}
-    static void OnWrite(png_structp png, png_bytep data, size_t length) {
-        auto* w = static_cast<TPngWriter*>(png_get_io_ptr(png));
-        if (w->WriteFailed) return;
-        if (w->File.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) {
-            // Reported once libpng has returned: no long jump out of Qt's code.
-            w->WriteFailed = true;
-            w->WriteError = w->File.errorString();
-            return;
-        }
-        w->Offset += qint64(length);
-    }
-    static void OnFlush(png_structp) {}
-
-    // libpng's structures, released also when the constructor fails.
-    struct THandles {
-        png_structp Png = nullptr;
-        png_infop Info = nullptr;
-        ~THandles() {
-            if (Png) png_destroy_write_struct(&Png, Info ? &Info : nullptr);
-        }
-    };
-
-    QString Path;
-    QSaveFile File;
-    THandles H;
-    const uchar* Row = nullptr;
-    qint64 Offset = 0;
-    bool WriteFailed = false;
-    QString WriteError;
-    char ErrorText[256] = "libpng error";
-};
-
 } // namespace
 
 bool IsPngFileName(const QString& path) {
@@ -1175,9 +1061,12 @@ bool IsPngFileName(const QString& path) {
 void SavePng(const QImage& image, const QString& path) {
     if (image.isNull()) throw EInOutError(path + ": there is no picture to write");
     const QImage src = Is32Bit(image) ? image : image.convertToFormat(QImage::Format_RGB32);
-    TPngWriter png(path, src.width(), src.height());
-    png.WriteRowsDown(src, 0, src.height() - 1);
-    png.Commit();
+    const int width = src.width();
+    const int bandRows = std::max(1, (1 << 20) / (4 * width));
+    WritePng(path, width, src.height(), bandRows, [&](QImage& band, int top, int rows) {
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(band.scanLine(y), src.constScanLine(top + y), size_t(width) * 4);
+    });
 }
 
 void SavePicture(const QImage& image, const QString& path) {
@@ -1205,30 +1094,27 @@ void TRenderer::SaveLevelPicture(const TRenderSettings& settings, const QString&
     const int width = CellPixels * Map.Width;
     const int rowBytes = width * 4 * CellPixels;   // one row of cells
     const int bandRows = std::clamp((4 << 20) / rowBytes, 1, int(Map.Height));
+    auto draw = [&](QImage& band, int top, int rows) {
+        DrawMap(band, 0, uint16_t(top), Map.Width, uint16_t(rows), 0, 0, Map.Cells, -1, settings,
+                false);
+    };
+    if (IsPngFileName(path)) {
+        // Bands of one row of cells (a megabyte for the widest level): they stay in the
+        // processor's caches while their colours are looked up and they are compressed.
+        WritePng(path, width, CellPixels * Map.Height, CellPixels,
+                 [&](QImage& band, int top, int rows) { draw(band, top / CellPixels, rows / CellPixels); });
+        return;
+    }
     QImage band(width, CellPixels * bandRows, QImage::Format_RGB32);
     if (band.isNull())
         throw EInOutError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
                               .arg(width)
                               .arg(CellPixels * bandRows));
-    auto draw = [&](int top, int rows) {
-        DrawMap(band, 0, uint16_t(top), Map.Width, uint16_t(rows), 0, 0, Map.Cells, -1, settings,
-                false);
-    };
-    if (IsPngFileName(path)) {
-        TPngWriter png(path, width, CellPixels * Map.Height);
-        for (int top = 0; top < Map.Height; top += bandRows) {
-            const int rows = std::min(bandRows, Map.Height - top);
-            draw(top, rows);
-            png.WriteRowsDown(band, 0, CellPixels * rows - 1);
-        }
-        png.Commit();
-        return;
-    }
     TBmpWriter bmp(path, width, CellPixels * Map.Height);
     for (int bottom = Map.Height; bottom > 0; bottom -= bandRows) {
         const int top = std::max(0, bottom - bandRows);
         const int rows = bottom - top;
-        draw(top, rows);
+        draw(band, top, rows);
         bmp.WriteRowsUp(band, 0, CellPixels * rows - 1);
     }
     bmp.Commit();

@@ -38,7 +38,7 @@ QRgb MiniMapColor(const TLevelBlock& block, TMapCell cell);
 // Writes `image` as an uncompressed 24-bit BMP, row by row straight from the image, through a
 // temporary file that replaces `path` only when everything was written. Throws EInOutError.
 void SaveBmp24(const QImage& image, const QString& path);
-// The same as an 8-bit RGB PNG file, row by row through libpng. Throws EInOutError.
+// The same as a PNG file (with a palette when it has at most 256 colours). Throws EInOutError.
 void SavePng(const QImage& image, const QString& path);
 // Whether a picture named `path` is written as PNG: its name ends in ".png" (any case).
 bool IsPngFileName(const QString& path);

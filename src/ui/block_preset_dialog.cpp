@@ -16,8 +16,8 @@ TBlockPresetDialog::TBlockPresetDialog(TMainWindow& main)
     BlockPresetImage = new TImageWidget(this);
     BlockPresetImage->setObjectName("BlockPresetImage");
     BlockPresetImage->setGeometry(0, 0, 1280, 512);
-    BlockPresetImage->Picture = QImage(1280, 512, QImage::Format_RGB32);
-    BlockPresetImage->Picture.fill(palette().color(QPalette::Button));
+    // The picture (2.5 MB) is made when the first preset is painted; until then the widget
+    // shows the button face, as the picture would.
     BlockPresetImage->OnMouseDown = [this](QMouseEvent* e) {
         const QPoint p = e->position().toPoint();
         Main.Guard([&] { BlockPresetImageMouseDown(e->button(), p.x(), p.y()); });
@@ -39,7 +39,7 @@ void TBlockPresetDialog::ShowPresetList(int kind, int layer) {
 
 void TBlockPresetDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (RepaintPending) {
+    if (RepaintPending || BlockPresetImage->Picture.isNull()) {
         RepaintPending = false;
         PaintAllPresets();
     }
@@ -68,6 +68,10 @@ void TBlockPresetDialog::PaintPreset(int r, int c) {
     const int w = std::min<int>(preset.Width, PatternMax), h = std::min<int>(preset.Height, PatternMax);
 
     QImage& img = BlockPresetImage->Picture;
+    if (img.isNull()) {
+        img = QImage(1280, 512, QImage::Format_RGB32);
+        img.fill(palette().color(QPalette::Button));
+    }
     QPainter painter(&img);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setRenderHint(QPainter::Antialiasing, false);

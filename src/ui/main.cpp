@@ -27,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -284,7 +285,7 @@ void TClientArea::resizeEvent(QResizeEvent* e) {
 // Creation
 
 TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& editorFolder,
-                         QWidget* parent)
+                         QWidget* parent, TDialogs dialogs)
     : QMainWindow(parent),
       Engine(engine),
       Renderer(engine.Renderer),
@@ -303,6 +304,10 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
     // settings are read.
     setMinimumSize(528, 544);
     setGeometry(190, 111, 950, 650);
+    // The hint delays (step 3 of FormCreate) come with the application's style, which is set
+    // before any control exists, so that none is styled twice.
+    if (!dynamic_cast<THintStyle*>(qApp->style()))
+        qApp->setStyle(new THintStyle(QStyleFactory::create("Fusion")));
     CreateComponents();
 
     Tileset.SetListener(this);
@@ -330,6 +335,11 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
         }
     }
 
+    if (dialogs == TDialogs::WithWindow) CreateDialogs();
+}
+
+void TMainWindow::CreateDialogs() {
+    if (SetDialog) return;
     SetDialog = new TSetDialog(this);
     BlockPresetDialog = new TBlockPresetDialog(*this);
     LevelPropertiesDialog = new TLevelPropertiesDialog(Map, this);
@@ -347,8 +357,7 @@ TMainWindow::~TMainWindow() {
 void TMainWindow::FormCreate() {
     Random.seed(QRandomGenerator::global()->generate());
     Settings.EditorFolder = EditorFolder;
-    if (!dynamic_cast<THintStyle*>(qApp->style()))
-        qApp->setStyle(new THintStyle(QStyleFactory::create("Fusion")));
+    // Step 3, the hint delays: set with the style in the constructor.
     setAcceptDrops(true);
     BlockClipboardFormat = "QuorbelEditorBlock";
     move(x(), 60);
@@ -481,11 +490,6 @@ void TMainWindow::CreateSidePanel() {
     EditorMenu = new QFrame(ClientArea);
     EditorMenu->setObjectName("EditorMenu");
     EditorMenu->setGeometry(0, 0, 280, 400);
-    // Toggle buttons that are down must read as down at a glance.
-    EditorMenu->setStyleSheet(
-        "QToolButton { border: 1px solid #a0a0a0; border-radius: 3px; background: #f6f6f6; }"
-        "QToolButton:hover { background: #e6eefa; }"
-        "QToolButton:checked { border: 1px solid #3d6fb4; background: #b4cdee; }");
 
     MiniMapFrame = new QFrame(EditorMenu);
     MiniMapFrame->setObjectName("MiniMapFrame");
@@ -547,11 +551,21 @@ void TMainWindow::CreateSidePanel() {
     EditorPages->setGeometry(2, 184, 276, 400 - 184);
     EditorPages->setUsesScrollButtons(false);
     EditorPages->setDocumentMode(false);
-    // Six tabs side by side in the panel's width.
-    EditorPages->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
+    // Six tabs side by side in the panel's width. (Style sheets go on the widgets they style: one
+    // on a container would restyle every control put into it, at a cost at start-up.)
+    EditorPages->tabBar()->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
     CreatePages();
     connect(EditorPages, &QTabWidget::currentChanged, this,
             [this] { Guard([this] { EditorPagesChange(); }); });
+    for (QToolButton* b : EditorMenu->findChildren<QToolButton*>()) StyleToolButton(b);
+}
+
+// Toggle buttons that are down must read as down at a glance.
+void TMainWindow::StyleToolButton(QToolButton* b) {
+    b->setStyleSheet(
+        "QToolButton { border: 1px solid #a0a0a0; border-radius: 3px; background: #f6f6f6; }"
+        "QToolButton:hover { background: #e6eefa; }"
+        "QToolButton:checked { border: 1px solid #3d6fb4; background: #b4cdee; }");
 }
 
 QAction* TMainWindow::AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
@@ -652,6 +666,7 @@ void TMainWindow::CreateItemButtons() {
         b->setAutoExclusive(false);   // group 10: sbObjectClick keeps exactly one down
         b->setFocusPolicy(Qt::NoFocus);
         b->setProperty("tag", i);
+        StyleToolButton(b);
         b->show();
         connect(b, &QToolButton::clicked, this, [this, i] { Guard([this, i] { sbObjectClick(i); }); });
         ItemButtons[i] = b;

@@ -151,10 +151,15 @@ class TMainWindow : public QMainWindow,
                     public TPageHost {
     Q_OBJECT
 public:
+    // When the dialogs are made: with the window, or by CreateDialogs once the window is shown
+    // (the editor's start-up: the window appears without waiting for them).
+    enum class TDialogs { WithWindow, AfterShow };
     // Runs the creation handler (loads settings, archive, tileset and catalogue) and creates the
     // dialogs. An error of the creation handler is shown and ends the handler at that step.
     TMainWindow(TEngine& engine, TPrompts& prompts, const QString& editorFolder,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, TDialogs dialogs = TDialogs::WithWindow);
+    // The set, preset and property dialogs, in their order; nothing when they exist already.
+    void CreateDialogs();
     ~TMainWindow() override;
 
     // The start-up steps after the windows exist: dialog positions, the selection lists, the
@@ -509,6 +514,7 @@ private:
     void CreateSidePanel();
     void CreatePages();
     void CreateTilesPage();
+    void StyleToolButton(QToolButton* b);
     void CreateItemButtons();
     QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
                          const QKeySequence& shortcut, void (TMainWindow::*handler)());

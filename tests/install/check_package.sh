@@ -13,7 +13,7 @@ command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-dev is not installed: the p
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
 deb=$(ls "$work"/quorbel-editor_*.deb)
 depends=$(dpkg-deb --field "$deb" Depends)
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libpng16-16 zlib1g; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 zlib1g libzstd1; do
     grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 files=$(dpkg-deb --contents "$deb" | awk '{print $6}')

@@ -1,0 +1,467 @@
+// PNG pictures in bands. The main thread draws each band, finds the rows that repeat the row above
+// and turns the others into palette indices (or RGB bytes); a worker filters the band's rows,
+// sums them for the stream's Adler-32 and compresses them as one piece of the deflate stream, with
+// the rows before the band as the history its matches may reach into. The pieces are written in
+// order as IDAT chunks, each as soon as it and all before it are done, so a few bands at most are
+// held at any time. The palette is complete only at the end: its chunk is written first with room
+// for 256 colours and filled in when the last band is written.
+#include "_png.h"
+#include "_deflate.h"
+#include "_errors.h"
+#include <QSaveFile>
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <zlib.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr int MaxPaletteColors = 256;
+constexpr uint8_t FilterUp = 2;
+constexpr qsizetype HistoryBytes = 32768;   // how far back deflate's matches reach
+constexpr int MaxBandsInFlight = 4;
+
+void PutBE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// Colours to palette indices in the order they are first met.
+class TPalette {
+public:
+    // The colour's index; -1 when the palette is full and the colour is not in it.
+    int IndexOf(QRgb color) {
+        const uint32_t key = color | 0xff000000u;   // never 0: 0 marks a free slot
+        for (uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);; slot = (slot + 1) & (SlotCount - 1)) {
+            if (Keys[slot] == key) return Index[slot];
+            if (Keys[slot] == 0) {
+                if (Count == MaxPaletteColors) return -1;
+                Keys[slot] = key;
+                Index[slot] = uint8_t(Count);
+                Colors[Count] = key;
+                return Count++;
+            }
+        }
+    }
+    int Count = 0;
+    QRgb Colors[MaxPaletteColors] = {};
+
+private:
+    static constexpr int SlotBits = 10;
+    static constexpr uint32_t SlotCount = 1u << SlotBits;
+    uint32_t Keys[SlotCount] = {};
+    uint8_t Index[SlotCount] = {};
+};
+
+// Vectors of 16 bytes, as the compilers' vector extensions give them on any processor.
+typedef uint8_t TBytes16 __attribute__((vector_size(16)));
+
+// out = row - above, byte by byte.
+void SubtractRow(uint8_t* out, const uint8_t* row, const uint8_t* above, int n) {
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        TBytes16 a, b;
+        std::memcpy(&a, row + x, 16);
+        std::memcpy(&b, above + x, 16);
+        const TBytes16 d = a - b;
+        std::memcpy(out + x, &d, 16);
+    }
+    for (; x < n; ++x) out[x] = uint8_t(row[x] - above[x]);
+}
+
+constexpr uint32_t AdlerMod = 65521;
+constexpr size_t AdlerMaxRun = 5552;   // bytes summed before the sums must be reduced
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Adler-32 sixteen bytes at a time: per 32 bytes, the byte sums by _mm_sad_epu8 and the
+// position-weighted sums by _mm_maddubs_epi16; the sums of the bytes before each block are
+// added at the end of a run of blocks, 32 times over.
+__attribute__((target("ssse3"))) uint32_t AdlerSsse3(uint32_t adler, const uint8_t* p, size_t len) {
+    uint32_t s1 = adler & 0xffff, s2 = adler >> 16;
+    size_t blocks = len / 32;
+    len -= blocks * 32;
+    const __m128i weights1 = _mm_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17);
+    const __m128i weights2 = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    while (blocks) {
+        size_t n = std::min<size_t>(blocks, AdlerMaxRun / 32);
+        blocks -= n;
+        __m128i before = _mm_set_epi32(0, 0, 0, int(s1 * n));
+        __m128i sum2 = _mm_set_epi32(0, 0, 0, int(s2));
+        __m128i sum1 = zero;
+        do {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            before = _mm_add_epi32(before, sum1);
+            sum1 = _mm_add_epi32(sum1, _mm_sad_epu8(a, zero));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_maddubs_epi16(a, weights1), ones));
+            sum1 = _mm_add_epi32(sum1, _mm_sad_epu8(b, zero));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_maddubs_epi16(b, weights2), ones));
+            p += 32;
+        } while (--n);
+        sum2 = _mm_add_epi32(sum2, _mm_slli_epi32(before, 5));
+        sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(sum1, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(sum1, _MM_SHUFFLE(1, 0, 3, 2)));
+        sum2 = _mm_add_epi32(sum2, _mm_shuffle_epi32(sum2, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum2 = _mm_add_epi32(sum2, _mm_shuffle_epi32(sum2, _MM_SHUFFLE(1, 0, 3, 2)));
+        s1 = (s1 + uint32_t(_mm_cvtsi128_si32(sum1))) % AdlerMod;
+        s2 = uint32_t(_mm_cvtsi128_si32(sum2)) % AdlerMod;
+    }
+    for (; len > 0; --len) {
+        s1 += *p++;
+        s2 += s1;
+    }
+    return (s2 % AdlerMod) << 16 | (s1 % AdlerMod);
+}
+#endif
+
+// The Adler-32 of zlib streams, continued over `len` more bytes.
+uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t len) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return AdlerSsse3(adler, p, len);
+#endif
+    return uint32_t(adler32(adler, p, uInt(len)));
+}
+
+// Adler-32 of `n` zero bytes after `adler`.
+uint32_t AdlerOfZeros(uint32_t adler, qint64 n) {
+    constexpr uint64_t Mod = 65521;
+    const uint64_t a = adler & 0xffff;
+    const uint64_t b = ((adler >> 16) + (uint64_t(n) % Mod) * a) % Mod;
+    return uint32_t((b << 16) | a);
+}
+
+// One band: its rows (palette indices or RGB bytes), and before them the rows whose filtered
+// bytes are the history of its piece of the stream.
+struct TBand {
+    int FirstRow = 0;                // picture row of the first row in Rows
+    int HistoryRows = 0;             // rows before the band's own (the first of them only as
+                                     // the row above the second, unless it is the picture's top)
+    int BandRows = 0;
+    bool Last = false;
+    std::vector<uint8_t> Rows;       // row after row, RowBytes each
+    std::vector<uint8_t> Repeats;    // per row: it equals the picture row above it
+    // Filled in by the worker.
+    std::vector<uint8_t> Deflated;
+    uint32_t Adler = 1;              // of the band's own filtered rows
+    qint64 Length = 0;
+    bool Done = false;
+    bool Failed = false;
+};
+
+// Filters and compresses bands on worker threads.
+class TCompressors {
+public:
+    TCompressors(int rowBytes, int threads) : RowBytes(rowBytes) {
+        for (int i = 0; i < threads; ++i) Threads.emplace_back([this] { Run(); });
+    }
+    ~TCompressors() {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Stopping = true;
+        }
+        Wake.notify_all();
+        for (std::thread& t : Threads) t.join();
+    }
+    void Submit(TBand* band) {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Queue.push_back(band);
+        }
+        Wake.notify_one();
+    }
+    void WaitFor(TBand* band) {
+        std::unique_lock<std::mutex> lock(Mutex);
+        Finished.wait(lock, [band] { return band->Done; });
+    }
+    bool IsDone(TBand* band) {
+        std::lock_guard<std::mutex> lock(Mutex);
+        return band->Done;
+    }
+
+private:
+    void Run() {
+        TDeflater deflater;
+        std::vector<uint8_t> filtered;
+        for (;;) {
+            TBand* band;
+            {
+                std::unique_lock<std::mutex> lock(Mutex);
+                Wake.wait(lock, [this] { return Stopping || !Queue.empty(); });
+                if (Stopping) return;
+                band = Queue.front();
+                Queue.pop_front();
+            }
+            bool failed = false;
+            try {
+                Compress(*band, deflater, filtered);
+            } catch (...) {   // out of memory: reported by the writer
+                failed = true;
+            }
+            {
+                std::lock_guard<std::mutex> lock(Mutex);
+                band->Failed = failed;
+                band->Done = true;
+            }
+            Finished.notify_all();
+        }
+    }
+
+    void Compress(TBand& band, TDeflater& deflater, std::vector<uint8_t>& filtered) const {
+        const qsizetype lineBytes = qsizetype(RowBytes) + 1;
+        const int rows = band.HistoryRows + band.BandRows;
+        // The first row is there only as the row above the next, except at the picture's top.
+        const int firstFiltered = band.FirstRow == 0 ? 0 : 1;
+        filtered.resize(size_t(rows - firstFiltered) * size_t(lineBytes));
+        uint32_t adler = 1;
+        for (int i = firstFiltered; i < rows; ++i) {
+            uint8_t* out = filtered.data() + size_t(i - firstFiltered) * size_t(lineBytes);
+            const uint8_t* row = band.Rows.data() + size_t(i) * size_t(RowBytes);
+            const bool own = i >= band.HistoryRows;
+            out[0] = FilterUp;
+            if (band.Repeats[size_t(i)]) {
+                std::memset(out + 1, 0, size_t(RowBytes));
+                if (own) adler = AdlerOfZeros(Adler32(adler, out, 1), RowBytes);
+                continue;
+            }
+            if (i == 0)
+                std::memcpy(out + 1, row, size_t(RowBytes));
+            else
+                SubtractRow(out + 1, row, row - RowBytes, RowBytes);
+            if (own) adler = Adler32(adler, out, size_t(lineBytes));
+        }
+        const size_t start = size_t(band.HistoryRows - firstFiltered) * size_t(lineBytes);
+        band.Deflated.clear();
+        deflater.Compress(filtered.data(), start, filtered.size(), band.Last, band.Deflated);
+        band.Adler = adler;
+        band.Length = qint64(band.BandRows) * lineBytes;
+    }
+
+    const int RowBytes;
+    std::mutex Mutex;
+    std::condition_variable Wake, Finished;
+    std::deque<TBand*> Queue;
+    bool Stopping = false;
+    std::vector<std::thread> Threads;
+};
+
+// The file: chunks written through a temporary file that replaces the target on Commit.
+class TPngFile {
+public:
+    explicit TPngFile(const QString& path) : Path(path), File(path) {
+        if (!File.open(QIODevice::WriteOnly))
+            throw EInOutError(path + ": cannot create the file (" + File.errorString() + ")");
+        static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        Write(signature, 8);
+    }
+    qint64 Offset() const { return Written; }
+
+    void Chunk(const char* type, const uint8_t* a, qsizetype aSize, const uint8_t* b = nullptr,
+               qsizetype bSize = 0, const uint8_t* c = nullptr, qsizetype cSize = 0) {
+        uint8_t head[8];
+        PutBE32(head, uint32_t(aSize + bSize + cSize));
+        std::memcpy(head + 4, type, 4);
+        uLong crc = crc32(0, head + 4, 4);
+        Write(head, 8);
+        for (auto [data, size] : {std::pair{a, aSize}, std::pair{b, bSize}, std::pair{c, cSize}}) {
+            if (size == 0) continue;
+            crc = crc32(crc, data, uInt(size));
+            Write(data, size);
+        }
+        uint8_t tail[4];
+        PutBE32(tail, uint32_t(crc));
+        Write(tail, 4);
+    }
+
+    // Writes a chunk of the same size again at `offset`, where it was written before.
+    void Rewrite(qint64 offset, const char* type, const uint8_t* data, qsizetype size) {
+        const qint64 end = Written;
+        if (!File.seek(offset)) Fail(File.errorString());
+        Written = offset;
+        Chunk(type, data, size);
+        if (!File.seek(end)) Fail(File.errorString());
+        Written = end;
+    }
+
+    void Commit() {
+        if (!File.commit())
+            throw EInOutError(QStringLiteral("%1: the file could not be completed (%2)")
+                                  .arg(Path, File.errorString()));
+    }
+
+private:
+    void Write(const uint8_t* data, qsizetype size) {
+        if (File.write(reinterpret_cast<const char*>(data), size) != size) Fail(File.errorString());
+        Written += size;
+    }
+    [[noreturn]] void Fail(const QString& why) {
+        File.cancelWriting();
+        throw EInOutError(QStringLiteral("%1: writing the PNG file failed at offset %2 (%3)")
+                              .arg(Path)
+                              .arg(Written)
+                              .arg(why));
+    }
+
+    QString Path;
+    QSaveFile File;
+    qint64 Written = 0;
+};
+
+// One attempt at the file, with a palette or in RGB. Returns false (and leaves the target as it
+// was) when the palette turns out too small.
+bool WriteAttempt(const QString& path, int width, int height, int bandRows,
+                  const TBandPainter& paint, bool indexed) {
+    const int rowBytes = indexed ? width : 3 * width;
+    const qsizetype lineBytes = qsizetype(rowBytes) + 1;
+    // Rows kept before each band: enough for the history and the row above it.
+    const int historyRows = int(std::min<qsizetype>(height, (HistoryBytes + lineBytes - 1) / lineBytes + 1));
+
+    TPngFile file(path);
+    uint8_t header[13];
+    PutBE32(header, uint32_t(width));
+    PutBE32(header + 4, uint32_t(height));
+    header[8] = 8;                 // bits per sample
+    header[9] = indexed ? 3 : 2;   // palette indices or RGB
+    header[10] = 0;                // deflate
+    header[11] = 0;                // the five filters
+    header[12] = 0;                // not interlaced
+    file.Chunk("IHDR", header, 13);
+    uint8_t density[9];
+    PutBE32(density, 3780);        // 96 dots per inch
+    PutBE32(density + 4, 3780);
+    density[8] = 1;                // per metre
+    file.Chunk("pHYs", density, 9);
+    uint8_t colors[3 * MaxPaletteColors] = {};
+    const qint64 paletteOffset = file.Offset();
+    if (indexed) file.Chunk("PLTE", colors, sizeof colors);
+
+    QImage band(width, bandRows, QImage::Format_RGB32);
+    if (band.isNull())
+        throw EInOutError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
+                              .arg(width)
+                              .arg(bandRows));
+    TPalette palette;
+    std::vector<QRgb> lastRow(static_cast<size_t>(width));   // the picture row above the band
+    // The last rows of the bands so far (and whether each repeats the row above), for the history.
+    std::vector<uint8_t> recent, recentRepeats;
+    uint32_t adler = 1;
+    bool firstPiece = true;
+
+    // Bands being compressed, oldest first, and bands written whose buffers serve again (fresh
+    // memory costs more to map than the rows cost to compress); declared before the workers,
+    // which end first.
+    std::deque<std::unique_ptr<TBand>> pending;
+    std::vector<std::unique_ptr<TBand>> spare;
+    const int threads = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    TCompressors workers(rowBytes, threads);
+
+    auto writeOldest = [&] {
+        std::unique_ptr<TBand> b = std::move(pending.front());
+        pending.pop_front();
+        workers.WaitFor(b.get());
+        if (b->Failed) throw EInOutError(path + ": not enough memory to compress the picture");
+        adler = uint32_t(adler32_combine(adler, b->Adler, b->Length));
+        static const uint8_t zlibHeader[2] = {0x78, 0x01};   // deflate, 32 KiB window
+        uint8_t trailer[4];
+        PutBE32(trailer, adler);
+        file.Chunk("IDAT", firstPiece ? zlibHeader : nullptr, firstPiece ? 2 : 0, b->Deflated.data(),
+                   qsizetype(b->Deflated.size()), b->Last ? trailer : nullptr, b->Last ? 4 : 0);
+        firstPiece = false;
+        b->Done = false;
+        spare.push_back(std::move(b));
+    };
+
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        paint(band, top, rows);
+
+        std::unique_ptr<TBand> b;
+        if (spare.empty()) {
+            b = std::make_unique<TBand>();
+        } else {
+            b = std::move(spare.back());
+            spare.pop_back();
+        }
+        const int kept = int(recentRepeats.size());
+        b->FirstRow = top - kept;
+        b->HistoryRows = kept;
+        b->BandRows = rows;
+        b->Last = top + rows == height;
+        b->Rows.resize(size_t(kept + rows) * size_t(rowBytes));
+        b->Repeats.resize(size_t(kept + rows));
+        std::copy(recent.begin(), recent.end(), b->Rows.begin());
+        std::copy(recentRepeats.begin(), recentRepeats.end(), b->Repeats.begin());
+        for (int y = 0; y < rows; ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+            const QRgb* above = y > 0 ? reinterpret_cast<const QRgb*>(band.constScanLine(y - 1)) : lastRow.data();
+            uint8_t* out = b->Rows.data() + size_t(kept + y) * size_t(rowBytes);
+            const bool repeat = top + y > 0 && std::memcmp(src, above, size_t(width) * 4) == 0;
+            b->Repeats[size_t(kept + y)] = repeat;
+            if (repeat) {
+                std::memcpy(out, out - rowBytes, size_t(rowBytes));
+            } else if (indexed) {
+                QRgb last = src[0] ^ 1;
+                int index = 0;
+                for (int x = 0; x < width; ++x) {
+                    if (src[x] != last) {
+                        last = src[x];
+                        index = palette.IndexOf(last);
+                        if (index < 0) return false;   // more than 256 colours
+                    }
+                    out[x] = uint8_t(index);
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    out[3 * x] = uint8_t(qRed(src[x]));
+                    out[3 * x + 1] = uint8_t(qGreen(src[x]));
+                    out[3 * x + 2] = uint8_t(qBlue(src[x]));
+                }
+            }
+        }
+        std::memcpy(lastRow.data(), band.constScanLine(rows - 1), size_t(width) * 4);
+        // The last rows of all the rows held become the history of the next band.
+        const int keep = std::min(historyRows, kept + rows);
+        recent.assign(b->Rows.end() - qsizetype(keep) * rowBytes, b->Rows.end());
+        recentRepeats.assign(b->Repeats.end() - keep, b->Repeats.end());
+
+        workers.Submit(b.get());
+        pending.push_back(std::move(b));
+        // Whatever is done in order is written at once; the number of bands held stays small.
+        while (!pending.empty() && (int(pending.size()) >= MaxBandsInFlight || workers.IsDone(pending.front().get())))
+            writeOldest();
+    }
+    while (!pending.empty()) writeOldest();
+
+    if (indexed) {
+        for (int i = 0; i < palette.Count; ++i) {
+            colors[3 * i] = uint8_t(qRed(palette.Colors[i]));
+            colors[3 * i + 1] = uint8_t(qGreen(palette.Colors[i]));
+            colors[3 * i + 2] = uint8_t(qBlue(palette.Colors[i]));
+        }
+        file.Rewrite(paletteOffset, "PLTE", colors, sizeof colors);
+    }
+    file.Chunk("IEND", nullptr, 0);
+    file.Commit();
+    return true;
+}
+
+} // namespace
+
+void WritePng(const QString& path, int width, int height, int bandRows, const TBandPainter& paint) {
+    if (width <= 0 || height <= 0) throw EInOutError(path + ": there is no picture to write");
+    bandRows = std::clamp(bandRows, 1, height);
+    if (!WriteAttempt(path, width, height, bandRows, paint, true))
+        WriteAttempt(path, width, height, bandRows, paint, false);
+}
