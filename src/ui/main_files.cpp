@@ -121,8 +121,10 @@ void TMainWindow::ImportLevelFile(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) return;
     if (fileName.right(4).toUpper() == ".TMX") {
         // A map from Tiled is read and checked whole first: one that the level cannot hold
-        // leaves the level as it was.
+        // leaves the level as it was, and asks nothing. Then, as for every level that replaces
+        // the open one, unsaved changes are asked about.
         const TTmxLevel level = ReadTmx(fileName);
+        if (!MaySaveOrDiscard()) return;
         TakeTmxLevel(Map, level);
         SelectThenFinish(
             [&] {
