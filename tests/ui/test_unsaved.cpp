@@ -201,7 +201,7 @@ TEST(Unsaved, ASaveThatDoesNotHappenCancelsTheAction) {
              utimbuf times{t, t};
              utime(QFile::encodeName(f.Game.ArchivePath()).constData(), &times);
          },
-         {TPromptAnswer::Save}, "changed on disk since it was read; reopen it"},
+         {TPromptAnswer::Save, TPromptAnswer::No}, "has been changed on disk (by another program)"},
         {"the tileset question answered No", [](TEditorFixture& f) { f.Engine->Tileset.Select(1); },
          {TPromptAnswer::Save, TPromptAnswer::No}, "does not match"},
         {"a new level whose level list is cancelled",
