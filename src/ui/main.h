@@ -429,6 +429,10 @@ public:
     void Savemapimage1Click();
     void OpenLevel(int level);
     void SaveLevel(int level);
+    // The archive is read again (release, configuration, entry table; the level lists follow)
+    // when another program changed it since it was read.
+    void RereadArchiveIfChanged();
+    void RereadArchive();
     void ImportLevelFile(const QString& fileName);
     void ExportLevelFile(const QString& fileName);
     void SetTitle(const QString& name);
