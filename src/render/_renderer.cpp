@@ -967,10 +967,26 @@ QRect TRenderer::PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, i
     const int y1 = std::min({bottom, height - 1, MaxMapHeight - 1, px.Height - 1 - offY});
     if (x0 > x1 || y0 > y1) return whole ? canvas.rect() : QRect();
     if (MiniMapKind == TMiniMapKind::Tiles) {
+        // TilesColor, with the colours looked up here and decided there on a miss.
+        const TTileColors& colors = TileColors();
+        const size_t last = colors.Background.size() - 1;
         for (int x = x0; x <= x1; ++x) {
             const TMapCell* column = grid + CellIndex(x, 0);
             uint32_t* out = px.Row(offY + y0) + offX + x;
-            for (int y = y0; y <= y1; ++y, out += px.Stride) *out = TilesColor(column[y]);
+            for (int y = y0; y <= y1; ++y, out += px.Stride) {
+                const TMapCell cell = column[y];
+                QRgb c = 0;
+                if (const uint16_t fg = CellForeground(cell)) {
+                    c = colors.Foreground[std::min<size_t>(fg, last)];
+                    if (c == 1) c = TileForegroundColor(fg);
+                }
+                if (!c) {
+                    const uint16_t bg = CellBackground(cell);
+                    c = colors.Background[std::min<size_t>(bg, last)];
+                    if (c == 1) c = TileBackgroundColor(bg);
+                }
+                *out = c;
+            }
         }
         if (whole) return canvas.rect();
         return QRect(offX + x0, offY + y0, x1 - x0 + 1, y1 - y0 + 1);
