@@ -434,41 +434,42 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
 
 // The tiles at another cell size, taken from the zoom of two: canvas pixel (x, y) of a tile
 // shows the game's pixel (16 x / cell, 16 y / cell).
-const TRenderer::TScaledTiles& TRenderer::ScaledTiles(int cell) {
+void TRenderer::ScaledTiles(int cell) {
     const TTileCache& base = Tiles();
     if (Scaled.Cell == cell && Scaled.SheetKey == base.SheetKey && Scaled.MaskKey == base.MaskKey &&
-        !Scaled.Pixels.empty())
-        return Scaled;
-    TScaledTiles t;
-    t.SheetKey = base.SheetKey;
-    t.MaskKey = base.MaskKey;
-    t.Cell = cell;
-    t.Count = base.Count;
+        Scaled.Slot.size() == size_t(base.Count + 1))
+        return;
+    Scaled = TScaledTiles();
+    Scaled.SheetKey = base.SheetKey;
+    Scaled.MaskKey = base.MaskKey;
+    Scaled.Cell = cell;
+    Scaled.Slot.assign(size_t(base.Count + 1), -1);
+}
+
+int TRenderer::ScaledTile(int n) {
+    int32_t& slot = Scaled.Slot[size_t(n)];
+    if (slot >= 0) return slot;
+    const int cell = Scaled.Cell;
     const size_t area = size_t(cell) * size_t(cell);
-    t.Pixels.resize(size_t(base.Count + 1) * area);
-    t.RowMask.assign(size_t(base.Count + 1) * size_t(cell), 0);
-    t.Opacity = base.Opacity;
-    int source[64];   // the game's pixel for each canvas pixel of a row
-    for (int k = 0; k < cell; ++k) source[k] = 16 * k / cell;
-    for (int n = 0; n <= base.Count; ++n) {
-        const uint32_t* from = &base.Pixels[size_t(n) * 1024];
-        const uint32_t* fromMask = &base.RowMask[size_t(n) * 16];
-        uint32_t* out = &t.Pixels[size_t(n) * area];
-        uint64_t* mask = &t.RowMask[size_t(n) * size_t(cell)];
-        for (int y = 0; y < cell; ++y) {
-            const int gy = source[y];
-            const uint32_t* row = from + 2 * gy * CellPixels;
-            uint64_t bits = 0;
-            for (int k = 0; k < cell; ++k) {
-                const int gx = source[k];
-                out[y * cell + k] = row[2 * gx];
-                if ((fromMask[gy] >> (2 * gx)) & 1) bits |= uint64_t(1) << k;
-            }
-            mask[y] = bits;
+    slot = int32_t(Scaled.RowMask.size() / size_t(cell));
+    Scaled.Pixels.resize(Scaled.Pixels.size() + area);
+    Scaled.RowMask.resize(Scaled.RowMask.size() + size_t(cell));
+    const uint32_t* from = &Cache.Pixels[size_t(n) * 1024];
+    const uint32_t* fromMask = &Cache.RowMask[size_t(n) * 16];
+    uint32_t* out = &Scaled.Pixels[size_t(slot) * area];
+    uint64_t* mask = &Scaled.RowMask[size_t(slot) * size_t(cell)];
+    for (int y = 0; y < cell; ++y) {
+        const int gy = 16 * y / cell;
+        const uint32_t* row = from + 2 * gy * CellPixels;
+        uint64_t bits = 0;
+        for (int k = 0; k < cell; ++k) {
+            const int gx = 16 * k / cell;
+            out[y * cell + k] = row[2 * gx];
+            if ((fromMask[gy] >> (2 * gx)) & 1) bits |= uint64_t(1) << k;
         }
+        mask[y] = bits;
     }
-    Scaled = std::move(t);
-    return Scaled;
+    return slot;
 }
 
 namespace {
@@ -508,11 +509,42 @@ void BlitTile(const TPixels& px, const uint32_t* tile, const uint32_t* rowMask, 
     }
 }
 
+// A whole tile of Cell x Cell pixels that lies inside the canvas, copied with rows of a size the
+// compiler knows: at small scales the tiles are many and tiny.
+template <int Cell>
+void BlitWholeTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowMask, int left,
+                   int top, bool everyPixel) {
+    uint32_t* d = px.Row(top) + left;
+    for (int row = 0; row < Cell; ++row, d += px.Stride, tile += Cell) {
+        const uint64_t m = everyPixel ? ~uint64_t(0) : rowMask[row];
+        constexpr uint64_t all = Cell >= 64 ? ~uint64_t(0) : (uint64_t(1) << Cell) - 1;
+        if ((m & all) == all) {
+            std::memcpy(d, tile, sizeof(uint32_t) * Cell);
+        } else {
+            for (uint64_t bits = m & all; bits; bits &= bits - 1) {
+                const int k = std::countr_zero(bits);
+                d[k] = tile[k];
+            }
+        }
+    }
+}
+
 // Draws one tile of a scaled cache (cell x cell pixels, one mask word per row) at (left, top),
 // clipped to the canvas, as BlitTile does.
 void BlitScaledTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowMask,
                     uint8_t opacity, int cell, int left, int top, bool masked) {
     if (masked && opacity == 0) return;
+    if (left >= 0 && top >= 0 && left + cell <= px.Width && top + cell <= px.Height) {
+        const bool every = !masked || opacity == 2;
+        switch (cell) {
+        case 4: return BlitWholeTile<4>(px, tile, rowMask, left, top, every);
+        case 8: return BlitWholeTile<8>(px, tile, rowMask, left, top, every);
+        case 16: return BlitWholeTile<16>(px, tile, rowMask, left, top, every);
+        case 48: return BlitWholeTile<48>(px, tile, rowMask, left, top, every);
+        case 64: return BlitWholeTile<64>(px, tile, rowMask, left, top, every);
+        default: break;
+        }
+    }
     const int x0 = std::max(left, 0), x1 = std::min(left + cell, px.Width);
     const int y0 = std::max(top, 0), y1 = std::min(top + cell, px.Height);
     if (x0 >= x1 || y0 >= y1) return;
@@ -658,15 +690,16 @@ void TRenderer::DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scr
         const TLineShapes& shapes = LineShapes(cellPx);
         // Another scale than the zoom of two draws from its own copy of the tiles.
         const bool scaled = cellPx != CellPixels;
-        const TScaledTiles* st =
-            scaled && (settings.ShowBackground || settings.ShowForeground) ? &ScaledTiles(cellPx)
-                                                                           : nullptr;
+        if (scaled && (settings.ShowBackground || settings.ShowForeground)) ScaledTiles(cellPx);
         const size_t area = size_t(cellPx) * size_t(cellPx);
         auto blit = [&](int t, int left, int top, bool masked) {
-            if (st)
-                BlitScaledTile(px, &st->Pixels[size_t(t) * area], &st->RowMask[size_t(t) * size_t(cellPx)],
-                               st->Opacity[size_t(t)], cellPx, left, top, masked);
-            else
+            if (scaled) {
+                if (masked && tiles.Opacity[size_t(t)] == 0) return;
+                const int at = ScaledTile(t);
+                BlitScaledTile(px, &Scaled.Pixels[size_t(at) * area],
+                               &Scaled.RowMask[size_t(at) * size_t(cellPx)],
+                               tiles.Opacity[size_t(t)], cellPx, left, top, masked);
+            } else
                 BlitTile(px, &tiles.Pixels[size_t(t) * 1024], &tiles.RowMask[size_t(t) * 16],
                          tiles.Opacity[size_t(t)], left, top, masked);
         };

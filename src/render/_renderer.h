@@ -149,15 +149,15 @@ private:
     };
 
     // Tiles at another scale, made from the zoom of two by taking every (32 / cell)-th pixel
-    // (smaller) or repeating each pixel (larger), so they keep the sheet's colours.
+    // (smaller) or repeating each pixel (larger), so they keep the sheet's colours. A tile is
+    // made when it is first drawn: memory grows with the tiles in use, not with the sheet.
     struct TScaledTiles {
         qint64 SheetKey = -1;
         qint64 MaskKey = -1;
         int Cell = 0;                     // pixels per tile side
-        int Count = 0;
-        std::vector<uint32_t> Pixels;     // (Count + 1) tiles of Cell x Cell pixels
+        std::vector<int32_t> Slot;        // per tile number up to Count: its place, -1 not made
+        std::vector<uint32_t> Pixels;     // the made tiles, Cell x Cell pixels each
         std::vector<uint64_t> RowMask;    // Cell per tile: bit k set = pixel k of the row opaque
-        std::vector<uint8_t> Opacity;
     };
 
     // The picture minimap's tile colours, for the tile sheet of the keys; 1 = not decided yet.
@@ -174,7 +174,9 @@ private:
     };
 
     const TTileCache& Tiles();
-    const TScaledTiles& ScaledTiles(int cell);
+    // Readies the tiles of one cell size; ScaledTile then gives tile t (t <= the cache's Count).
+    void ScaledTiles(int cell);
+    int ScaledTile(int t);
     TTileColors& TileColors();
     void DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scrollX, uint16_t scrollY,
                      uint16_t cols, uint16_t rows, int offsetX, int offsetY, const TMapCell* grid,
