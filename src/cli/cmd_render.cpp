@@ -96,7 +96,7 @@ const TRegisterCommand RenderCommand({
     "Draws the whole level as the editor's \"Save map image\" does, at a zoom of two (32 x 32 "
     "pixels per cell) or at the map view's scale PERCENT of the game's pixels (25, 50, 100, 200, "
     "300 or 400: 4, 8, 16, 32, 48 or 64 pixels per cell, the same pixels as the view shows at "
-    "that scale; labels are left out at 25), and writes it as a 24-bit BMP file, or as a PNG file when the name ends "
+    "that scale; labels are left out at 25 %), and writes it as a 24-bit BMP file, or as a PNG file when the name ends "
     "in .png (with a palette when the picture has at most 256 colours, compressed on two "
     "threads); either is written in bands, so the whole picture is never in memory. LIST names render settings separated "
     "by commas: background, foreground, transparent, objects, markers, marks, grid. They start "
