@@ -1,11 +1,13 @@
 // The renderer's costs: a whole 40 x 25 view, a one-cell edit, a one-column scroll, the whole
-// minimap, and the 264 x 136 level picture written as a BMP file.
+// minimap, and the 264 x 136 level picture written as a BMP file; a 1600 x 1000 view and a
+// one-cell edit at each of the view's scales; the picture minimap built whole and after one edit.
 #include "bench_folder.h"
 #include "_engine.h"
 #include "_prompts.h"
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -129,6 +131,94 @@ void BM_FullMiniMap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullMiniMap)->Unit(benchmark::kMicrosecond);
+
+// A 1600 x 1000 view at each scale (at 25 % the whole largest level, 1056 x 544 pixels), drawn
+// whole; the second argument turns the tile marks and the grid on.
+void BM_ViewAtScale(benchmark::State& state) {
+    TBenchLevel& l = Level();
+    const TViewGeometry g = TViewGeometry::Nearest(int(state.range(0)));
+    const int cols = std::min(g.CoveredCells(1600), int(l.E->Map.Width));
+    const int rows = std::min(g.CoveredCells(1000), int(l.E->Map.Height));
+    const int sx = std::min(100, l.E->Map.Width - cols), sy = std::min(50, l.E->Map.Height - rows);
+    QImage canvas(g.CellPixels() * cols, g.CellPixels() * rows, QImage::Format_RGB32);
+    TRenderSettings s;
+    s.MarkTiles = s.ShowGrid = state.range(1) != 0;
+    l.E->Renderer.DrawMapAt(g, canvas, uint16_t(sx), uint16_t(sy), uint16_t(cols), uint16_t(rows),
+                            0, 0, l.E->Map.Cells, -1, s);   // the scale's tiles made once
+    for (auto _ : state) {
+        l.E->Renderer.DrawMapAt(g, canvas, uint16_t(sx), uint16_t(sy), uint16_t(cols),
+                                uint16_t(rows), 0, 0, l.E->Map.Cells, -1, s);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_ViewAtScale)
+    ->ArgsProduct({{25, 50, 100, 200, 300, 400}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A one-cell edit redrawn in a 1600 x 1000 view at each scale, with everything on.
+void BM_OneCellEditAtScale(benchmark::State& state) {
+    TBenchLevel& l = Level();
+    TRenderer& r = l.E->Renderer;
+    const TViewGeometry g = TViewGeometry::Nearest(int(state.range(0)));
+    r.SetGeometry(g);
+    const int cols = std::min(g.CoveredCells(1600), int(l.E->Map.Width));
+    const int rows = std::min(g.CoveredCells(1000), int(l.E->Map.Height));
+    const int sx = std::min(100, l.E->Map.Width - cols), sy = std::min(50, l.E->Map.Height - rows);
+    QImage canvas(g.CellPixels() * cols, g.CellPixels() * rows, QImage::Format_RGB32);
+    TRenderSettings s;
+    s.MarkTiles = s.ShowGrid = true;
+    r.DrawMap(canvas, uint16_t(sx), uint16_t(sy), uint16_t(cols), uint16_t(rows), 0, 0,
+              l.E->Map.Cells, -1, s, true);
+    for (auto _ : state) {
+        r.BeginChange();
+        r.InvalidateTile(uint16_t(sx + 5), uint16_t(sy + 5));
+        r.DrawMap(canvas, uint16_t(sx), uint16_t(sy), uint16_t(cols), uint16_t(rows), 0, 0,
+                  l.E->Map.Cells, -1, s, true);
+    }
+    r.SetGeometry(TViewGeometry());
+}
+BENCHMARK(BM_OneCellEditAtScale)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Arg(400)
+    ->Unit(benchmark::kMicrosecond);
+
+// The picture minimap: the whole 264 x 136 build (tile colours already decided), and one edited
+// cell painted again.
+void BM_TilesMiniMapFull(benchmark::State& state) {
+    TBenchLevel& l = Level();
+    TRenderer& r = l.E->Renderer;
+    QImage canvas(264, 136, QImage::Format_RGB32);
+    r.MiniMapKind = TMiniMapKind::Tiles;
+    r.DirtyValid = r.SkipNextDraw = false;
+    r.DrawMiniMap(canvas, l.E->Map.Cells, l.E->Map.Width, l.E->Map.Height);
+    for (auto _ : state) {
+        r.DrawMiniMap(canvas, l.E->Map.Cells, l.E->Map.Width, l.E->Map.Height);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    r.MiniMapKind = TMiniMapKind::TileClasses;
+}
+BENCHMARK(BM_TilesMiniMapFull)->Unit(benchmark::kMicrosecond);
+
+void BM_TilesMiniMapOneCell(benchmark::State& state) {
+    TBenchLevel& l = Level();
+    TRenderer& r = l.E->Renderer;
+    TMap& m = l.E->Map;
+    QImage canvas(264, 136, QImage::Format_RGB32);
+    r.MiniMapKind = TMiniMapKind::Tiles;
+    r.DirtyValid = r.SkipNextDraw = false;
+    r.DrawMiniMap(canvas, m.Cells, m.Width, m.Height);
+    const TMapCell was = m.Cell(120, 60);
+    uint16_t tile = 0;
+    for (auto _ : state) {
+        tile = uint16_t((tile + 1) % 250);
+        m.Cell(120, 60) = MakeCell(tile, 0);
+        r.BeginChange();
+        r.InvalidateTile(120, 60);
+        benchmark::DoNotOptimize(r.DrawMiniMap(canvas, m.Cells, m.Width, m.Height));
+        r.DirtyValid = false;   // the view takes it, as after its own redraw
+    }
+    m.Cell(120, 60) = was;
+    r.MiniMapKind = TMiniMapKind::TileClasses;
+}
+BENCHMARK(BM_TilesMiniMapOneCell)->Unit(benchmark::kMicrosecond);
 
 // The picture drawn and written band by band (what quorbel-tool render does).
 void BM_WholeLevelBmp(benchmark::State& state) {

@@ -81,6 +81,8 @@ goals = {
     "Stamp8x8": ("8 x 8 stamp", 1e-3),
     "FloodFillLevel": ("whole-level flood fill with redraw", 10e-3),
     "BlockPasteLevel": ("264 x 136 paste", 5e-3),
+    "BM_TilesMiniMapFull": ("picture minimap, whole build", 5e-3),
+    "BM_TilesMiniMapOneCell": ("picture minimap, one-cell update", 5e-6),
 }
 for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "bench_startup"):
     data = json.load(open(os.path.join(work, program + ".json")))

@@ -992,4 +992,270 @@ TEST_F(TRendererTest, BandedPictureFileHasTheBytesOfTheWholePicture) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Other scales
+
+TViewGeometry Scale(int percent) { return TViewGeometry::Nearest(percent); }
+
+// The tile steps pixel by pixel at any scale: canvas pixel (x, y) of a cell shows the game's
+// pixel (16 x / cell, 16 y / cell), the foreground where the mask is black.
+QImage ReferenceAt(const TMap& map, const QImage& sheet, const QImage& mask, int cell, int sx,
+                   int sy, int cols, int rows, const TRenderSettings& s) {
+    QImage out(cell * cols, cell * rows, QImage::Format_RGB32);
+    auto tilePixel = [&](int t, int x, int y) -> QRgb {
+        int px = 16 * (t % 20) + x, py = 16 * (t / 20) + y;
+        return py < sheet.height() ? sheet.pixel(px, py) : Key;
+    };
+    auto clear = [&](int t, int x, int y) {
+        int px = 16 * (t % 20) + x, py = 16 * (t / 20) + y;
+        return py < mask.height() ? qGray(mask.pixel(px, py)) > 128 : true;
+    };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const TMapCell c = map.Cell(sx + i, sy + j);
+            for (int y = 0; y < cell; ++y)
+                for (int x = 0; x < cell; ++x) {
+                    const int gx = 16 * x / cell, gy = 16 * y / cell;
+                    QRgb v = s.ShowBackground ? tilePixel(CellBackground(c), gx, gy) : qRgb(160, 224, 255);
+                    const uint16_t f = CellForeground(c);
+                    if (s.ShowForeground && f && !(s.TransparentForeground && clear(f, gx, gy)))
+                        v = tilePixel(f, gx, gy);
+                    out.setPixel(cell * i + x, cell * j + y, v);
+                }
+        }
+    return out;
+}
+
+TEST_F(TRendererTest, TilesAtEveryScaleMatchTheNaiveReference) {
+    Map.Cell(2, 1) = MakeCell(45, 19);   // beyond the sheet, a fully transparent foreground
+    Map.Cell(3, 1) = MakeCell(5, 45);
+    for (int percent : TViewGeometry::Scales) {
+        const TViewGeometry g = Scale(percent);
+        for (bool transparent : {true, false}) {
+            TRenderSettings s = TilesOnly;
+            s.TransparentForeground = transparent;
+            QImage got(g.CellPixels() * 7, g.CellPixels() * 5, QImage::Format_RGB32);
+            got.fill(Poison);
+            R.DrawMapAt(g, got, 1, 2, 7, 5, 0, 0, Map.Cells, -1, s);
+            const QImage want = ReferenceAt(Map, E->Tileset.TileSheet, E->Tileset.MaskSheet,
+                                            g.CellPixels(), 1, 2, 7, 5, s);
+            EXPECT_EQ(Differences(got, want), 0) << percent << "% transparent " << transparent;
+        }
+    }
+}
+
+// The level picture at each scale against the one at the game's size: every canvas pixel shows
+// the level pixel the geometry puts under it (4 x 4 blocks at 400 %, every 4th pixel at 25 %).
+TEST_F(TRendererTest, LevelPicturesAtEveryScaleShowTheLevelPixelUnderEachCanvasPixel) {
+    const QImage game = R.RenderLevelPicture(TilesOnly, Scale(100));
+    ASSERT_EQ(game.size(), QSize(16 * 12, 16 * 9));
+    for (int percent : TViewGeometry::Scales) {
+        const TViewGeometry g = Scale(percent);
+        const QImage pic = R.RenderLevelPicture(TilesOnly, g);
+        ASSERT_EQ(pic.size(), QSize(g.CellPixels() * 12, g.CellPixels() * 9)) << percent;
+        int differ = 0;
+        for (int y = 0; y < pic.height(); ++y)
+            for (int x = 0; x < pic.width(); ++x)
+                differ += pic.pixel(x, y) != game.pixel(g.CanvasToLevel(x, 0), g.CanvasToLevel(y, 0));
+        EXPECT_EQ(differ, 0) << percent;
+    }
+    // The default is the zoom of two, the same as the view's default.
+    EXPECT_EQ(Differences(R.RenderLevelPicture(TilesOnly), R.RenderLevelPicture(TilesOnly, Scale(200))), 0);
+    EXPECT_EQ(R.RenderLevelPicture(TilesOnly).size(), QSize(32 * 12, 32 * 9));
+}
+
+// A level with every kind of marker, drawn with everything on: the incremental paths (an edit,
+// a scroll) give the picture of a whole redraw at every scale, and an edit shows again only its
+// cell.
+TEST_F(TRendererTest, IncrementalDrawsAtEveryScaleGiveTheWholePicture) {
+    Load(30, 20);
+    TRenderSettings s;
+    s.ShowGrid = s.MarkTiles = true;
+    Map.Block.ItemTiles = {4, 6};
+    Map.Block.SolidTileEnd = 2;
+    Map.Block.DoorCount = 1;
+    Map.Block.Doors[0] = {5, 7, 4, 5, 100, 180, 1, 9, 2, 8};
+    Map.Block.SwitchCount = 1;
+    Map.Block.Switches[0] = {9, 6, 1, 4, 8, 3, 5, 2, {}};
+    Map.Block.Objects[3] = {0, 150, 120, 0, 0, {}, 0, {}, 0, 0, {}, 0};
+    Map.Block.Sprites[0].LastX = 40;
+    Map.Block.Sprites[0].LastY = 60;
+    const int cols = 9, rows = 7;
+    for (int percent : TViewGeometry::Scales) {
+        const TViewGeometry g = Scale(percent);
+        const int cell = g.CellPixels();
+        R.SetGeometry(g);
+        EXPECT_EQ(R.Geometry(), g);
+        auto whole = [&](int sx, int sy) {
+            QImage w(cell * cols, cell * rows, QImage::Format_RGB32);
+            w.fill(Poison);
+            R.DrawMapAt(g, w, uint16_t(sx), uint16_t(sy), cols, rows, 0, 0, Map.Cells, -1, s);
+            return w;
+        };
+        QImage c(cell * cols, cell * rows, QImage::Format_RGB32);
+        c.fill(Poison);
+        Incremental(c, 2, 3, cols, rows, s);   // a new scale: the whole view
+        EXPECT_EQ(Differences(c, whole(2, 3)), 0) << percent;
+        R.TakeDamage();
+
+        R.BeginChange();
+        Map.Cell(6, 6) = MakeCell(25, 12);
+        R.InvalidateTile(6, 6);
+        Incremental(c, 2, 3, cols, rows, s);
+        EXPECT_EQ(Differences(c, whole(2, 3)), 0) << percent;
+        EXPECT_EQ(R.TakeDamage(), QRect(4 * cell, 3 * cell, cell, cell)) << percent;
+
+        for (auto [sx, sy] : {std::pair{3, 3}, std::pair{3, 5}, std::pair{1, 4}}) {
+            Incremental(c, sx, sy, cols, rows, s);
+            EXPECT_EQ(Differences(c, whole(sx, sy)), 0) << percent << "% at " << sx << "," << sy;
+        }
+        Map.Cell(6, 6) = MakeCell(3, 0);
+    }
+}
+
+TEST_F(TRendererTest, OverlayAtEveryScaleOutlinesItsLevelPixelsAndIsTakenAway) {
+    const int cols = 6, rows = 5;
+    for (int percent : TViewGeometry::Scales) {
+        const TViewGeometry g = Scale(percent);
+        const int cell = g.CellPixels();
+        R.SetGeometry(g);
+        QImage c(cell * cols, cell * rows, QImage::Format_RGB32);
+        Incremental(c, 1, 1, cols, rows, TilesOnly);
+        const QImage before = c.copy();
+        // Level pixels 24 .. 55 across and 20 .. 35 down: cell 1 and a half, from the scroll.
+        R.DrawOverlay(c, 1, 1, cols, rows, 24, 20, 32, 16, TPenStyle::Solid, QColor(0, 255, 0));
+        const int l = g.LevelToCanvas(24, 1), t = g.LevelToCanvas(20, 1);
+        const int r = g.LevelToCanvas(56, 1), b = g.LevelToCanvas(36, 1);
+        EXPECT_EQ(ChangedArea(before, c), QRect(QPoint(l, t), QPoint(r - 1, b - 1))) << percent;
+        EXPECT_EQ(c.pixel(l, t), qRgb(0, 255, 0)) << percent;
+        EXPECT_EQ(c.pixel(r - 1, b - 1), qRgb(0, 255, 0)) << percent;
+        R.RestoreOverlay(c);
+        EXPECT_EQ(Differences(c, before), 0) << percent;
+    }
+}
+
+// Object boxes and door frames lie where the geometry puts their level pixels; at 25 % the labels
+// are left out, so an object adds exactly its outline.
+TEST_F(TRendererTest, MarkersFollowTheScaleAndSmallScalesLeaveOutTheLabels) {
+    Load(20, 12);
+    TLevelBlock& b = Map.Block;
+    b.Sprites[0].LastX = 23;
+    b.Sprites[0].LastY = 31;
+    b.Objects[0] = {0, 100, 50, 0, 0, {}, 0, {}, 0, 0, {}, 0};   // 24 x 32 level pixels
+    TRenderSettings objects = TilesOnly;
+    objects.ShowObjects = true;
+    const QRgb red = qRgb(255, 0, 0);
+    for (int percent : TViewGeometry::Scales) {
+        const TViewGeometry g = Scale(percent);
+        const QImage plain = R.RenderLevelPicture(TilesOnly, g);
+        const QImage boxed = R.RenderLevelPicture(objects, g);
+        const int l = g.LevelToCanvas(100, 0), t = g.LevelToCanvas(50, 0);
+        const int r = g.LevelToCanvas(124, 0), bottom = g.LevelToCanvas(82, 0);
+        EXPECT_EQ(boxed.pixel(l, (t + bottom) / 2), red) << percent;
+        EXPECT_EQ(boxed.pixel(r - 1, (t + bottom) / 2), red) << percent;
+        EXPECT_EQ(boxed.pixel((l + r) / 2, bottom - 1), red) << percent;
+        EXPECT_EQ(boxed.pixel(r, (t + bottom) / 2), plain.pixel(r, (t + bottom) / 2)) << percent;
+        const int outline = 2 * (r - l) + 2 * (bottom - t) - 4;
+        if (percent == 25)
+            EXPECT_EQ(Differences(boxed, plain), outline);
+        else
+            EXPECT_GT(Differences(boxed, plain), outline) << percent << "% shows the labels";
+    }
+    // The level's borders in their 2-pixel pen from 50 % up, 1 pixel at 25 %.
+    TRenderSettings markers = TilesOnly;
+    markers.ShowMarkers = true;
+    b.BorderLeft = 3;
+    for (auto [percent, width] : {std::pair{25, 1}, std::pair{50, 2}, std::pair{400, 2}}) {
+        const TViewGeometry g = Scale(percent);
+        const QImage pic = R.RenderLevelPicture(markers, g);
+        const int x = g.CellToCanvas(3, 0);
+        int red = 0;
+        for (int k = x - 3; k <= x + 3; ++k) red += pic.pixel(k, 5 * g.CellPixels() + 1) == qRgb(255, 0, 0);
+        EXPECT_EQ(red, width) << percent;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The picture minimap
+
+struct TMiniMapTilesTest : TRendererTest {
+    static constexpr QRgb A = 0xff204060, B = 0xff806040, C = 0xff10f010, Lower = 0xff000080,
+                          Higher = 0xff800000;
+    void SetUp() override {
+        TRendererTest::SetUp();
+        // Tile 0: mostly A. Tile 1: half Lower, half Higher. Tile 2: ten opaque pixels of C, the
+        // rest transparent. Tile 3: all transparent. Tile 4: mostly B.
+        QImage sheet(320, 16, QImage::Format_RGB32);
+        sheet.fill(Key);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                sheet.setPixel(x, y, y < 12 ? A : B);
+                sheet.setPixel(16 + x, y, y < 8 ? Higher : Lower);
+                if (y == 0 && x < 10) sheet.setPixel(32 + x, y, C);
+                sheet.setPixel(64 + x, y, y < 3 ? A : B);
+            }
+        E->Tileset.TileSheet = sheet;
+        E->Tileset.MaskSheet = MakeMask(sheet, [&](int x, int y) { return sheet.pixel(x, y) == Key; });
+        R.MiniMapKind = TMiniMapKind::Tiles;
+    }
+};
+
+TEST_F(TMiniMapTilesTest, EachCellTakesTheMostFrequentColourOfItsTiles) {
+    struct TCase {
+        uint16_t bg, fg;
+        QRgb want;
+        const char* why;
+    } cases[] = {
+        {0, 0, A, "the most frequent colour"},
+        {1, 0, Lower, "of two equally frequent colours the smaller"},
+        {4, 0, B, "another tile"},
+        {0, 2, C, "a foreground's opaque pixels count, not its transparent ones"},
+        {4, 3, B, "an all-transparent foreground shows the background"},
+        {2, 0, Key, "as a background every pixel counts, the key colour too"},
+        {300, 0, Key, "a background beyond the sheet draws the key colour"},
+        {1, 300, Lower, "a foreground beyond the sheet draws nothing"},
+    };
+    Load(int(std::size(cases)), 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Map.Cell(int(i), 0) = MakeCell(cases[i].bg, cases[i].fg);
+    const QImage m = R.RenderMiniMapPicture();
+    const int offX = (264 - int(std::size(cases))) / 2;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(m.pixel(offX + int(i), 67), cases[i].want) << cases[i].why;
+        EXPECT_EQ(R.TilesColor(Map.Cell(int(i), 0)), cases[i].want) << cases[i].why;
+    }
+    EXPECT_EQ(m.pixel(0, 0), MiniMapSurroundColor);
+
+    // A new tile sheet gives new colours; the tile-class minimap is still there.
+    QImage other = E->Tileset.TileSheet.copy();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) other.setPixel(x, y, C);
+    E->Tileset.TileSheet = other;
+    EXPECT_EQ(R.RenderMiniMapPicture().pixel(offX, 67), C);
+    R.MiniMapKind = TMiniMapKind::TileClasses;
+    EXPECT_EQ(R.RenderMiniMapPicture().pixel(offX, 67), MiniMapColor(Map.Block, Map.Cell(0, 0)));
+}
+
+TEST_F(TMiniMapTilesTest, AnEditRepaintsOnlyItsCellsInTheirTilesColour) {
+    Load(100, 50);
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 50; ++y) Map.Cell(x, y) = MakeCell(0, 0);
+    QImage m(264, 136, QImage::Format_RGB32);
+    R.DrawMiniMap(m, Map.Cells, 100, 50);
+    EXPECT_EQ(m.pixel(82, 43), A);
+    Map.Cell(10, 20) = MakeCell(4, 0);
+    Map.Cell(12, 21) = MakeCell(0, 2);
+    R.BeginChange();
+    R.InvalidateTile(10, 20);
+    R.InvalidateTile(12, 21);
+    m.fill(Poison);
+    R.DrawMiniMap(m, Map.Cells, 100, 50);
+    QImage poison(264, 136, QImage::Format_RGB32);
+    poison.fill(Poison);
+    EXPECT_EQ(ChangedArea(poison, m), QRect(82 + 10, 43 + 20, 3, 2));
+    EXPECT_EQ(m.pixel(92, 63), B);
+    EXPECT_EQ(m.pixel(94, 64), C);
+    EXPECT_EQ(m.pixel(93, 63), A);
+}
+
 } // namespace

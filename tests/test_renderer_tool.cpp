@@ -186,6 +186,94 @@ TEST(RenderTool, MiniMapIsCentredInItsSurround) {
         }
 }
 
+// --scale: the picture at each of the view's scales has cell-sized dimensions and shows, at each
+// pixel, the level pixel under it: a 400 % pixel is the 100 % pixel replicated 4 x 4, a 25 %
+// pixel the first of the 4 x 4 pixels it stands for.
+TEST(RenderTool, ScaleGivesThePixelsOfEachScale) {
+    const TGameDescription g = ArtGame();
+    TToolGame game(g);
+    auto render = [&](const QString& scale, const QString& name) {
+        const QString out = game.Path(name);
+        QStringList args{"render", "Wide", out, "--hide", "objects,markers"};
+        if (!scale.isEmpty()) args << "--scale" << scale;
+        TToolRun r = game.Run(args);
+        EXPECT_EQ(r.Exit, 0) << qPrintable(r.Err);
+        return out;
+    };
+    const QImage game100 = ReadPicture(render("100", "s100.png"));
+    ASSERT_EQ(game100.size(), QSize(16 * 30, 16 * 12));
+    struct TCase {
+        int percent;
+        int cell;
+    } cases[] = {{25, 4}, {50, 8}, {200, 32}, {300, 48}, {400, 64}};
+    for (const TCase& c : cases) {
+        const QImage pic = ReadPicture(render(QString::number(c.percent), QString("s%1.bmp").arg(c.percent)));
+        ASSERT_EQ(pic.size(), QSize(c.cell * 30, c.cell * 12)) << c.percent;
+        // The first 6 x 4 cells, pixel by pixel.
+        int differ = 0;
+        for (int y = 0; y < 4 * c.cell; ++y)
+            for (int x = 0; x < 6 * c.cell; ++x)
+                differ += pic.pixel(x, y) != game100.pixel(16 * x / c.cell, 16 * y / c.cell);
+        EXPECT_EQ(differ, 0) << c.percent;
+    }
+    // 200 % is the default picture, byte for byte; the PNG keeps its palette at every scale.
+    QFile a(render("", "default.png")), b(render("200", "s200.png"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_EQ(QImage(render("25", "s25.png")).format(), QImage::Format_Indexed8);
+}
+
+TEST(RenderTool, ScaleRefusesEverythingButTheSixScales) {
+    const TGameDescription g = ArtGame();
+    TToolGame game(g);
+    const QString kept = game.Path("kept.png");
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old picture");
+    }
+    for (const QString& bad : {"150", "0", "-25", "25.0", "abc", "", "4000", "1e2"}) {
+        for (const QString& out : {game.Path("new.png"), kept}) {
+            TToolRun r = game.Run({"render", "Wide", out, "--scale=" + bad});
+            EXPECT_EQ(r.Exit, 2) << qPrintable(bad);
+            ASSERT_EQ(r.ErrLines().size(), 1) << qPrintable(r.Err);
+            EXPECT_TRUE(r.Err.contains("--scale") && r.Err.contains("25, 50, 100, 200, 300 or 400"))
+                << qPrintable(r.Err);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(game.Path("new.png")));
+    QFile k(kept);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_EQ(k.readAll(), "old picture");
+    EXPECT_EQ(game.Run({"render", "Wide", kept, "--scale"}).Exit, 2);   // no value
+}
+
+TEST(RenderTool, MiniMapOfTheTilesKeepsTheSurround) {
+    const TGameDescription g = ArtGame();
+    TToolGame game(g);
+    const QString classes = game.Path("classes.png"), tiles = game.Path("tiles.png");
+    ASSERT_EQ(game.Run({"minimap", "Wide", classes}).Exit, 0);
+    TToolRun r = game.Run({"minimap", "Wide", tiles, "--tiles"});
+    ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    const QImage a = ReadPicture(classes), b = ReadPicture(tiles);
+    ASSERT_EQ(b.size(), QSize(264, 136));
+    EXPECT_EQ(b.pixel(0, 0), qRgb(240, 240, 240));
+    // A plain background tile shows one of its own palette colours.
+    const TLevelData& l = g.Levels[0].Level;
+    const int offX = (264 - 30) / 2, offY = (136 - 12) / 2;
+    for (int x = 0; x < 30; ++x) {
+        if (l.Foreground(x, 0)) continue;
+        const TGameTileset& ts = g.Tilesets[0];
+        const TTileImage& t = ts.Tiles[size_t(l.Background(x, 0))];
+        bool found = false;
+        for (int py = 0; py < 16 && !found; ++py)
+            for (int px = 0; px < 16 && !found; ++px)
+                found = (ts.Palette[t.At(px, py)] | 0xff000000u) == b.pixel(offX + x, offY);
+        EXPECT_TRUE(found) << "cell " << x;
+        EXPECT_NE(a.pixel(offX + x, offY), b.pixel(offX + x, offY)) << "cell " << x;
+    }
+}
+
 // Reads the tmx file: layer name -> gids, tilesets (firstgid -> trans), object names.
 struct TTmx {
     int Width = 0, Height = 0;

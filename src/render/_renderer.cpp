@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -28,8 +29,7 @@
 
 namespace {
 
-constexpr int Zoom = 2;
-constexpr int CellPixels = 32;   // a 16-pixel tile at the zoom of two
+constexpr int CellPixels = 32;   // a 16-pixel tile at the zoom of two (the tile cache's size)
 constexpr int TilesPerSheetRow = 20;
 
 // Room beyond an item's outline where its labels may still show.
@@ -158,61 +158,79 @@ void FrameWide(TLazyPainter& p, int l, int t, int r, int b) {
     p.drawLine(l, b, l, t);
 }
 
-// The pixels that the painter's 2-pixel pen gives the tile-class X of a cell and the grid lines,
-// found once by drawing them: the map then fills exactly those pixels without a painter.
+// The pixels that the painter's pen gives the tile-class X of a cell and the grid lines at one
+// cell size, found once by drawing them: the map then fills exactly those pixels without a
+// painter. The pen is 2 pixels wide from 16 pixels per cell up, 1 pixel below.
 struct TLineShapes {
-    uint32_t Mark[32] = {};   // per row of a 32 x 32 cell: bit k = pixel k of the X
+    int Cell = 0;
+    uint64_t Mark[64] = {};   // per row of a cell: bit k = pixel k of the X
     QRect Vertical;           // a vertical line from (0, 0) of length 0 ...
     QRect Horizontal;         // ... and a horizontal one; grow them by the line's length
 };
 
-const TLineShapes& LineShapes() {
-    static const TLineShapes shapes = [] {
-        TLineShapes s;
-        auto covered = [](const std::function<void(QPainter&)>& draw, int size) {
-            QImage img(size, size, QImage::Format_ARGB32);
-            img.fill(0);
-            {
-                QPainter p(&img);
-                p.setRenderHint(QPainter::Antialiasing, false);
-                p.setPen(MakePen(qRgb(0, 0, 0), 2));
-                draw(p);
-            }
-            return img;
-        };
-        const QImage x = covered(
-            [](QPainter& p) {
-                p.setClipRect(QRect(0, 0, 32, 32));
-                p.drawLine(0, 0, 31, 31);
-                p.drawLine(31, 0, 0, 31);
-            },
-            32);
-        for (int y = 0; y < 32; ++y)
-            for (int k = 0; k < 32; ++k)
-                if (qAlpha(x.pixel(k, y))) s.Mark[y] |= 1u << k;
-        auto bounds = [](const QImage& img) {
-            QRect r;
-            for (int y = 0; y < img.height(); ++y)
-                for (int k = 0; k < img.width(); ++k)
-                    if (qAlpha(img.pixel(k, y))) r |= QRect(k, y, 1, 1);
-            return r;
-        };
-        const QRect v = bounds(covered([](QPainter& p) { p.drawLine(8, 8, 8, 48); }, 64));
-        const QRect h = bounds(covered([](QPainter& p) { p.drawLine(8, 8, 48, 8); }, 64));
-        s.Vertical = QRect(v.x() - 8, v.y() - 8, v.width(), v.height() - 40);
-        s.Horizontal = QRect(h.x() - 8, h.y() - 8, h.width() - 40, h.height());
-        return s;
+int LinePen(int cell) { return cell >= 16 ? 2 : 1; }
+
+TLineShapes MakeLineShapes(int cell) {
+    TLineShapes s;
+    s.Cell = cell;
+    const int pen = LinePen(cell);
+    auto covered = [&](const std::function<void(QPainter&)>& draw, int size) {
+        QImage img(size, size, QImage::Format_ARGB32);
+        img.fill(0);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(MakePen(qRgb(0, 0, 0), pen));
+            draw(p);
+        }
+        return img;
+    };
+    const QImage x = covered(
+        [&](QPainter& p) {
+            p.setClipRect(QRect(0, 0, cell, cell));
+            p.drawLine(0, 0, cell - 1, cell - 1);
+            p.drawLine(cell - 1, 0, 0, cell - 1);
+        },
+        cell);
+    for (int y = 0; y < cell; ++y)
+        for (int k = 0; k < cell; ++k)
+            if (qAlpha(x.pixel(k, y))) s.Mark[y] |= uint64_t(1) << k;
+    auto bounds = [](const QImage& img) {
+        QRect r;
+        for (int y = 0; y < img.height(); ++y)
+            for (int k = 0; k < img.width(); ++k)
+                if (qAlpha(img.pixel(k, y))) r |= QRect(k, y, 1, 1);
+        return r;
+    };
+    const QRect v = bounds(covered([](QPainter& p) { p.drawLine(8, 8, 8, 48); }, 64));
+    const QRect h = bounds(covered([](QPainter& p) { p.drawLine(8, 8, 48, 8); }, 64));
+    s.Vertical = QRect(v.x() - 8, v.y() - 8, v.width(), v.height() - 40);
+    s.Horizontal = QRect(h.x() - 8, h.y() - 8, h.width() - 40, h.height());
+    return s;
+}
+
+// The shapes for each of the view's cell sizes.
+const TLineShapes& LineShapes(int cell) {
+    static const std::array<TLineShapes, TViewGeometry::Scales.size()> all = [] {
+        std::array<TLineShapes, TViewGeometry::Scales.size()> a;
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = MakeLineShapes(TViewGeometry::CellLevelPixels * TViewGeometry::Scales[i] / 100);
+        return a;
     }();
-    return shapes;
+    for (const TLineShapes& s : all)
+        if (s.Cell == cell) return s;
+    return all[3];
 }
 
 // The X of a tile-class mark in the cell at (left, top), clipped to the canvas.
 void DrawMark(const TPixels& px, const TLineShapes& shapes, int left, int top, uint32_t color) {
-    const int y0 = std::max(top, 0), y1 = std::min(top + CellPixels, px.Height);
+    const int cell = shapes.Cell;
+    const int y0 = std::max(top, 0), y1 = std::min(top + cell, px.Height);
     for (int y = y0; y < y1; ++y) {
-        uint32_t bits = shapes.Mark[y - top];
-        if (left < 0) bits &= left <= -32 ? 0 : ~0u << -left;
-        if (px.Width - left < 32) bits &= px.Width - left <= 0 ? 0 : (1u << (px.Width - left)) - 1;
+        uint64_t bits = shapes.Mark[y - top];
+        if (left < 0) bits &= left <= -64 ? 0 : ~uint64_t(0) << -left;
+        const int room = px.Width - left;
+        if (room < 64) bits &= room <= 0 ? 0 : (uint64_t(1) << room) - 1;
         uint32_t* row = px.Row(y) + left;
         for (; bits; bits &= bits - 1) row[std::countr_zero(bits)] = color;
     }
@@ -414,6 +432,46 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
     return Cache;
 }
 
+// The tiles at another cell size, taken from the zoom of two: canvas pixel (x, y) of a tile
+// shows the game's pixel (16 x / cell, 16 y / cell).
+void TRenderer::ScaledTiles(int cell) {
+    const TTileCache& base = Tiles();
+    if (Scaled.Cell == cell && Scaled.SheetKey == base.SheetKey && Scaled.MaskKey == base.MaskKey &&
+        Scaled.Slot.size() == size_t(base.Count + 1))
+        return;
+    Scaled = TScaledTiles();
+    Scaled.SheetKey = base.SheetKey;
+    Scaled.MaskKey = base.MaskKey;
+    Scaled.Cell = cell;
+    Scaled.Slot.assign(size_t(base.Count + 1), -1);
+}
+
+int TRenderer::ScaledTile(int n) {
+    int32_t& slot = Scaled.Slot[size_t(n)];
+    if (slot >= 0) return slot;
+    const int cell = Scaled.Cell;
+    const size_t area = size_t(cell) * size_t(cell);
+    slot = int32_t(Scaled.RowMask.size() / size_t(cell));
+    Scaled.Pixels.resize(Scaled.Pixels.size() + area);
+    Scaled.RowMask.resize(Scaled.RowMask.size() + size_t(cell));
+    const uint32_t* from = &Cache.Pixels[size_t(n) * 1024];
+    const uint32_t* fromMask = &Cache.RowMask[size_t(n) * 16];
+    uint32_t* out = &Scaled.Pixels[size_t(slot) * area];
+    uint64_t* mask = &Scaled.RowMask[size_t(slot) * size_t(cell)];
+    for (int y = 0; y < cell; ++y) {
+        const int gy = 16 * y / cell;
+        const uint32_t* row = from + 2 * gy * CellPixels;
+        uint64_t bits = 0;
+        for (int k = 0; k < cell; ++k) {
+            const int gx = 16 * k / cell;
+            out[y * cell + k] = row[2 * gx];
+            if ((fromMask[gy] >> (2 * gx)) & 1) bits |= uint64_t(1) << k;
+        }
+        mask[y] = bits;
+    }
+    return slot;
+}
+
 namespace {
 
 // Draws one tile of the cache at (left, top), clipped to the canvas. With `masked` the pixels
@@ -451,15 +509,106 @@ void BlitTile(const TPixels& px, const uint32_t* tile, const uint32_t* rowMask, 
     }
 }
 
+// A whole tile of Cell x Cell pixels that lies inside the canvas, copied with rows of a size the
+// compiler knows: at small scales the tiles are many and tiny.
+template <int Cell>
+void BlitWholeTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowMask, int left,
+                   int top, bool everyPixel) {
+    uint32_t* d = px.Row(top) + left;
+    for (int row = 0; row < Cell; ++row, d += px.Stride, tile += Cell) {
+        const uint64_t m = everyPixel ? ~uint64_t(0) : rowMask[row];
+        constexpr uint64_t all = Cell >= 64 ? ~uint64_t(0) : (uint64_t(1) << Cell) - 1;
+        if ((m & all) == all) {
+            std::memcpy(d, tile, sizeof(uint32_t) * Cell);
+        } else {
+            for (uint64_t bits = m & all; bits; bits &= bits - 1) {
+                const int k = std::countr_zero(bits);
+                d[k] = tile[k];
+            }
+        }
+    }
+}
+
+// Draws one tile of a scaled cache (cell x cell pixels, one mask word per row) at (left, top),
+// clipped to the canvas, as BlitTile does.
+void BlitScaledTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowMask,
+                    uint8_t opacity, int cell, int left, int top, bool masked) {
+    if (masked && opacity == 0) return;
+    if (left >= 0 && top >= 0 && left + cell <= px.Width && top + cell <= px.Height) {
+        const bool every = !masked || opacity == 2;
+        switch (cell) {
+        case 4: return BlitWholeTile<4>(px, tile, rowMask, left, top, every);
+        case 8: return BlitWholeTile<8>(px, tile, rowMask, left, top, every);
+        case 16: return BlitWholeTile<16>(px, tile, rowMask, left, top, every);
+        case 48: return BlitWholeTile<48>(px, tile, rowMask, left, top, every);
+        case 64: return BlitWholeTile<64>(px, tile, rowMask, left, top, every);
+        default: break;
+        }
+    }
+    const int x0 = std::max(left, 0), x1 = std::min(left + cell, px.Width);
+    const int y0 = std::max(top, 0), y1 = std::min(top + cell, px.Height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int skip = x0 - left;
+    const size_t bytes = size_t(x1 - x0) * 4;
+    if (!masked || opacity == 2) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(px.Row(y) + x0, tile + (y - top) * cell + skip, bytes);
+        return;
+    }
+    const int shown = x1 - left;   // pixels skip .. shown - 1 of a row are on the canvas
+    uint64_t visible = shown >= 64 ? ~uint64_t(0) : (uint64_t(1) << shown) - 1;
+    visible &= ~uint64_t(0) << skip;
+    for (int y = y0; y < y1; ++y) {
+        const int row = y - top;
+        const uint64_t m = rowMask[row] & visible;
+        if (!m) continue;
+        const uint32_t* s = tile + row * cell;
+        uint32_t* d = px.Row(y) + left;
+        if (m == visible) {
+            std::memcpy(d + skip, s + skip, bytes);
+        } else {
+            for (uint64_t bits = m; bits; bits &= bits - 1) {
+                const int k = std::countr_zero(bits);
+                d[k] = s[k];
+            }
+        }
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The map
 
+void TRenderer::SetGeometry(const TViewGeometry& geometry) {
+    if (geometry == ViewGeometry) return;
+    ViewGeometry = geometry;
+    LastScrollX = LastScrollY = 0xFFFF;
+    DirtyValid = false;
+    SkipNextDraw = false;
+    SaveValid = false;
+}
+
 void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols,
                         uint16_t rows, int offsetX, int offsetY, const TMapCell* grid,
                         int selectedDoor, const TRenderSettings& settings, bool incremental) {
+    DrawMapWith(ViewGeometry, canvas, scrollX, scrollY, cols, rows, offsetX, offsetY, grid,
+                selectedDoor, settings, incremental);
+}
+
+void TRenderer::DrawMapAt(const TViewGeometry& geometry, QImage& canvas, uint16_t scrollX,
+                          uint16_t scrollY, uint16_t cols, uint16_t rows, int offsetX, int offsetY,
+                          const TMapCell* grid, int selectedDoor, const TRenderSettings& settings) {
+    DrawMapWith(geometry, canvas, scrollX, scrollY, cols, rows, offsetX, offsetY, grid,
+                selectedDoor, settings, false);
+}
+
+void TRenderer::DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scrollX,
+                            uint16_t scrollY, uint16_t cols, uint16_t rows, int offsetX,
+                            int offsetY, const TMapCell* grid, int selectedDoor,
+                            const TRenderSettings& settings, bool incremental) {
     if (!Map.Loaded) return;
+    const int cellPx = g.CellPixels();
     Ensure32Bit(canvas);
 
     int c0 = 0, c1 = cols - 1, r0 = 0, r1 = rows - 1;
@@ -488,13 +637,13 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
                 const int d = std::abs(int(scrollX) - int(LastScrollX));
                 if (d < cols) {
                     if (scrollX < LastScrollX) {
-                        CopyWithin(px, 0, 0, CellPixels * (cols - d), CellPixels * rows,
-                                   CellPixels * d, 0);
+                        CopyWithin(px, 0, 0, cellPx * (cols - d), cellPx * rows,
+                                   cellPx * d, 0);
                         c0 = 0;
                         c1 = d - 1;
                     } else {
-                        CopyWithin(px, CellPixels * d, 0, CellPixels * (cols - d),
-                                   CellPixels * rows, 0, 0);
+                        CopyWithin(px, cellPx * d, 0, cellPx * (cols - d),
+                                   cellPx * rows, 0, 0);
                         c0 = cols - d;
                         c1 = cols - 1;
                     }
@@ -504,13 +653,13 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
                 const int d = std::abs(int(scrollY) - int(LastScrollY));
                 if (d < rows) {
                     if (scrollY < LastScrollY) {
-                        CopyWithin(px, 0, 0, CellPixels * cols, CellPixels * (rows - d), 0,
-                                   CellPixels * d);
+                        CopyWithin(px, 0, 0, cellPx * cols, cellPx * (rows - d), 0,
+                                   cellPx * d);
                         r0 = 0;
                         r1 = d - 1;
                     } else {
-                        CopyWithin(px, 0, CellPixels * d, CellPixels * cols,
-                                   CellPixels * (rows - d), 0, 0);
+                        CopyWithin(px, 0, cellPx * d, cellPx * cols,
+                                   cellPx * (rows - d), 0, 0);
                         r0 = rows - d;
                         r1 = rows - 1;
                     }
@@ -538,28 +687,39 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
                                       ? Tiles()
                                       : Cache;
         TPixels px(canvas);
-        const TLineShapes& shapes = LineShapes();
+        const TLineShapes& shapes = LineShapes(cellPx);
+        // Another scale than the zoom of two draws from its own copy of the tiles.
+        const bool scaled = cellPx != CellPixels;
+        if (scaled && (settings.ShowBackground || settings.ShowForeground)) ScaledTiles(cellPx);
+        const size_t area = size_t(cellPx) * size_t(cellPx);
+        auto blit = [&](int t, int left, int top, bool masked) {
+            if (scaled) {
+                if (masked && tiles.Opacity[size_t(t)] == 0) return;
+                const int at = ScaledTile(t);
+                BlitScaledTile(px, &Scaled.Pixels[size_t(at) * area],
+                               &Scaled.RowMask[size_t(at) * size_t(cellPx)],
+                               tiles.Opacity[size_t(t)], cellPx, left, top, masked);
+            } else
+                BlitTile(px, &tiles.Pixels[size_t(t) * 1024], &tiles.RowMask[size_t(t) * 16],
+                         tiles.Opacity[size_t(t)], left, top, masked);
+        };
         for (int j = r0; j <= r1; ++j) {
             for (int i = c0; i <= c1; ++i) {
                 const TMapCell cell = cellAt(i, j);
-                const int left = offsetX + CellPixels * i, top = offsetY + CellPixels * j;
+                const int left = offsetX + cellPx * i, top = offsetY + cellPx * j;
                 if (settings.ShowBackground) {
-                    const int t = std::min<int>(CellBackground(cell), tiles.Count);
-                    BlitTile(px, &tiles.Pixels[size_t(t) * 1024], &tiles.RowMask[size_t(t) * 16],
-                             tiles.Opacity[size_t(t)], left, top, false);
+                    blit(std::min<int>(CellBackground(cell), tiles.Count), left, top, false);
                 } else {
-                    FillRect(px, left, top, CellPixels, CellPixels, HiddenBackgroundColor);
+                    FillRect(px, left, top, cellPx, cellPx, HiddenBackgroundColor);
                 }
                 if (settings.ShowForeground && CellForeground(cell) != 0) {
-                    const int t = std::min<int>(CellForeground(cell), tiles.Count);
-                    BlitTile(px, &tiles.Pixels[size_t(t) * 1024], &tiles.RowMask[size_t(t) * 16],
-                             tiles.Opacity[size_t(t)], left, top,
-                             settings.TransparentForeground);
+                    blit(std::min<int>(CellForeground(cell), tiles.Count), left, top,
+                         settings.TransparentForeground);
                 }
                 if (settings.MarkTiles) {
                     // The X stays inside its own cell (marks do not follow the offsets).
                     const QRgb mark = TileMarkColor(block, cell);
-                    if (mark) DrawMark(px, shapes, CellPixels * i, CellPixels * j, mark | 0xff000000u);
+                    if (mark) DrawMark(px, shapes, cellPx * i, cellPx * j, mark | 0xff000000u);
                 }
             }
         }
@@ -567,13 +727,13 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
 
     QRect area = canvas.rect();
     if (partial)
-        area &= QRect(offsetX + CellPixels * c0, offsetY + CellPixels * r0,
-                      CellPixels * (c1 - c0 + 1), CellPixels * (r1 - r0 + 1));
+        area &= QRect(offsetX + cellPx * c0, offsetY + cellPx * r0,
+                      cellPx * (c1 - c0 + 1), cellPx * (r1 - r0 + 1));
     if (incremental) Damage |= shifted ? canvas.rect() : area;
 
     // 6. Grid on every second cell boundary counted from the level's edges.
     if (settings.ShowGrid && !area.isEmpty()) {
-        const TLineShapes& shapes = LineShapes();
+        const TLineShapes& shapes = LineShapes(cellPx);
         TPixels px(canvas);
         const uint32_t grey = 0xff808080u;
         auto fill = [&](QRect r) {
@@ -581,9 +741,9 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
             if (!r.isEmpty()) FillRect(px, r.x(), r.y(), r.width(), r.height(), grey);
         };
         for (int q = 0; q <= cols; ++q)
-            if (((scrollX + q) & 1) == 0) fill(shapes.Vertical.translated(32 * q, 0).adjusted(0, 0, 0, 32 * rows));
+            if (((scrollX + q) & 1) == 0) fill(shapes.Vertical.translated(cellPx * q, 0).adjusted(0, 0, 0, cellPx * rows));
         for (int q = 0; q <= rows; ++q)
-            if (((scrollY + q) & 1) == 0) fill(shapes.Horizontal.translated(0, 32 * q).adjusted(0, 0, 32 * cols, 0));
+            if (((scrollY + q) & 1) == 0) fill(shapes.Horizontal.translated(0, cellPx * q).adjusted(0, 0, cellPx * cols, 0));
     }
 
     if (!settings.ShowMarkers && !settings.ShowObjects) return;
@@ -598,7 +758,10 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
             .intersects(area);
     };
 
-    const bool labels = HaveGuiApplication();
+    // Labels keep their size at every scale; on cells of 4 pixels they would hide the level.
+    const bool labels = HaveGuiApplication() && cellPx >= 8;
+    // Offsets inside an item, as at the zoom of two, scaled with the cell.
+    auto in = [&](int v) { return v * cellPx / CellPixels; };
     int ascent = 0;
     if (labels) {
         static const QFont font = LabelFont();
@@ -609,15 +772,16 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
     auto label = [&](int x, int y, const QString& text) {
         if (labels) p.drawText(QPoint(x, y + ascent), text);
     };
-    auto colX = [&](int c) { return CellPixels * (c - int(scrollX)); };
-    auto rowY = [&](int r) { return CellPixels * (r - int(scrollY)); };
-    auto pixX = [&](int x) { return Zoom * (x - 16 * int(scrollX)); };
-    auto pixY = [&](int y) { return Zoom * (y - 16 * int(scrollY)); };
+    auto colX = [&](int c) { return cellPx * (c - int(scrollX)); };
+    auto rowY = [&](int r) { return cellPx * (r - int(scrollY)); };
+    auto pixX = [&](int x) { return g.LevelToCanvas(x, scrollX); };
+    auto pixY = [&](int y) { return g.LevelToCanvas(y, scrollY); };
+    const int pen = cellPx >= 8 ? 2 : 1;   // markers' lines
 
     // 7. Markers.
     if (settings.ShowMarkers) {
-        const int viewW = CellPixels * cols, viewH = CellPixels * rows;
-        p.setPen(MakePen(qRgb(255, 0, 0), 2));
+        const int viewW = cellPx * cols, viewH = cellPx * rows;
+        p.setPen(MakePen(qRgb(255, 0, 0), pen));
         // A line of the 2-pixel pen covers at most one pixel on either side of its axis.
         for (int x : {colX(block.BorderLeft), colX(block.BorderRight)})
             if (QRect(x - 2, -2, 5, viewH + 5).intersects(area)) p.drawLine(x, 0, x, viewH);
@@ -629,16 +793,16 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
         for (int i = 0; i < doors; ++i) {
             const TDoor& d = block.Doors[i];
             const int l = colX(d.EntranceLeft), t = rowY(d.EntranceTop);
-            const int r = colX(d.EntranceRight) + CellPixels, b = rowY(d.EntranceBottom) + CellPixels;
-            p.setPen(MakePen(doorColor, 2));
+            const int r = colX(d.EntranceRight) + cellPx, b = rowY(d.EntranceBottom) + cellPx;
+            p.setPen(MakePen(doorColor, pen));
             if (reaches(l, t, r, b)) {
                 FrameWide(p, l, t, r, b);
-                label(l + 4, t + 4, QStringLiteral("Door %1").arg(i));
+                label(l + in(4), t + in(4), QStringLiteral("Door %1").arg(i));
             }
             const int dx = pixX(d.DestX), dy = pixY(d.DestY);
             if (reaches(dx, dy, dx, dy)) label(dx, dy, QStringLiteral("Dest %1").arg(i));
             if (i == selectedDoor) {
-                p.setPen(MakePen(qRgb(255, 255, 0), 2));
+                p.setPen(MakePen(qRgb(255, 255, 0), pen));
                 const int bl = colX(d.BorderLeft), br = colX(d.BorderRight);
                 const int bt = rowY(d.BorderTop), bb = rowY(d.BorderBottom);
                 p.drawLine(bl, bt, bl, bb);
@@ -652,45 +816,45 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
         for (int i = 0; i < switches; ++i) {
             const TSwitch& s = block.Switches[i];
             const int l = colX(s.X), t = rowY(s.Y);
-            if (reaches(l, t, l + CellPixels, t + CellPixels)) {
-                p.setPen(MakePen(qRgb(255, 255, 0), 2));
-                FrameWide(p, l, t, l + CellPixels, t + CellPixels);
-                label(l + 2, t + 4, QStringLiteral("Sw %1").arg(i));
+            if (reaches(l, t, l + cellPx, t + cellPx)) {
+                p.setPen(MakePen(qRgb(255, 255, 0), pen));
+                FrameWide(p, l, t, l + cellPx, t + cellPx);
+                label(l + in(2), t + in(4), QStringLiteral("Sw %1").arg(i));
             }
             if (s.Kind == 4) {
                 const int al = colX(s.Var1), at = rowY(s.Var2);
-                const int ar = al + CellPixels * s.AreaWidth, ab = at + CellPixels * s.AreaHeight;
+                const int ar = al + cellPx * s.AreaWidth, ab = at + cellPx * s.AreaHeight;
                 if (reaches(al, at, ar, ab)) {
-                    p.setPen(MakePen(qRgb(255, 64, 64), 2));
+                    p.setPen(MakePen(qRgb(255, 64, 64), pen));
                     FrameWide(p, al, at, ar, ab);
-                    label(al + 4, at + 4, QStringLiteral("Rw %1").arg(i));
+                    label(al + in(4), at + in(4), QStringLiteral("Rw %1").arg(i));
                 }
             }
         }
 
         const int locks = std::min<int>(block.LockCount, 15);
-        p.setPen(MakePen(qRgb(0, 160, 64), 2));
+        p.setPen(MakePen(qRgb(0, 160, 64), pen));
         for (int i = 0; i < locks; ++i) {
             const TLock& k = block.Locks[i];
             const int l = colX(k.X), t = rowY(k.Y);
-            if (!reaches(l, t, l + CellPixels, t + CellPixels)) continue;
-            FrameWide(p, l, t, l + CellPixels, t + CellPixels);
-            label(l + 4, t + 4, QStringLiteral("Lk %1").arg(i));
+            if (!reaches(l, t, l + cellPx, t + cellPx)) continue;
+            FrameWide(p, l, t, l + cellPx, t + cellPx);
+            label(l + in(4), t + in(4), QStringLiteral("Lk %1").arg(i));
         }
 
         // The blocks that the level model indexed; a damaged count in the level block never
         // makes the renderer read beyond the block data.
         const int blocks = std::clamp<int>(Map.TransBlockIndexed, 0, MaxTransBlocks);
-        p.setPen(MakePen(qRgb(64, 192, 255), 2));
+        p.setPen(MakePen(qRgb(64, 192, 255), pen));
         for (int i = 0; i < blocks; ++i) {
             const int at = Map.TransBlocks[i];
             if (at < 0 || at + int(sizeof(TTransBlock)) > TransBlockCapacity) continue;
             const TTransBlock& h = Map.TransBlock(i);
             const int l = colX(h.X), t = rowY(h.Y);
-            const int r = l + CellPixels * h.Width, b = t + CellPixels * h.Height;
+            const int r = l + cellPx * h.Width, b = t + cellPx * h.Height;
             if (!reaches(l, t, r, b)) continue;
             FrameWide(p, l, t, r, b);
-            label(l + 4, t + 4, QStringLiteral("B %1").arg(i));
+            label(l + in(4), t + in(4), QStringLiteral("B %1").arg(i));
         }
     }
 
@@ -707,11 +871,13 @@ void TRenderer::DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint
                 lastY = block.Sprites[o.ObjType].LastY;
             }
             const int l = pixX(o.X), t = pixY(o.Y);
-            const int r = l + Zoom * (lastX + 1), b = t + Zoom * (lastY + 1);
+            // At least 2 pixels wide and high, so that small scales still show a box.
+            const int r = std::max(pixX(o.X + lastX + 1), l + 2);
+            const int b = std::max(pixY(o.Y + lastY + 1), t + 2);
             if (!reaches(l, t, r, b)) continue;
             Frame1(p, l, t, r, b);
-            label(l + 4, t + 4, QString::number(slot));
-            if (o.ObjType == 0) label(l + 8, t + 26, QStringLiteral("Start"));
+            label(l + in(4), t + in(4), QString::number(slot));
+            if (o.ObjType == 0) label(l + in(8), t + std::max(in(26), in(4) + 12), QStringLiteral("Start"));
         }
     }
 }
@@ -751,6 +917,75 @@ const TRenderer::TMiniMapColors& TRenderer::MiniMapColors() {
     return c;
 }
 
+// The picture minimap's colours, decided tile by tile as the minimap meets them.
+TRenderer::TTileColors& TRenderer::TileColors() {
+    const TTileCache& tiles = Tiles();
+    if (Colors.SheetKey != tiles.SheetKey || Colors.MaskKey != tiles.MaskKey ||
+        Colors.Background.size() != size_t(tiles.Count + 1)) {
+        Colors.SheetKey = tiles.SheetKey;
+        Colors.MaskKey = tiles.MaskKey;
+        Colors.Background.assign(size_t(tiles.Count + 1), 1);
+        Colors.Foreground.assign(size_t(tiles.Count + 1), 1);
+    }
+    return Colors;
+}
+
+namespace {
+// The most frequent of `n` colours, the smallest of equally frequent ones; 0 for none.
+QRgb MostFrequent(QRgb* colors, int n) {
+    std::sort(colors, colors + n);
+    QRgb best = 0;
+    int bestCount = 0;
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && colors[j] == colors[i]) ++j;
+        if (j - i > bestCount) {
+            bestCount = j - i;
+            best = colors[i];
+        }
+        i = j;
+    }
+    return best;
+}
+}  // namespace
+
+QRgb TRenderer::TileBackgroundColor(uint16_t tile) {
+    TTileColors& c = TileColors();
+    const int n = std::min<int>(tile, Cache.Count);
+    QRgb& color = c.Background[size_t(n)];
+    if (color == 1) {
+        const uint32_t* px = &Cache.Pixels[size_t(n) * 1024];
+        QRgb all[256];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) all[16 * y + x] = px[2 * y * CellPixels + 2 * x];
+        color = MostFrequent(all, 256);
+    }
+    return color;
+}
+
+QRgb TRenderer::TileForegroundColor(uint16_t tile) {
+    TTileColors& c = TileColors();
+    const int n = std::min<int>(tile, Cache.Count);
+    QRgb& color = c.Foreground[size_t(n)];
+    if (color == 1) {
+        const uint32_t* px = &Cache.Pixels[size_t(n) * 1024];
+        const uint32_t* mask = &Cache.RowMask[size_t(n) * 16];
+        QRgb opaque[256];
+        int count = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if ((mask[y] >> (2 * x)) & 1) opaque[count++] = px[2 * y * CellPixels + 2 * x];
+        color = MostFrequent(opaque, count);
+    }
+    return color;
+}
+
+QRgb TRenderer::TilesColor(TMapCell cell) {
+    if (const uint16_t fg = CellForeground(cell))
+        if (const QRgb c = TileForegroundColor(fg)) return c;
+    return TileBackgroundColor(CellBackground(cell));
+}
+
 QRect TRenderer::PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height,
                               bool whole, int left, int top, int right, int bottom) {
     Ensure32Bit(canvas);
@@ -764,6 +999,31 @@ QRect TRenderer::PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, i
     const int y0 = std::max({top, 0, -offY});
     const int y1 = std::min({bottom, height - 1, MaxMapHeight - 1, px.Height - 1 - offY});
     if (x0 > x1 || y0 > y1) return whole ? canvas.rect() : QRect();
+    if (MiniMapKind == TMiniMapKind::Tiles) {
+        // TilesColor, with the colours looked up here and decided there on a miss.
+        const TTileColors& colors = TileColors();
+        const size_t last = colors.Background.size() - 1;
+        for (int x = x0; x <= x1; ++x) {
+            const TMapCell* column = grid + CellIndex(x, 0);
+            uint32_t* out = px.Row(offY + y0) + offX + x;
+            for (int y = y0; y <= y1; ++y, out += px.Stride) {
+                const TMapCell cell = column[y];
+                QRgb c = 0;
+                if (const uint16_t fg = CellForeground(cell)) {
+                    c = colors.Foreground[std::min<size_t>(fg, last)];
+                    if (c == 1) c = TileForegroundColor(fg);
+                }
+                if (!c) {
+                    const uint16_t bg = CellBackground(cell);
+                    c = colors.Background[std::min<size_t>(bg, last)];
+                    if (c == 1) c = TileBackgroundColor(bg);
+                }
+                *out = c;
+            }
+        }
+        if (whole) return canvas.rect();
+        return QRect(offX + x0, offY + y0, x1 - x0 + 1, y1 - y0 + 1);
+    }
     const TMiniMapColors& colors = MiniMapColors();
     // Column by column, as the grid lies in memory.
     for (int x = x0; x <= x1; ++x) {
@@ -806,13 +1066,14 @@ void TRenderer::DrawOverlay(QImage& canvas, uint16_t scrollX, uint16_t scrollY, 
                             TPenStyle penStyle, QColor color) {
     RestoreOverlay(canvas);
     Ensure32Bit(canvas);
-    const int l = Zoom * (int(x) - 16 * int(scrollX)), t = Zoom * (int(y) - 16 * int(scrollY));
-    const int r = Zoom * (int(x) + int(w) - 16 * int(scrollX));
-    const int b = Zoom * (int(y) + int(h) - 16 * int(scrollY));
+    const TViewGeometry& g = ViewGeometry;
+    const int l = g.LevelToCanvas(x, scrollX), t = g.LevelToCanvas(y, scrollY);
+    const int r = g.LevelToCanvas(int(x) + int(w), scrollX);
+    const int b = g.LevelToCanvas(int(y) + int(h), scrollY);
     // The view, and never more than the canvas holds.
     const int sl = std::max(l, 0), st = std::max(t, 0);
-    const int sr = std::min({r + 1, CellPixels * int(cols), canvas.width()});
-    const int sb = std::min({b + 1, CellPixels * int(rows), canvas.height()});
+    const int sr = std::min({r + 1, g.CellPixels() * int(cols), canvas.width()});
+    const int sb = std::min({b + 1, g.CellPixels() * int(rows), canvas.height()});
     SaveRect = QRect(sl, st, std::max(sr - sl, 0), std::max(sb - st, 0));
     if (sr <= sl || sb <= st) return;
 
@@ -902,15 +1163,15 @@ void TRenderer::RestoreOverlay(QImage& canvas) {
 // ---------------------------------------------------------------------------------------------
 // Whole pictures and the BMP file
 
-QImage TRenderer::RenderLevelPicture(const TRenderSettings& settings) {
+QImage TRenderer::RenderLevelPicture(const TRenderSettings& settings, const TViewGeometry& geometry) {
     if (!Map.Loaded) return QImage();
-    const int w = CellPixels * Map.Width, h = CellPixels * Map.Height;
+    const int w = geometry.CellPixels() * Map.Width, h = geometry.CellPixels() * Map.Height;
     QImage image(w, h, QImage::Format_RGB32);
     if (image.isNull())
         throw EInOutError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
                               .arg(w)
                               .arg(h));
-    DrawMap(image, 0, 0, Map.Width, Map.Height, 0, 0, Map.Cells, -1, settings, false);
+    DrawMapAt(geometry, image, 0, 0, Map.Width, Map.Height, 0, 0, Map.Cells, -1, settings);
     return image;
 }
 
@@ -1089,33 +1350,39 @@ void SaveBmp24(const QImage& image, const QString& path) {
 // memory. A BMP file stores its rows bottom up, so its bands are drawn from the bottom; a PNG
 // file's from the top. Lines and labels that cross a band's edge are drawn in both bands, at the
 // same pixels as in one whole picture.
-void TRenderer::SaveLevelPicture(const TRenderSettings& settings, const QString& path) {
+void TRenderer::SaveLevelPicture(const TRenderSettings& settings, const QString& path,
+                                 const TViewGeometry& geometry) {
     if (!Map.Loaded) throw EInOutError(path + ": no level is loaded");
-    const int width = CellPixels * Map.Width;
-    const int rowBytes = width * 4 * CellPixels;   // one row of cells
+    const int cellPx = geometry.CellPixels();
+    const int width = cellPx * Map.Width;
+    const int rowBytes = width * 4 * cellPx;   // one row of cells
     const int bandRows = std::clamp((4 << 20) / rowBytes, 1, int(Map.Height));
     auto draw = [&](QImage& band, int top, int rows) {
-        DrawMap(band, 0, uint16_t(top), Map.Width, uint16_t(rows), 0, 0, Map.Cells, -1, settings,
-                false);
+        DrawMapAt(geometry, band, 0, uint16_t(top), Map.Width, uint16_t(rows), 0, 0, Map.Cells, -1,
+                  settings);
     };
     if (IsPngFileName(path)) {
-        // Bands of one row of cells (a megabyte for the widest level): they stay in the
-        // processor's caches while their colours are looked up and they are compressed.
-        WritePng(path, width, CellPixels * Map.Height, CellPixels,
-                 [&](QImage& band, int top, int rows) { draw(band, top / CellPixels, rows / CellPixels); });
+        // Bands of about 32 pixel rows, whole rows of cells (a megabyte for the widest level at
+        // the zoom of two): they stay in the processor's caches while their colours are looked
+        // up and they are compressed.
+        const int bandPx = cellPx * std::max(1, 32 / cellPx);
+        WritePng(path, width, cellPx * Map.Height, bandPx,
+                 [&](QImage& band, int top, int rows) {
+                     draw(band, top / cellPx, (rows + cellPx - 1) / cellPx);
+                 });
         return;
     }
-    QImage band(width, CellPixels * bandRows, QImage::Format_RGB32);
+    QImage band(width, cellPx * bandRows, QImage::Format_RGB32);
     if (band.isNull())
         throw EInOutError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
                               .arg(width)
-                              .arg(CellPixels * bandRows));
-    TBmpWriter bmp(path, width, CellPixels * Map.Height);
+                              .arg(cellPx * bandRows));
+    TBmpWriter bmp(path, width, cellPx * Map.Height);
     for (int bottom = Map.Height; bottom > 0; bottom -= bandRows) {
         const int top = std::max(0, bottom - bandRows);
         const int rows = bottom - top;
         draw(band, top, rows);
-        bmp.WriteRowsUp(band, 0, CellPixels * rows - 1);
+        bmp.WriteRowsUp(band, 0, cellPx * rows - 1);
     }
     bmp.Commit();
 }

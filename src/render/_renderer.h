@@ -1,7 +1,9 @@
 #pragma once
-// Draws tile grids at a zoom of two, the minimap and the cursor overlay; builds tile masks.
+// Draws tile grids at any of the view's scales (a zoom of two unless told otherwise), the minimap
+// and the cursor overlay; builds tile masks.
 #include "_map.h"
 #include "_tileset.h"
+#include "_view_geometry.h"
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -23,6 +25,10 @@ struct TRenderSettings {
 };
 
 enum class TPenStyle { Solid, Dotted };
+
+// What the minimap shows of a cell: the colour of its tile class (the default), or the colour of
+// its tiles, the foreground's over the background's where the cell has a foreground tile.
+enum class TMiniMapKind { TileClasses, Tiles };
 
 // Colours of the pictures (0xffRRGGBB).
 constexpr QRgb HiddenBackgroundColor = 0xffa0e0ff;   // (160, 224, 255)
@@ -68,6 +74,21 @@ public:
     }
 
     void Initialize();
+    // The map view's scale. A new one forgets the incremental state (the next DrawMap draws the
+    // whole view) and the saved overlay pixels, which belong to the old scale.
+    const TViewGeometry& Geometry() const { return ViewGeometry; }
+    void SetGeometry(const TViewGeometry& geometry);
+    // What the minimap shows; a new kind takes effect with the next whole minimap.
+    TMiniMapKind MiniMapKind = TMiniMapKind::TileClasses;
+    // The picture minimap's colour of a tile of the current tile sheet: as a background tile
+    // (every pixel counts, the key colour included, as the view draws it) and as a foreground
+    // tile (only the pixels the mask leaves opaque; 0 when it has none, so the background shows).
+    // The most frequent colour wins, the smaller value of two equally frequent ones, so that the
+    // minimap keeps the palette's colours. Decided once per tile and tile sheet.
+    QRgb TileBackgroundColor(uint16_t tile);
+    QRgb TileForegroundColor(uint16_t tile);
+    // The picture minimap's colour of a cell.
+    QRgb TilesColor(TMapCell cell);
     void BuildMask(const QImage& sheet, QImage& mask, const QString& path) override;
     void BeginChange() override;
     void InvalidateTile(uint16_t x, uint16_t y) override;
@@ -79,6 +100,11 @@ public:
     void DrawMap(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols, uint16_t rows,
                  int offsetX, int offsetY, const TMapCell* grid, int selectedDoor,
                  const TRenderSettings& settings, bool incremental);
+    // The same drawing at any scale, in full and without touching the view's incremental state
+    // (pictures, previews).
+    void DrawMapAt(const TViewGeometry& geometry, QImage& canvas, uint16_t scrollX,
+                   uint16_t scrollY, uint16_t cols, uint16_t rows, int offsetX, int offsetY,
+                   const TMapCell* grid, int selectedDoor, const TRenderSettings& settings);
     // Returns the minimap pixels that were painted (empty when nothing was).
     QRect DrawMiniMap(QImage& canvas, const TMapCell* grid, int width, int height);
     void DrawOverlay(QImage& canvas, uint16_t scrollX, uint16_t scrollY, uint16_t cols,
@@ -86,15 +112,18 @@ public:
                      TPenStyle penStyle, QColor color);
     void RestoreOverlay(QImage& canvas);
 
-    // The whole level as one picture of 32 Width x 32 Height pixels, drawn once and in full
-    // (no incremental state, no overlay, no door selected). Throws EInOutError when the picture
-    // cannot be allocated.
-    QImage RenderLevelPicture(const TRenderSettings& settings);
+    // The whole level as one picture of (cell pixels) Width x (cell pixels) Height pixels at the
+    // given scale (32 x 32 per cell by default), drawn once and in full (no incremental state, no
+    // overlay, no door selected): the pixels the view shows at that scale. Throws EInOutError
+    // when the picture cannot be allocated.
+    QImage RenderLevelPicture(const TRenderSettings& settings,
+                              const TViewGeometry& geometry = TViewGeometry());
     // The same picture written straight to a 24-bit BMP file (a PNG file for a name ending in
     // ".png"), drawn and written in bands so that the whole picture is never held in memory.
     // Throws EInOutError; a file that cannot be written completely is left as it was.
-    void SaveLevelPicture(const TRenderSettings& settings, const QString& path);
-    // The whole minimap (264 x 136), whatever the pending dirty rectangle says.
+    void SaveLevelPicture(const TRenderSettings& settings, const QString& path,
+                          const TViewGeometry& geometry = TViewGeometry());
+    // The whole minimap (264 x 136) of the current kind, whatever the pending dirty rectangle says.
     QImage RenderMiniMapPicture();
     // The font of the labels (8-point sans-serif, fixed pixel size, no anti-aliasing so that a
     // label drawn twice at the same place looks the same).
@@ -119,6 +148,25 @@ private:
         QRgb Color[2][512] = {};
     };
 
+    // Tiles at another scale, made from the zoom of two by taking every (32 / cell)-th pixel
+    // (smaller) or repeating each pixel (larger), so they keep the sheet's colours. A tile is
+    // made when it is first drawn: memory grows with the tiles in use, not with the sheet.
+    struct TScaledTiles {
+        qint64 SheetKey = -1;
+        qint64 MaskKey = -1;
+        int Cell = 0;                     // pixels per tile side
+        std::vector<int32_t> Slot;        // per tile number up to Count: its place, -1 not made
+        std::vector<uint32_t> Pixels;     // the made tiles, Cell x Cell pixels each
+        std::vector<uint64_t> RowMask;    // Cell per tile: bit k set = pixel k of the row opaque
+    };
+
+    // The picture minimap's tile colours, for the tile sheet of the keys; 1 = not decided yet.
+    struct TTileColors {
+        qint64 SheetKey = -1;
+        qint64 MaskKey = -1;
+        std::vector<QRgb> Background, Foreground;
+    };
+
     struct TOutline {
         int W = 0, H = 0;
         TPenStyle Style = TPenStyle::Solid;
@@ -126,6 +174,13 @@ private:
     };
 
     const TTileCache& Tiles();
+    // Readies the tiles of one cell size; ScaledTile then gives tile t (t <= the cache's Count).
+    void ScaledTiles(int cell);
+    int ScaledTile(int t);
+    TTileColors& TileColors();
+    void DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scrollX, uint16_t scrollY,
+                     uint16_t cols, uint16_t rows, int offsetX, int offsetY, const TMapCell* grid,
+                     int selectedDoor, const TRenderSettings& settings, bool incremental);
     const std::vector<uint32_t>* OutlineShape(int w, int h, TPenStyle style);
     const TMiniMapColors& MiniMapColors();
     QRect PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height, bool whole,
@@ -133,7 +188,10 @@ private:
 
     const TMap& Map;
     const TTileset& Tileset;
+    TViewGeometry ViewGeometry;
     TTileCache Cache;
+    TScaledTiles Scaled;
+    TTileColors Colors;
     std::vector<TOutline> Outlines;   // the shapes of recent overlay outlines, newest first
     std::unique_ptr<TMiniMapColors> MiniColors = std::make_unique<TMiniMapColors>();
 };
