@@ -121,6 +121,7 @@ const TFuzzTarget* FuzzTargets(size_t& count) {
         {"ini", FuzzIni},
         {"custom_image", FuzzCustomImage},
         {"clipboard", FuzzClipboard},
+        {"tmx", FuzzTmx},
     };
     count = sizeof targets / sizeof targets[0];
     return targets;

@@ -54,6 +54,7 @@ int FuzzQbl(const uint8_t* data, size_t size);
 int FuzzIni(const uint8_t* data, size_t size);
 int FuzzCustomImage(const uint8_t* data, size_t size);
 int FuzzClipboard(const uint8_t* data, size_t size);
+int FuzzTmx(const uint8_t* data, size_t size);
 
 struct TFuzzTarget {
     const char* Name;

@@ -10,9 +10,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
+#include "_tmx.h"
 #include <cstdio>
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -37,6 +41,80 @@ QByteArray BlockItem(const TLevelData& level, int x, int y, int w, int h, bool a
     for (int i = 0; i < w; ++i)
         for (int j = 0; j < h; ++j) block->Cells[CellIndex(i, j)] = level.Cell(x + i, y + j);
     return QByteArray(reinterpret_cast<const char*>(block.get()), sizeof(TMapBlock));
+}
+
+QByteArray Compress(const QByteArray& raw, bool gzip) {
+    z_stream s{};
+    deflateInit2(&s, 9, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&s, uLong(raw.size()))) + 32, '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+    s.avail_in = uInt(raw.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = uInt(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(qsizetype(s.total_out));
+    deflateEnd(&s);
+    return out;
+}
+
+// The map (as written, with CSV tile layers) with its tile layers in another of the forms Tiled
+// writes: "base64", "zlib", "gzip" (base64 of the compressed ids) or "xml" (a <tile> per cell).
+QByteArray WithLayerFormat(const QByteArray& csvMap, const QString& format) {
+    if (format == "csv") return csvMap;
+    const QString xml = QString::fromUtf8(csvMap);
+    static const QRegularExpression data("<data encoding=\"csv\">([^<]*)</data>");
+    QString out;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = data.globalMatch(xml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += xml.mid(last, m.capturedStart(0) - last);
+        last = m.capturedEnd(0);
+        std::vector<uint32_t> gids;
+        for (const QString& v : m.captured(1).split(',')) gids.push_back(v.trimmed().toUInt());
+        if (format == "xml") {
+            out += "<data>\n";
+            for (uint32_t g : gids) out += g ? QString("   <tile gid=\"%1\"/>\n").arg(g) : QString("   <tile/>\n");
+            out += "  </data>";
+            continue;
+        }
+        QByteArray raw;
+        for (uint32_t g : gids)
+            for (int k = 0; k < 4; ++k) raw.append(char((g >> (8 * k)) & 0xFF));
+        QString attrs = "encoding=\"base64\"";
+        if (format != "base64") {
+            raw = Compress(raw, format == "gzip");
+            attrs += QString(" compression=\"%1\"").arg(format);
+        }
+        out += "<data " + attrs + ">\n   " + QString::fromLatin1(raw.toBase64()) + "\n  </data>";
+    }
+    out += xml.mid(last);
+    return out.toUtf8();
+}
+
+// Every level of `game` as a Tiled map, in every tile layer form.
+void PutMaps(const TGameDescription& game, const QString& prefix) {
+    game.WriteGame(FuzzFolder());
+    game.WriteConfig(FuzzFolder());
+    TFuzzEngine e(true);
+    for (size_t i = 0; i < game.Levels.size(); ++i) {
+        const TGameLevel& l = game.Levels[i];
+        e->Map.LoadFromArchive(int(i));
+        const int tiles = int(game.Tilesets[size_t(l.Tileset)].Tiles.size());
+        TTmxSheet sheet;
+        sheet.Tileset = l.Tileset;
+        sheet.Name = game.Tilesets[size_t(l.Tileset)].Name;
+        sheet.ImageFile = sheet.Name + "_tiles.png";
+        sheet.ImageWidth = 320;
+        sheet.ImageHeight = 16 * ((tiles + 19) / 20);
+        sheet.TileCount = 20 * ((tiles + 19) / 20);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!WriteTmx(buffer, e->Map, sheet)) std::exit(1);
+        for (const char* format : {"csv", "base64", "zlib", "gzip", "xml"})
+            Put("tmx", QString("%1%2 %3-%4.tmx").arg(prefix).arg(i).arg(l.Name, format),
+                WithLayerFormat(buffer.data(), format));
+    }
 }
 
 }  // namespace
@@ -119,6 +197,8 @@ int main(int argc, char** argv) {
         "[Preferences]\r\nPreserveGUISettings=1\r\nTestMapDifficulty=2\r\nDosboxParameters=-c \"mount c .\"\r\n\r\n"
         "[Paths]\r\nGameFolder=/home/\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b/Quorbel\r\n\r\n[GUI]\r\nMainWindow.Left=10\r\n"
         "SetDialog.Top=-5\r\n; caf\xe9\r\n");
+    PutMaps(demo, "");
+    PutMaps(small, "small ");
     std::printf("seeds written to %s\n", qPrintable(Out));
     return 0;
 }

@@ -88,6 +88,44 @@ TEST(Backup, ACopyThatCannotBeMadeStopsTheWrite) {
     EXPECT_NE(game.ReadArchive(), original);
 }
 
+// A copy that fails part-way says why in the system's words (here the file-size limit of a child
+// process cuts it), leaves no part of it behind, and the older backup stays.
+TEST(Backup, ACopyCutShortSaysWhy) {
+    TGameDescription g = SmallGame();
+    g.Levels[0].Level.Leftover = QByteArray(20000, '\x44');
+    TTempGame game(g);
+    game.WriteFile("QUORBEL.LBR.bak", "an older backup");
+    const QByteArray original = game.ReadArchive();
+    const QString report = game.Path("report.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TScriptedPrompts prompts;
+        auto e = LoadEngine(game, prompts);
+        e->Map.LoadFromArchive(0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{rlim_t(original.size() / 2), rlim_t(original.size() / 2)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const QString message = Message([&] { e->Map.SaveToArchive(0); });
+        limit = {RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QFile out(report);
+        out.open(QIODevice::WriteOnly);
+        out.write(message.toUtf8());
+        out.close();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const QString m = QString::fromUtf8(game.ReadFile("report.txt"));
+    EXPECT_TRUE(m.startsWith("Cannot make the backup copy " + game.Path("QUORBEL.LBR.bak") + " (File too large)"))
+        << m.toStdString();
+    EXPECT_FALSE(m.contains("Unknown error")) << m.toStdString();
+    EXPECT_EQ(game.ReadFile("QUORBEL.LBR.bak"), "an older backup");
+    EXPECT_EQ(game.ReadArchive(), original);
+    EXPECT_EQ(QDir(game.Folder).entryList({"QUORBEL.LBR.bak.*"}, QDir::Files), QStringList());
+}
+
 TEST(Backup, TheSaveGameFileIsCopiedBeforeItsFirstWrite) {
     TTempGame game(SmallGame());
     QByteArray data(1000, '\0');
@@ -157,6 +195,56 @@ TEST(ChangedOnDisk, AWriteIntoAChangedArchiveIsRefusedAndWritesNothing) {
     }
 }
 
+// After another program changed the archive, reading it again (release, configuration, entry
+// table) lets the level be saved into it, at its slot as the archive has it now; the other
+// program's changes to the other levels stay.
+TEST(ChangedOnDisk, AnArchiveReadAgainTakesTheWrite) {
+    struct TCase {
+        const char* Name;
+        std::function<TGameDescription(TGameDescription)> Change;
+    };
+    const TCase cases[] = {
+        {"touched", [](TGameDescription g) { return g; }},
+        {"another level rewritten",
+         [](TGameDescription g) {
+             g.Levels[1].Level.SetBackground(0, 0, 33);
+             return g;
+         }},
+        {"the entries moved",
+         [](TGameDescription g) {
+             g.Levels[0].Level.Leftover = QByteArray(40, '\x2B');
+             g.Levels[1].Level.SetBackground(0, 0, 34);
+             return g;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempGame game(SmallGame());
+        TScriptedPrompts prompts;
+        auto e = LoadEngine(game, prompts);
+        e->Map.LoadFromArchive(0);
+        e->Map.FillArea(0, 0, 1, 1, 5);
+        EXPECT_FALSE(e->Archive.ChangedOnDisk());
+
+        const TGameDescription changed = c.Change(game.Game);
+        game.WriteFile("QUORBEL.LBR", changed.BuildArchive());
+        game.WriteFile("config/versions.ini", changed.VersionsIni().toUtf8());
+        Touch(game.ArchivePath(), 5);
+        EXPECT_TRUE(e->Archive.ChangedOnDisk());
+        EXPECT_TRUE(Message([&] { e->Map.SaveToArchive(0); }).contains("changed on disk"));
+
+        e->Archive.Reread();
+        EXPECT_FALSE(e->Archive.ChangedOnDisk());
+        EXPECT_TRUE(prompts.Boxes.empty());
+        e->Map.SaveToArchive(0);
+        TGameDescription want = changed;
+        want.Levels[0].Level.SetBackground(0, 0, 5);
+        EXPECT_EQ(game.ReadArchive(), want.BuildArchive());
+        e->Map.LoadFromArchive(1);
+        EXPECT_EQ(e->Map.Cell(0, 0), changed.Levels[1].Level.Cell(0, 0));
+    }
+}
+
 TEST(ChangedOnDisk, TheEditorsOwnWritesDoNotCount) {
     TTempGame game(SmallGame());
     TScriptedPrompts prompts;
@@ -176,6 +264,9 @@ TEST(ChangedOnDisk, TheEditorsOwnWritesDoNotCount) {
 TEST(FailedWrite, TheOldBytesArePutBackAndTheMessageNamesTheBackup) {
     TGameDescription g = SmallGame();
     g.Levels[0].Level.Leftover = QByteArray(4000, '\x33');   // level One is not the last entry
+    // The record lies farther into the archive than it is long: its rollback record (as long as
+    // it) stays below the limit that cuts the write.
+    g.ExtraEntries.push_back({QByteArray(20000, '\x22')});
     TTempGame game(g);
     const QByteArray original = game.ReadArchive();
     const qint64 start = g.Layout().LevelOffset[0];
@@ -210,6 +301,7 @@ TEST(FailedWrite, TheOldBytesArePutBackAndTheMessageNamesTheBackup) {
     EXPECT_TRUE(m.contains("The old bytes were put back")) << m.toStdString();
     EXPECT_TRUE(m.contains(game.Path("QUORBEL.LBR.bak"))) << m.toStdString();
     EXPECT_EQ(game.ReadArchive(), original);
+    EXPECT_FALSE(QFile::exists(game.Path("QUORBEL.LBR.journal")));
 }
 
 TEST(GameFileOutputs, NoLevelFileIsWrittenOverTheGamesFiles) {

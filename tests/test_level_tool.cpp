@@ -4,6 +4,7 @@
 #include "fixture_game.h"
 #include "tool_run.h"
 #include "_prompts.h"
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -234,4 +235,20 @@ TEST(LevelTool, NumbersOutOfRangeAreOneLineErrors) {
         EXPECT_TRUE(r.Err.contains(c.Says)) << r.Err.toStdString();
         EXPECT_FALSE(QFile::exists(t.Path("empty.bmp")));
     }
+}
+
+// The mask cache is only a cache: with no folder to write it into, an import (which selects the
+// level's tileset) still saves the level.
+TEST(LevelTool, AMaskCacheThatCannotBeWrittenStopsNoImport) {
+    TToolGame t(ToolGame());
+    TLevelData painted = t.Game.Game.Levels[0].Level;
+    painted.SetBackground(2, 2, 7);
+    t.Game.WriteFile("one.qbl", BuildStandaloneLevel(painted, 0));
+    ASSERT_TRUE(QDir(t.Path("tilesets")).removeRecursively());
+    const TToolRun r = t.Run({"import", "one.qbl", "0"});
+    EXPECT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    TGameDescription want = t.Game.Game;
+    want.Levels[0].Level = painted;
+    EXPECT_EQ(t.Game.ReadArchive(), want.BuildArchive());
+    EXPECT_FALSE(QFile::exists(t.Path("tilesets/Rock_mask.bmp")));
 }

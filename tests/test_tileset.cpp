@@ -265,14 +265,11 @@ TEST_F(TilesetTest, DamagedTilesOrAFailingMaskLeaveTheTilesetAsItWas) {
     EXPECT_EQ(Archive->Palette[3], colour3);
 }
 
-TEST_F(TilesetTest, MaskCacheThatCannotBeWrittenIsReportedAfterTheSelection) {
+// The mask cache is only a cache: one that cannot be written (no home folder, a read-only cache
+// folder) does not stop the selection, nor the load, import or save that asked for it.
+TEST_F(TilesetTest, MaskCacheThatCannotBeWrittenDoesNotStopTheSelection) {
     Masks.FailToCache = true;
-    try {
-        Tileset->Select(1);
-        ADD_FAILURE() << "the failed cache write was not reported";
-    } catch (const EInOutError& e) {
-        EXPECT_TRUE(e.Message.contains("Ice_mask.bmp")) << e.what();
-    }
+    EXPECT_NO_THROW(Tileset->Select(1));
     EXPECT_EQ(Tileset->Current, 1);
     EXPECT_EQ(Listener.Calls, QStringList({"status:Ice", "changed"}));
     EXPECT_EQ(Tileset->MaskSheet.size(), QSize(320, 16));
@@ -385,8 +382,9 @@ TEST(TilesetWithRenderer, MaskCacheFileIsRebuiltReusedAndOptional) {
     tileset.Select(0);
     EXPECT_EQ(tileset.MaskSheet.pixel(0, 0), white);
 
+    // No folder for the cache: the mask serves from memory, and the selection goes through.
     QDir(game.Folder + "tilesets").removeRecursively();
-    EXPECT_THROW(tileset.Select(1), EInOutError);
+    EXPECT_NO_THROW(tileset.Select(1));
     EXPECT_EQ(tileset.Current, 1);
     EXPECT_EQ(tileset.MaskSheet.size(), QSize(320, 16));
 }

@@ -533,6 +533,47 @@ TEST(TmxTool, MapsTheLevelCannotHoldAreRefusedAndNothingIsWritten) {
          [](QString& x) { x.replace(QRegularExpression("<property name=\"quorbel-data\"[^>]*/>"), ""); },
          "was not written by quorbel-tool tmx"},
         {"not XML", [](QString& x) { x.truncate(x.size() / 2); }, "not a readable map"},
+        {"cut inside the map element",
+         [](QString& x) { x.truncate(x.indexOf("width=\"12\"") + 7); }, "not a readable map"},
+        {"cut after the map element", [](QString& x) { x.truncate(x.indexOf("<properties>")); },
+         "not a readable map"},
+        {"a tile layer without data",
+         [](QString& x) {
+             x.replace(QRegularExpression("(<layer id=\"1\"[^>]*>)\\s*<data[^>]*>[^<]*</data>"), "\\1");
+         },
+         "layer background holds no tile data"},
+        {"an erased background cell", [](QString& x) { SetGid(x, "background", 12, 5, 3, 0); },
+         "cell 5, 3 of layer background is empty"},
+        {"a tileset whose ids start at 0",
+         [](QString& x) { x.replace("<tileset firstgid=\"1\"", "<tileset firstgid=\"0\""); },
+         "a tileset's firstgid 0 is outside 1 to"},
+        {"a layer width past 32 bits",
+         [](QString& x) {
+             x.replace("name=\"background\" width=\"12\"", "name=\"background\" width=\"4294967308\"");
+         },
+         "the width of layer background 4294967308 is outside"},
+        {"a position that is not a number",
+         [](QString& x) { ReplaceObject(x, "1 BAT", WithAttr(ObjectElement(x, "1 BAT"), "x", "nan")); },
+         "has x \"nan\", which is not a position in a level"},
+        {"an infinite size",
+         [](QString& x) { ReplaceObject(x, "Door 0", WithAttr(ObjectElement(x, "Door 0"), "width", "inf")); },
+         "has width \"inf\", which is not a position in a level"},
+        {"a position far beyond any level",
+         [](QString& x) { ReplaceObject(x, "Lk 0", WithAttr(ObjectElement(x, "Lk 0"), "y", "1e300")); },
+         "has y \"1e300\", which is not a position in a level"},
+        {"a property beyond every number",
+         [](QString& x) {
+             ReplaceObject(x, "1 BAT", WithProperty(ObjectElement(x, "1 BAT"), "Var1", "99999999999999999999"));
+         },
+         "Var1 99999999999999999999 is outside 0 to 255"},
+        {"a map property beyond every number",
+         [](QString& x) { SetMapProperty(x, "CapsuleCount", "-1e300"); },
+         "CapsuleCount -1e300 is outside 0 to 65535"},
+        {"the border rectangle far outside the map",
+         [](QString& x) { ReplaceObject(x, "Borders", WithAttr(ObjectElement(x, "Borders"), "width", "8000")); },
+         "scrolling border BorderRight 500 lies outside the map (0 to 12)"},
+        {"a border property outside the map", [](QString& x) { SetMapProperty(x, "BorderBottom", "9"); },
+         "scrolling border BorderBottom 9 lies outside the map (0 to 8)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -546,6 +587,24 @@ TEST(TmxTool, MapsTheLevelCannotHoldAreRefusedAndNothingIsWritten) {
         EXPECT_TRUE(r.Err.contains("bad.tmx")) << qPrintable(r.Err);
         EXPECT_EQ(t.Game.ReadArchive(), before);
     }
+}
+
+// Layer groups nest as deep as a file may make them: they are read in one loop, not by a call per
+// group, and the level inside comes back as it was.
+TEST(TmxTool, DeeplyNestedGroupsAreRead) {
+    TToolGame t(YardGame());
+    ASSERT_EQ(t.Run({"tmx", "Yard", t.Path("yard.tmx")}).Exit, 0);
+    const QByteArray before = t.Game.ReadArchive();
+    QString xml = QString::fromUtf8(ReadBytes(t.Path("yard.tmx")));
+    const int depth = 150000;
+    const qsizetype start = xml.indexOf("<objectgroup");
+    const qsizetype end = xml.indexOf("</objectgroup>") + qsizetype(strlen("</objectgroup>"));
+    xml.insert(end, QString("</group>").repeated(depth));
+    xml.insert(start, QString("<group>").repeated(depth));
+    WriteBytes(t.Path("deep.tmx"), xml.toUtf8());
+    const TToolRun r = t.Run({"import-tmx", t.Path("deep.tmx"), "Yard"});
+    EXPECT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    EXPECT_EQ(t.Game.ReadArchive(), before);
 }
 
 // Another tileset needs --force; then the record must still fit its slot, as for a .qbl import.

@@ -36,14 +36,20 @@ TArchive::TArchive(const TSettings& settings, TPrompts& prompts)
 
 TArchive::~TArchive() = default;
 
-void TArchive::Fail(const QString& what) {
+void TArchive::CloseAfterFailure() {
     HeldOpen = false;
     if (File && File->isOpen()) File->close();
+}
+
+void TArchive::Fail(const QString& what) {
+    CloseAfterFailure();
     throw EInOutError(QString("%1: %2").arg(FileName, what));
 }
 
 void TArchive::Load() {
     VersionName.clear();
+    // Until the entry table has been read, no write is allowed.
+    Stamp = {};
     FileName = FindFileNoCase(Settings.GameFolder, ArchiveName);
     const QFileInfo info(FileName);
     if (!info.isFile()) {
@@ -56,9 +62,9 @@ void TArchive::Load() {
         return;
     }
     Exists = true;
-    const qint64 size = info.size();
+    SettleJournalAtLoad();
+    const qint64 size = QFileInfo(FileName).size();
     FileSize = (size >= 0 && size <= std::numeric_limits<int32_t>::max()) ? int32_t(size) : 0;
-    Stamp = TFileStamp::OfPath(FileName);
 
     // The release is the first key of "Versions" whose size matches; else the last key.
     const TIniFile versions(Settings.EditorFolder + "config/versions.ini");
@@ -84,6 +90,40 @@ void TArchive::Load() {
                               .arg(versions.FileName, release));
     LoadVersionConfig(Settings.EditorFolder + "config/" + release + ".ini");
     ReadEntryTable();
+}
+
+// A write of an earlier run (of the editor or the tool) that was cut off left its rollback
+// record: the old bytes go back before anything is read, and the user is told. When they cannot
+// go back, the user is told that too; reading goes on, and nothing is written (and no backup
+// replaced) while the record is there.
+void TArchive::SettleJournalAtLoad() {
+    if (!QFileInfo::exists(JournalPath(FileName))) return;
+    try {
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            throw EInOutError(QString("%1: a save into it was cut off, and its old bytes cannot be put "
+                                      "back: the file cannot be opened for writing (%2)")
+                                  .arg(FileName, file.errorString()));
+        // A writer at work holds the lock: its record is not a leftover.
+        if (!LockForWriting(file.handle())) return;
+        const TJournalRecovery r = SettleJournal(FileName, file.handle());
+        UnlockForWriting(file.handle());
+        if (r.Outcome == TJournalRecovery::RolledBack)
+            Prompts.MessageBox("Warning",
+                               QString("%1: a save into it was cut off part-way (%2 bytes at offset %3); "
+                                       "the old bytes were put back, so the archive is as it was "
+                                       "before that save.")
+                                   .arg(FileName)
+                                   .arg(r.Count)
+                                   .arg(r.Offset),
+                               TPromptIcon::Warning, TPromptButtons::Ok);
+    } catch (const EEditorError& e) {
+        Prompts.MessageBox("Error", e.Message, TPromptIcon::Error, TPromptButtons::Ok);
+    }
+}
+
+bool TArchive::ChangedOnDisk() const {
+    return Exists && !TFileStamp::OfPath(FileName).SameFile(Stamp);
 }
 
 void TArchive::LoadVersionConfig(const QString& path) {
@@ -145,6 +185,9 @@ void TArchive::ReadEntryTable() {
                  .arg(size));
     std::vector<uint8_t> raw(size_t(tableSize) + 1);
     ReadBytes(raw.data(), 2, tableSize);
+    // The file whose table this is: writes go only into it. One that changed size since it was
+    // measured is not the file the release was told by.
+    const TFileStamp stamp = TFileStamp::OfHandle(File->handle());
     hold.Close();
 
     std::vector<TArchiveEntry> entries(count);
@@ -154,6 +197,7 @@ void TArchive::ReadEntryTable() {
     }
     EntryCount = count;
     Entries = std::move(entries);
+    Stamp = stamp.Size == FileSize ? stamp : TFileStamp{};
 }
 
 void TArchive::OpenFile(int mode, bool hold) {
@@ -216,23 +260,43 @@ void TArchive::ReadBytes(void* buffer, qint64 offset, qint64 count) {
     CloseFile(false);
 }
 
+void TArchive::FailChangedOnDisk() {
+    Fail("QUORBEL.LBR changed on disk since it was read; reopen it. Nothing was written.");
+}
+
 void TArchive::CheckUnchangedOnDisk() {
-    const TFileStamp now = TFileStamp::OfPath(FileName);
-    if (!now.SameFile(Stamp))
-        throw EInOutError(QString("%1: QUORBEL.LBR changed on disk since it was read; reopen it. "
-                                  "Nothing was written.")
-                              .arg(FileName));
+    if (!TFileStamp::OfPath(FileName).SameFile(Stamp)) FailChangedOnDisk();
 }
 
 void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
     if (offset < 0 || count < 0)
         throw EInOutError(QString("%1: cannot write %2 bytes at offset %3").arg(FileName).arg(count).arg(offset));
-    if (count > 0) {
-        CheckUnchangedOnDisk();
-        Backups.BeforeFirstWrite(FileName);
-    }
+    if (count > 0) CheckUnchangedOnDisk();
     OpenFile(2, false);
     if (count > 0) {
+        const int fd = File->handle();
+        // One writer at a time (editors and tools); the lock goes with the file's close.
+        if (!LockForWriting(fd))
+            Fail("another program is writing into it; nothing was written. Try again in a moment.");
+        struct TUnlock {
+            QFile* File;
+            int Fd;
+            ~TUnlock() {
+                if (File->isOpen() && File->handle() == Fd) UnlockForWriting(Fd);
+            }
+        } unlock{File.get(), fd};
+        // A write of another run that was cut off is settled first (its old bytes back); the
+        // file then differs from the one read, and the check below refuses the write.
+        try {
+            SettleJournal(FileName, fd);
+        } catch (...) {
+            CloseAfterFailure();
+            throw;
+        }
+        if (!TFileStamp::OfHandle(fd).SameFile(Stamp)) FailChangedOnDisk();
+        // The backup is read from the file about to be written.
+        Backups.BeforeFirstWrite(FileName, fd);
+
         // Writes overwrite in place: the archive never grows.
         const qint64 size = File->size();
         if (offset + count > size)
@@ -241,7 +305,6 @@ void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
                      .arg(count)
                      .arg(offset)
                      .arg(size));
-        const int fd = File->handle();
         // The bytes being replaced, so that a write that fails part-way can be taken back.
         std::vector<uint8_t> old(static_cast<size_t>(count));
         qint64 got = 0;
@@ -256,25 +319,46 @@ void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
                          "was written")
                      .arg(count)
                      .arg(offset));
-        const TInPlaceResult r =
-            WriteInPlace(fd, offset, static_cast<const uint8_t*>(buffer), old.data(), count);
+        const auto* data = static_cast<const uint8_t*>(buffer);
+        try {
+            WriteJournal(FileName, offset, old.data(), data, count);
+        } catch (...) {
+            CloseAfterFailure();
+            throw;
+        }
+        // Immediately before the write: the open file is still the one that was read, and its
+        // name still leads to it (a file put in its place meanwhile would not get the bytes).
+        const TFileStamp open = TFileStamp::OfHandle(fd);
+        if (!open.SameFile(Stamp) || !TFileStamp::OfPath(FileName).SameFile(open)) {
+            RemoveJournal(FileName);
+            FailChangedOnDisk();
+        }
+        const TInPlaceResult r = WriteInPlace(fd, offset, data, old.data(), count);
         if (!r.Ok) {
             const QString backup = Backups.Made(FileName)
                 ? QString("The archive as it was before this session's first write is in %1.")
                       .arg(TGameFileBackups::BackupPath(FileName))
                 : QString("No backup copy of it was made in this session.");
-            if (r.Restored)
+            if (r.Restored) {
+                RemoveJournal(FileName);
                 Fail(QString("could not write %1 bytes at offset %2 (%3). The old bytes were put "
                              "back: the archive is as it was. %4")
                          .arg(count)
                          .arg(offset)
                          .arg(r.Error, backup));
+            }
+            // The rollback record stays: whoever opens the archive next puts the old bytes back.
             Fail(QString("could not write %1 bytes at offset %2 (%3), and the old bytes could not "
-                         "be put back (%4): the archive is damaged from offset %2 on. %5")
+                         "be put back (%4): the archive is damaged from offset %2 on. The rollback "
+                         "record %5 keeps them; the next start of the editor or the tool puts them "
+                         "back. %6")
                      .arg(count)
                      .arg(offset)
-                     .arg(r.Error, r.RestoreError, backup));
+                     .arg(r.Error, r.RestoreError, JournalPath(FileName), backup));
         }
+        // The write is synced: the rollback record has served. One that cannot be removed is
+        // settled by the next open, which finds the new bytes whole.
+        RemoveJournal(FileName);
         Stamp = TFileStamp::OfHandle(fd);
     }
     CloseFile(false);
@@ -324,7 +408,8 @@ int TArchive::FindLevelByTileset(int tileset) const {
 
 QStringList TArchive::GameFiles() const {
     QStringList files;
-    if (!FileName.isEmpty()) files << FileName << TGameFileBackups::BackupPath(FileName);
+    if (!FileName.isEmpty())
+        files << FileName << TGameFileBackups::BackupPath(FileName) << JournalPath(FileName);
     const QString dataDat = FindFileNoCase(Settings.GameFolder, QStringLiteral("DATA.DAT"));
     files << dataDat << TGameFileBackups::BackupPath(dataDat);
     return files;

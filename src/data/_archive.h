@@ -60,7 +60,16 @@ public:
     // The copies of QUORBEL.LBR and DATA.DAT made before this run's first write into them.
     TGameFileBackups Backups;
 
+    // Also settles a rollback record left beside the archive by a write that was cut off (the old
+    // bytes are put back, and a box says so). Load can run again (Reread): everything it reads
+    // is read anew.
     void Load();
+    // The archive on disk is no longer the file that Load read (or that this run wrote last):
+    // another program wrote it, touched it or put another file in its place.
+    bool ChangedOnDisk() const;
+    // Reads the archive again after it changed on disk: the rollback record, the release, the
+    // configuration and the entry table, as at start.
+    void Reread() { Load(); }
     void LoadVersionConfig(const QString& path);
     void ReadEntryTable();
     void OpenFile(int mode, bool hold);
@@ -68,9 +77,11 @@ public:
     void ReadBytes(void* buffer, qint64 offset, qint64 count);
     // Overwrites the bytes in place, safely: the file must still be the one that Load read (or
     // that this run wrote last), else nothing is written; the first write of the run leaves a
-    // backup copy beside the archive; the new bytes go in one write followed by a sync; and when
-    // that fails part-way the old bytes are written back. Every failure throws EInOutError
-    // saying what failed and naming the backup.
+    // backup copy beside the archive; a rollback record with the old bytes is written and synced
+    // first, the new bytes go in one write followed by a sync, and the record is removed; when
+    // the write fails part-way the old bytes are written back. The open file is checked against
+    // the one read immediately before the write. Every failure throws EInOutError saying what
+    // failed and naming the backup.
     void WriteBytes(const void* buffer, qint64 offset, qint64 count);
     // Offset of entry i, and of entry i + 1 (the end of entry i's slot; the file's end for the
     // last entry). Throw EInOutError for an entry that does not exist or lies past the file.
@@ -98,9 +109,12 @@ private:
     TFileStamp Stamp;   // the archive as read by Load or as written last by this run
 
     void CheckUnchangedOnDisk();
+    [[noreturn]] void FailChangedOnDisk();
+    void SettleJournalAtLoad();
 
     void ReadPaletteInto(int entry, std::array<QRgb, 256>& palette);
     [[noreturn]] void Fail(const QString& what);   // closes the file, throws EInOutError
+    void CloseAfterFailure();
 };
 
 // Holds the archive open for a bracket of reads or writes, and closes it however the bracket

@@ -16,8 +16,11 @@ public:
     static QString BackupPath(const QString& file) { return file + ".bak"; }
     // The first time in this run that it is called for `file` (and backups are enabled), copies
     // the file whole to its backup path, replacing an older backup; afterwards it does nothing.
-    // A copy that cannot be made throws EInOutError, so that the caller writes nothing.
-    void BeforeFirstWrite(const QString& file);
+    // `source` is an open handle of the file that is about to be written, read for the copy
+    // (-1: the file is opened by its name). The copy is complete and synced before it replaces
+    // the older one. A copy that cannot be made throws EInOutError saying why, so that the caller
+    // writes nothing.
+    void BeforeFirstWrite(const QString& file, int source = -1);
     // Whether this run has made the backup of `file`.
     bool Made(const QString& file) const;
 
@@ -56,6 +59,44 @@ struct TInPlaceResult {
 // whatever part of the new bytes was written is overwritten with them again (and synced).
 TInPlaceResult WriteInPlace(int fd, int64_t offset, const uint8_t* data, const uint8_t* old,
                             int64_t count);
+
+// The rollback record (journal) of an in-place write, beside the file written ("QUORBEL.LBR" ->
+// "QUORBEL.LBR.journal"): the offset and the old bytes of the place being written, with
+// checksums. It is written and synced before the write and removed once the write is synced, so
+// one that is found later tells of a write that was cut off (a killed process, a power cut).
+QString JournalPath(const QString& file);
+
+// Writes the journal for replacing `count` bytes at `offset` of `file`: `old` are the bytes there
+// now, `data` the new ones. Synced, with its folder, before it returns; throws EInOutError.
+void WriteJournal(const QString& file, int64_t offset, const uint8_t* old, const uint8_t* data,
+                  int64_t count);
+// Removes the journal of `file` (and syncs its folder). False when there was one that could not be
+// removed.
+bool RemoveJournal(const QString& file);
+
+// What a journal found beside a file told, and what was done about it.
+struct TJournalRecovery {
+    enum TOutcome {
+        None,         // there was no journal
+        Discarded,    // the write it was for never began (or the journal itself was cut off)
+        Completed,    // the write had gone through whole: the new bytes stay
+        RolledBack,   // the write was cut off part-way: the old bytes were put back
+    };
+    TOutcome Outcome = None;
+    int64_t Offset = 0;
+    int64_t Count = 0;
+};
+
+// Settles the journal left beside `file`, which is open for reading and writing as `fd` (and
+// locked with LockForWriting): a torn write gets its old bytes back (synced), and the journal is
+// removed. Throws EInOutError, leaving the journal where it is, when the old bytes cannot be put
+// back (or the journal does not fit the file).
+TJournalRecovery SettleJournal(const QString& file, int fd);
+
+// Takes the advisory write lock of an open file, waiting up to `waitMs` for another writer of the
+// editor or the tool to finish. False when it stayed taken.
+bool LockForWriting(int fd, int waitMs = 10000);
+void UnlockForWriting(int fd);
 
 // Throws EInOutError when `output` is one of `protectedFiles` on disk (whatever the path, a link
 // or a different spelling that leads to the same file). `what` names the output in the message

@@ -83,7 +83,6 @@ void TTileset::Select(int index) {
     std::bitset<TileCount> masked;
     const std::array<QRgb, 256> oldPalette = Archive.Palette;
     QImage mask;
-    std::exception_ptr cacheError;
     try {
         Archive.DecodeTileData(index, sheet, count, masked);
     } catch (...) {
@@ -93,13 +92,13 @@ void TTileset::Select(int index) {
     try {
         MaskBuilder.BuildMask(sheet, mask, maskPath);
     } catch (...) {
-        // A mask that was built but whose cache file could not be written still serves: the
-        // selection goes through and the error is reported afterwards. Anything else undoes it.
+        // A mask that was built but whose cache file could not be written (no home folder, a
+        // read-only cache) still serves: the cache is only a cache, and the selection goes
+        // through. Anything else undoes it.
         if (mask.size() != sheet.size()) {
             Archive.Palette = oldPalette;
             throw;
         }
-        cacheError = std::current_exception();
     }
 
     Current = index;
@@ -111,7 +110,6 @@ void TTileset::Select(int index) {
     MaskedTiles = masked;
     CustomImageFile.clear();
     if (Listener) Listener->AfterTilesetChange();
-    if (cacheError) std::rethrow_exception(cacheError);
 }
 
 void TTileset::SelectNext() {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSize>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -39,6 +40,13 @@ constexpr int ObjectSlots = 150;
 constexpr int DoorCapacity = 10;
 constexpr int SwitchCapacity = 25;
 constexpr int LockCapacity = 15;
+// A map file larger than this is no level's: the largest level's map is well under 2 MiB.
+constexpr qint64 MaxMapFileSize = 64 << 20;
+// Object positions and sizes in pixels: anything farther out than this is no place in a level
+// (whose coordinates are 16-bit cells and pixels), and stays far from the limits of the numbers
+// that hold them.
+constexpr double MaxCoordinate = 1e7;
+constexpr qint64 MaxCoordinateInt = 10000000;
 
 // ---------------------------------------------------------------------------------------------
 // The hidden part: "QTMX", u16 version, u16 width, u16 height, u16 0, the level block, u16 size
@@ -423,7 +431,8 @@ struct TXmlTileset {
 
 struct TXmlLayer {
     bool Found = false;
-    int Width = 0, Height = 0;
+    bool HasData = false;   // its <data> element was read
+    qint64 Width = 0, Height = 0;
     std::vector<uint32_t> Gids;
 };
 
@@ -437,7 +446,16 @@ public:
         QFile file(Path);
         if (!file.open(QIODevice::ReadOnly))
             Fail("cannot open the map (" + file.errorString() + ")");
-        X.setDevice(&file);
+        const QByteArray bytes = ReadWhole(file, "the map");
+        // The whole document must be well-formed before any of it is taken: a cut or damaged
+        // file is reported as such, not by whatever value it happens to lack.
+        {
+            QXmlStreamReader check(bytes);
+            while (!check.atEnd()) check.readNext();
+            if (check.hasError())
+                Fail(QString("not a readable map (%1, line %2)").arg(check.errorString()).arg(check.lineNumber()));
+        }
+        X.addData(bytes);
         if (!X.readNextStartElement()) XmlFail();
         if (X.name() != QLatin1String("map")) Fail("this is not a Tiled map (no <map> element)");
         const QXmlStreamAttributes a = X.attributes();
@@ -447,7 +465,7 @@ public:
         TileWidth = Number(a.value("tilewidth"), "the map's tile width");
         TileHeight = Number(a.value("tileheight"), "the map's tile height");
         Infinite = a.value("infinite") == QLatin1String("1");
-        Children(true);
+        Children();
         if (X.hasError()) XmlFail();
     }
 
@@ -464,29 +482,73 @@ public:
     std::vector<TXmlObject> Objects;
 
 private:
+    // The whole file, read in pieces: at most MaxMapFileSize bytes, whatever the file claims.
+    QByteArray ReadWhole(QFile& file, const QString& what) const {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(std::clamp<qint64>(file.size(), 0, MaxMapFileSize)));
+        std::vector<char> piece(size_t(1) << 16);
+        for (;;) {
+            const qint64 got = file.read(piece.data(), qint64(piece.size()));
+            if (got < 0) Fail("cannot read " + what + " (" + file.errorString() + ")");
+            if (got == 0) return bytes;
+            bytes.append(piece.data(), qsizetype(got));
+            if (bytes.size() > MaxMapFileSize)
+                Fail(QString("%1 is more than %2 bytes, more than a level's map can be")
+                         .arg(what).arg(MaxMapFileSize));
+        }
+    }
+
     [[noreturn]] void XmlFail() const {
         Fail(QString("not a readable map (%1, line %2)").arg(X.errorString()).arg(X.lineNumber()));
     }
 
-    qint64 Number(QStringView text, const QString& what) const {
+    // A whole number of the map in [min, max].
+    qint64 Number(QStringView text, const QString& what, qint64 min = -MaxCoordinateInt,
+                  qint64 max = MaxCoordinateInt) const {
         bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (!ok) Fail(QString("%1 \"%2\" is not a whole number").arg(what, text.toString()));
+        const qint64 v = text.trimmed().toLongLong(&ok);
+        if (!ok) {
+            static const QRegularExpression digits("^\\s*[-+]?\\d+\\s*$");
+            if (digits.match(text).hasMatch())
+                Fail(QString("%1 %2 is outside %3 to %4").arg(what, text.toString()).arg(min).arg(max));
+            Fail(QString("%1 \"%2\" is not a whole number").arg(what, text.toString()));
+        }
+        if (v < min || v > max)
+            Fail(QString("%1 %2 is outside %3 to %4").arg(what).arg(v).arg(min).arg(max));
         return v;
     }
 
-    // The children of <map> or of a layer group.
-    void Children(bool top) {
-        while (X.readNextStartElement()) {
+    // A position or size of an object in pixels; 0 when absent.
+    double Coordinate(const QXmlStreamAttributes& a, const char* name, const QString& owner) const {
+        if (!a.hasAttribute(name)) return 0;
+        bool ok = false;
+        const QStringView text = a.value(name);
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::abs(v) > MaxCoordinate)
+            Fail(QString("%1 has %2 \"%3\", which is not a position in a level")
+                     .arg(owner, name, text.toString()));
+        return v;
+    }
+
+    // The children of <map>, and of the layer groups in it, however deeply they are nested:
+    // read in one loop that counts the open groups.
+    void Children() {
+        int groups = 0;
+        for (;;) {
+            if (!X.readNextStartElement()) {
+                if (X.hasError()) XmlFail();
+                if (groups == 0) break;
+                --groups;   // the end of a group
+                continue;
+            }
             const QStringView n = X.name();
-            if (top && n == QLatin1String("properties")) ReadProperties(Props);
-            else if (top && n == QLatin1String("tileset")) ReadTileset();
+            if (groups == 0 && n == QLatin1String("properties")) ReadProperties(Props);
+            else if (groups == 0 && n == QLatin1String("tileset")) ReadTileset();
             else if (n == QLatin1String("layer")) ReadLayer();
             else if (n == QLatin1String("objectgroup")) ReadObjectGroup();
-            else if (n == QLatin1String("group")) Children(false);
+            else if (n == QLatin1String("group")) ++groups;
             else X.skipCurrentElement();
         }
-        if (X.hasError()) XmlFail();
     }
 
     void ReadProperties(QHash<QString, QString>& into) {
@@ -508,21 +570,27 @@ private:
     void ReadTileset() {
         TXmlTileset t;
         const QXmlStreamAttributes a = X.attributes();
-        t.FirstGid = uint32_t(Number(a.value("firstgid"), "a tileset's firstgid"));
+        // Tile id 0 is no tile: a tileset's ids start at 1 or later.
+        t.FirstGid = uint32_t(Number(a.value("firstgid"), "a tileset's firstgid", 1, 0xFFFFFFF));
         if (a.hasAttribute("source")) {
             // A tileset kept in a file of its own (.tsx) beside the map.
             const QString source = a.value("source").toString();
             QFile tsx(Dir.filePath(source));
+            // A file of the map's own kind: not a device or a pipe that never ends.
+            if (!QFileInfo(tsx.fileName()).isFile() || tsx.size() > MaxMapFileSize)
+                Fail("the tileset file " + source + " is not a tileset file");
             if (!tsx.open(QIODevice::ReadOnly))
                 Fail("cannot read the tileset file " + source + " (" + tsx.errorString() + ")");
-            QXmlStreamReader r(&tsx);
+            QXmlStreamReader r(ReadWhole(tsx, "the tileset file " + source));
             if (!r.readNextStartElement() || r.name() != QLatin1String("tileset"))
                 Fail("the tileset file " + source + " holds no tileset");
             t.Name = r.attributes().value("name").toString();
-            t.TileCount = Number(r.attributes().value("tilecount"), "the tile count of " + source);
+            t.TileCount = Number(r.attributes().value("tilecount"), "the tile count of " + source, 0,
+                                 0xFFFFFFF);
         } else {
             t.Name = a.value("name").toString();
-            t.TileCount = Number(a.value("tilecount"), "the tile count of tileset " + a.value("name").toString());
+            t.TileCount = Number(a.value("tilecount"), "the tile count of tileset " + a.value("name").toString(),
+                                 0, 0xFFFFFFF);
         }
         X.skipCurrentElement();
         Tilesets.push_back(t);
@@ -539,8 +607,8 @@ private:
         }
         if (target->Found) Fail("the map has two layers named " + name);
         target->Found = true;
-        target->Width = int(Number(X.attributes().value("width"), "the width of layer " + name));
-        target->Height = int(Number(X.attributes().value("height"), "the height of layer " + name));
+        target->Width = Number(X.attributes().value("width"), "the width of layer " + name);
+        target->Height = Number(X.attributes().value("height"), "the height of layer " + name);
         while (X.readNextStartElement()) {
             if (X.name() == QLatin1String("data")) ReadData(*target, name);
             else X.skipCurrentElement();
@@ -561,6 +629,7 @@ private:
             Fail("layer " + name + " has the unknown encoding " + encoding);
 
         QString text;
+        layer.HasData = true;
         layer.Gids.clear();
         layer.Gids.reserve(size_t(cells));
         while (!X.atEnd()) {
@@ -572,7 +641,10 @@ private:
                     Fail("layer " + name + " is a layer of an infinite map, which a level cannot be");
                 if (X.name() == QLatin1String("tile") && encoding.isEmpty()) {
                     const QStringView g = X.attributes().value("gid");
-                    layer.Gids.push_back(g.isEmpty() ? 0u : uint32_t(Number(g, "a tile of layer " + name)));
+                    if (qint64(layer.Gids.size()) >= cells)
+                        Fail(QString("layer %1 holds more tile ids than a %2 x %3 layer has")
+                                 .arg(name).arg(layer.Width).arg(layer.Height));
+                    layer.Gids.push_back(g.isEmpty() ? 0u : uint32_t(Number(g, "a tile of layer " + name, 0, 0xFFFFFFFF)));
                 }
                 X.skipCurrentElement();
             } else if (t == QXmlStreamReader::EndElement) {
@@ -633,10 +705,10 @@ private:
             o.Name = a.value("name").toString();
             // Tiled 1.9 wrote an object's type as "class".
             o.Class = a.hasAttribute("type") ? a.value("type").toString() : a.value("class").toString();
-            o.X = a.value("x").toDouble();
-            o.Y = a.value("y").toDouble();
-            o.W = a.value("width").toDouble();
-            o.H = a.value("height").toDouble();
+            o.X = Coordinate(a, "x", o.What());
+            o.Y = Coordinate(a, "y", o.What());
+            o.W = Coordinate(a, "width", o.What());
+            o.H = Coordinate(a, "height", o.What());
             o.TileObject = a.hasAttribute("gid");
             o.Template = a.hasAttribute("template");
             while (X.readNextStartElement()) {
@@ -668,6 +740,7 @@ public:
         ReadLocks();
         ReadBlocks();
         ReadBorders();
+        CheckBorders();
     }
 
 private:
@@ -687,6 +760,8 @@ private:
             if (layer->Width != M.Width || layer->Height != M.Height)
                 Fail(QString("layer %1 is %2 x %3 tiles, but the map is %4 x %5")
                          .arg(name).arg(layer->Width).arg(layer->Height).arg(M.Width).arg(M.Height));
+            if (!layer->HasData || qint64(layer->Gids.size()) != M.Width * M.Height)
+                Fail(QString("layer %1 holds no tile data (its <data> element is missing)").arg(name));
         }
         if (!M.HasObjectLayer) Fail(QString("the map has no object layer named ") + ObjectLayerName);
         Out.Width = uint16_t(M.Width);
@@ -770,8 +845,13 @@ private:
                 const size_t i = size_t(y) * M.Width + x;
                 int bg = TileOf(M.Background.Gids[i], x, y, "background");
                 int fg = TileOf(M.Foreground.Gids[i], x, y, "foreground");
+                // Every cell has a background tile. The map shows none where the sheet has no
+                // square for it (the hidden part keeps it); anywhere else the cell was erased.
                 if (bg < 0) bg = HiddenValue(0, x, y);
-                if (fg < 0) fg = HiddenValue(1, x, y);
+                if (bg < 0)
+                    Fail(QString("cell %1, %2 of layer background is empty (erased); every cell of "
+                                 "a level has a background tile").arg(x).arg(y));
+                if (fg < 0) fg = std::max(HiddenValue(1, x, y), 0);
                 if (bg > 0xFFFF)
                     Fail(QString("cell %1, %2 of layer background holds tile %3; a level stores "
                                  "tiles 0 to 65535").arg(x).arg(y).arg(bg));
@@ -782,9 +862,10 @@ private:
             }
     }
 
+    // The tile that the hidden part keeps for a cell, -1 for none.
     int HiddenValue(int layer, int x, int y) const {
         const auto it = Hidden.find({layer, CellIndex(x, y)});
-        return it == Hidden.end() ? 0 : it->second;
+        return it == Hidden.end() ? -1 : it->second;
     }
 
     // An integer property in [min, max]; false when it is absent.
@@ -795,9 +876,13 @@ private:
         bool ok = false;
         qint64 v = it->trimmed().toLongLong(&ok);
         if (!ok) {
+            // Tiled may write a whole number as a float ("3.0"); one too large for any field
+            // is out of range, whatever its form.
             const double d = it->trimmed().toDouble(&ok);
-            ok = ok && std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e15;
-            v = qint64(d);
+            ok = ok && std::isfinite(d) && d == std::floor(d);
+            if (ok && std::abs(d) >= 1e15)
+                Fail(QString("%1: %2 %3 is outside %4 to %5").arg(owner, name, it->trimmed()).arg(min).arg(max));
+            if (ok) v = qint64(d);
         }
         if (!ok) Fail(QString("%1: %2 \"%3\" is not a whole number").arg(owner, name, *it));
         if (v < min || v > max)
@@ -1118,6 +1203,27 @@ private:
         b.BorderBottom = Field(CellOf(r.Y + r.H), o.What(), "row");
     }
 
+    // Scrolling borders that the map sets lie on the level: columns 0 to its width, rows 0 to its
+    // height, as the editor's own border fields allow. Borders the map leaves as they were come
+    // back as they were.
+    void CheckBorders() const {
+        const TLevelBlock& b = *Out.Block;
+        const struct {
+            const char* Name;
+            uint16_t Value, Was;
+            int Limit;
+        } borders[] = {
+            {"BorderLeft", b.BorderLeft, Orig.BorderLeft, Out.Width},
+            {"BorderRight", b.BorderRight, Orig.BorderRight, Out.Width},
+            {"BorderTop", b.BorderTop, Orig.BorderTop, Out.Height},
+            {"BorderBottom", b.BorderBottom, Orig.BorderBottom, Out.Height},
+        };
+        for (const auto& border : borders)
+            if (border.Value != border.Was && border.Value > border.Limit)
+                Fail(QString("the level's scrolling border %1 %2 lies outside the map (0 to %3)")
+                         .arg(border.Name).arg(border.Value).arg(border.Limit));
+    }
+
     const TTmxParser& M;
     TTmxLevel& Out;
     TLevelBlock Orig{};   // the level block as the hidden part holds it
@@ -1153,4 +1259,7 @@ void TakeTmxLevel(TMap& map, const TTmxLevel& level) {
     map.ResetUndo();
     map.UpdateStats();
     map.RefreshFlags = rfAll;
+    // A level replaced as a whole is a change, and the new level is as opened.
+    map.NoteChange();
+    map.MarkSaved();
 }

@@ -243,6 +243,10 @@ public:
     // ---- What the menu handlers do, by parts (main_files.cpp)
     void OpenLevel(int level);
     void SaveLevel(int level);
+    // The archive is read again (release, configuration, entry table; the level lists follow)
+    // when another program changed it since it was read.
+    void RereadArchiveIfChanged();
+    void RereadArchive();
     void ImportLevelFile(const QString& fileName);
     void ExportLevelFile(const QString& fileName);
     // The window shows the level that the model now holds: the view, the lists, the dialogs.

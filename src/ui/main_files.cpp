@@ -1,6 +1,7 @@
 // File commands, the tileset menu, map size and shift, undo and redo, the level check, the map
 // image and the test launch.
 #include "main.h"
+#include "_errors.h"
 #include "_savegame.h"
 #include "_tmx.h"
 #include "level_props_dialog.h"
@@ -72,6 +73,8 @@ static void SelectThenFinish(const std::function<void()>& select, const std::fun
 // File menu
 
 void TMainWindow::Newmap1Click() {
+    // A new level starts from a level of the archive: the archive as it is now.
+    RereadArchiveIfChanged();
     if (!SetDialog->ShowMode(TSetDialog::smSelectTileset)) return;
     if (!SetDialog->ShowMode(TSetDialog::smNewMapSize)) return;
     const int tileset = SetDialog->SelectedTileset();
@@ -90,6 +93,8 @@ void TMainWindow::Newmap1Click() {
 }
 
 void TMainWindow::Openmap1Click() {
+    // The level list of the archive as it is now.
+    RereadArchiveIfChanged();
     if (!SetDialog->ShowMode(TSetDialog::smSelectLevel)) return;
     const int level = SetDialog->SelectedLevel();
     if (level >= 0 && MaySaveOrDiscard()) OpenLevel(level);
@@ -99,7 +104,18 @@ void TMainWindow::Reopenmap1Click() {
     if (Map.Loaded && Map.LevelIndex != -1 && MaySaveOrDiscard()) OpenLevel(Map.LevelIndex);
 }
 
+void TMainWindow::RereadArchiveIfChanged() {
+    if (Archive.ChangedOnDisk()) RereadArchive();
+}
+
+void TMainWindow::RereadArchive() {
+    Archive.Reread();
+    SetDialog->FillLists(Archive);
+}
+
 void TMainWindow::OpenLevel(int level) {
+    // Open and Reopen read the level as the archive holds it now.
+    RereadArchiveIfChanged();
     if (level < 0 || level >= int(Archive.Levels.size())) return;
     Map.LoadFromArchive(level);
     const TLevelInfo info = Archive.Levels[level];
@@ -122,8 +138,10 @@ void TMainWindow::ImportLevelFile(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) return;
     if (fileName.right(4).toUpper() == ".TMX") {
         // A map from Tiled is read and checked whole first: one that the level cannot hold
-        // leaves the level as it was.
+        // leaves the level as it was, and asks nothing. Then, as for every level that replaces
+        // the open one, unsaved changes are asked about.
         const TTmxLevel level = ReadTmx(fileName);
+        if (!MaySaveOrDiscard()) return;
         TakeTmxLevel(Map, level);
         SelectThenFinish(
             [&] {
@@ -190,6 +208,17 @@ void TMainWindow::Savemapas1Click() {
 void TMainWindow::SaveLevel(int level) {
     if (!Map.Loaded) return;
     if (level < 0 || level >= int(Archive.Levels.size())) return;
+    // Another program changed the archive since it was read: the map goes into it only when the
+    // user says so, and then into the archive as it is now (its slot must still take the map).
+    if (Archive.ChangedOnDisk()) {
+        if (Prompts.MessageBox(WarningTitle, ArchiveChangedQuestion(Archive.Levels[level].Name),
+                               TPromptIcon::Warning, TPromptButtons::YesNo) != TPromptAnswer::Yes)
+            return;
+        RereadArchive();
+        if (level >= int(Archive.Levels.size()))
+            throw EInOutError(QString("%1: the archive as it is now has no level %2. Nothing was written.")
+                                  .arg(Archive.FileName).arg(level));
+    }
     const TLevelInfo& info = Archive.Levels[level];
     if (info.Tileset != Tileset.Current) {
         auto tilesetName = [&](int index) {

@@ -39,6 +39,13 @@ inline constexpr const char* QuitQuestion = "Do you really want to quit?";
 // Unsaved changes: asked before New, Open, Reopen, Import, a dropped file, closing and Exit.
 inline QString SaveChangesQuestion(const QString& level) { return "Save changes to " + level + "?"; }
 
+// Saving when another program changed QUORBEL.LBR since the editor read it.
+inline QString ArchiveChangedQuestion(const QString& level) {
+    return "QUORBEL.LBR has been changed on disk (by another program) since the editor read it.\r"
+           "Read it again and save the map into level " + level + " of it anyway?\r"
+           "No: nothing is written.";
+}
+
 // Help
 inline constexpr const char* KeyShortcutsTitle = "Key Shortcuts";
 inline constexpr const char* MouseActionsTitle = "Mouse Actions";

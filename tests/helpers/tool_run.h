@@ -14,11 +14,14 @@ struct TToolRun {
     QStringList ErrLines() const { return Err.split('\n', Qt::SkipEmptyParts); }
 };
 
+// `extraEnv`: further variables of the program's environment (name, value).
 inline TToolRun RunTool(const QString& program, const QStringList& args,
-                        const QString& workDir = QString()) {
+                        const QString& workDir = QString(),
+                        const QList<QPair<QString, QString>>& extraEnv = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [name, value] : extraEnv) env.insert(name, value);
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
     p.start(program, args);
@@ -45,8 +48,8 @@ public:
         }
     }
     QString Path(const QString& name) const { return Game.Path(name); }
-    TToolRun Run(const QStringList& args) const {
-        return RunTool(Game.Path("quorbel-tool"), args, Game.Folder);
+    TToolRun Run(const QStringList& args, const QList<QPair<QString, QString>>& extraEnv = {}) const {
+        return RunTool(Game.Path("quorbel-tool"), args, Game.Folder, extraEnv);
     }
 
     TTempGame Game;

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <deque>
+#include <functional>
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
@@ -34,15 +35,18 @@ public:
     // `ini`: the content of QuorbelEditor.ini written before the window is created (none when
     // empty); `files`: further files of the editor's folder (name, content), such as tileset
     // definitions.
+    // `prepare` runs on the game's folder before the window is created.
     explicit TEditorFixture(const TGameDescription& game = SmallGame(), const QByteArray& ini = {},
                             const QStringList& arguments = {},
-                            const std::vector<std::pair<QString, QByteArray>>& files = {})
+                            const std::vector<std::pair<QString, QByteArray>>& files = {},
+                            const std::function<void(const TTempGame&)>& prepare = {})
         : Game(game) {
         // The pointer away from every window, so that no cursor overlay is drawn until a test
         // moves it onto the map.
         QCursor::setPos(5000, 5000);
         if (!ini.isEmpty()) Game.WriteFile("QuorbelEditor.ini", ini);
         for (const auto& [name, content] : files) Game.WriteFile(name, content);
+        if (prepare) prepare(Game);
         Engine = TEngine::Create(Prompts);
         Window = std::make_unique<TMainWindow>(*Engine, Prompts, Game.Folder);
         Window->show();

@@ -463,3 +463,100 @@ TEST_F(Files, ImportReadsATiledMap) {
     EXPECT_EQ(M().LevelIndex, 1);
     EXPECT_EQ(Title(), "Quorbel Level Editor - Two");
 }
+
+// ---------------------------------------------------------------------------------------------
+// An archive that another program changed since the editor read it
+
+namespace {
+// Another program writes the archive of `g` (and the editor's release list learns its size).
+void WrittenByAnotherProgram(TEditorFixture& f, const TGameDescription& g) {
+    f.Game.WriteFile("QUORBEL.LBR", g.BuildArchive());
+    f.Game.WriteFile("config/versions.ini", g.VersionsIni().toUtf8());
+}
+}  // namespace
+
+// A save asks first; No writes nothing and keeps the changes; Yes reads the archive again and
+// saves into it, at the slot as it is now, keeping the other program's changes. Then the editor
+// writes without asking again.
+TEST_F(Files, SavingIntoAnArchiveChangedByAnotherProgramAsksAndReadsItAgain) {
+    W().OpenLevel(0);
+    M().FillArea(0, 0, 1, 1, 5);
+    TGameDescription other = F.Game.Game;
+    other.Levels[0].Level.Leftover = QByteArray(40, '\x2B');   // the entries moved
+    other.Levels[1].Level.SetBackground(0, 0, 33);
+    WrittenByAnotherProgram(F, other);
+    const QByteArray theirs = F.Game.ReadArchive();
+
+    F.Prompts.Answers = {TPromptAnswer::No};
+    W().Savemap1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(F.Prompts.Boxes[0].Title, "Warning");
+    EXPECT_EQ(F.Prompts.Boxes[0].Text,
+              "QUORBEL.LBR has been changed on disk (by another program) since the editor read it.\r"
+              "Read it again and save the map into level One of it anyway?\rNo: nothing is written.");
+    EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Warning);
+    EXPECT_EQ(F.Prompts.Boxes[0].Buttons, TPromptButtons::YesNo);
+    EXPECT_EQ(F.Game.ReadArchive(), theirs);
+    EXPECT_TRUE(M().Modified());
+
+    F.Prompts.Answers = {TPromptAnswer::Yes};
+    W().Savemap1->trigger();
+    EXPECT_EQ(F.Prompts.Boxes.size(), 2u);
+    TGameDescription want = other;
+    want.Levels[0].Level.SetBackground(0, 0, 5);
+    EXPECT_EQ(F.Game.ReadArchive(), want.BuildArchive());
+    EXPECT_FALSE(M().Modified());
+    EXPECT_EQ(Title(), "Quorbel Level Editor - One");
+
+    M().FillArea(1, 0, 1, 1, 6);
+    W().Savemap1->trigger();
+    EXPECT_EQ(F.Prompts.Boxes.size(), 2u);
+    want.Levels[0].Level.SetBackground(1, 0, 6);
+    EXPECT_EQ(F.Game.ReadArchive(), want.BuildArchive());
+}
+
+// Read again, the slot may no longer take the map: the save is refused and nothing is written.
+TEST(FilesChangedArchive, AMapThatNoLongerFitsTheSlotReadAgainIsNotWritten) {
+    TGameDescription g = SmallGame();
+    g.Levels[0].Level.Leftover = QByteArray(40, '\0');
+    TEditorFixture f(g);
+    f.W().OpenLevel(0);
+    f.W().ResizeLevel(5, 3);   // three cells more: fits the 40 spare bytes
+    TGameDescription other = g;
+    other.Levels[0].Level.Leftover.clear();
+    WrittenByAnotherProgram(f, other);
+    const QByteArray theirs = f.Game.ReadArchive();
+    f.Prompts.Answers = {TPromptAnswer::Yes};
+    f.W().Savemap1->trigger();
+    ASSERT_EQ(f.Prompts.Boxes.size(), 2u);
+    EXPECT_TRUE(f.Prompts.Boxes[1].Text.contains("too long for its slot")) << qPrintable(f.Prompts.Boxes[1].Text);
+    EXPECT_TRUE(f.Prompts.Boxes[1].Text.contains("Nothing was written")) << qPrintable(f.Prompts.Boxes[1].Text);
+    EXPECT_EQ(f.Game.ReadArchive(), theirs);
+    EXPECT_TRUE(f.Map().Modified());
+}
+
+// Open and Reopen read the archive again when it changed: the level as the other program wrote
+// it, from where its slot is now, and the level list with it.
+TEST_F(Files, OpenAndReopenReadAChangedArchiveAgain) {
+    W().OpenLevel(0);
+    TGameDescription other = F.Game.Game;
+    other.Levels[0].Level.SetBackground(2, 1, 12);
+    other.Levels[0].Level.Leftover = QByteArray(40, '\x2B');
+    other.Levels[1].Level.SetBackground(0, 0, 33);
+    WrittenByAnotherProgram(F, other);
+
+    W().Reopenmap1->trigger();
+    EXPECT_TRUE(F.Prompts.Boxes.empty());
+    EXPECT_EQ(CellBackground(M().Cell(2, 1)), 12);
+    F.AnswerSetDialog({TEditorFixture::PickLevel(1)});
+    W().Openmap1->trigger();
+    EXPECT_EQ(M().LevelIndex, 1);
+    EXPECT_EQ(CellBackground(M().Cell(0, 0)), 33);
+    // The archive read again takes saves without a question (level Two's check shows its
+    // "Map error" box, a warning only).
+    M().FillArea(0, 0, 1, 1, 7);
+    W().Savemap1->trigger();
+    for (const auto& box : F.Prompts.Boxes) EXPECT_EQ(box.Title, "Map error") << qPrintable(box.Text);
+    other.Levels[1].Level.SetBackground(0, 0, 7);
+    EXPECT_EQ(F.Game.ReadArchive(), other.BuildArchive());
+}

@@ -1,6 +1,7 @@
 // Start-up, closing, Exit, dropped files, help boxes, the general error report and the
 // shortcuts that follow the window's activation.
 #include "_errors.h"
+#include "_gamefiles.h"
 #include "application.h"
 #include "block_preset_dialog.h"
 #include "editor_fixture.h"
@@ -89,6 +90,37 @@ TEST(StartUp, CommandLineLevelFileIsOpened) {
     EXPECT_EQ(f.W().StatusBar->Text(3), "4 x 3");
     EXPECT_EQ(f.W().StatusBar->Text(2), "Rock");
     EXPECT_TRUE(f.Prompts.Boxes.empty());
+}
+
+// A save of an earlier run that was cut off part-way left its rollback record: the editor puts
+// the old bytes back before it reads anything, says so in one line, and the level reads as it
+// was before that save.
+TEST(StartUp, ASaveCutOffBeforeIsRolledBack) {
+    const TGameDescription g = SmallGame();
+    const QByteArray original = g.BuildArchive();
+    const qint64 start = g.Layout().LevelOffset[0];
+    TLevelData painted = g.Levels[0].Level;
+    painted.SetBackground(1, 1, 9);
+    painted.Block->Objects[149].Var1 = 77;
+    const QByteArray record = BuildLevelRecord(painted);
+    const QByteArray old = original.mid(start, record.size());
+    auto prepare = [&](const TTempGame& game) {
+        WriteJournal(game.ArchivePath(), start, reinterpret_cast<const uint8_t*>(old.constData()),
+                     reinterpret_cast<const uint8_t*>(record.constData()), record.size());
+        QByteArray torn = original;
+        torn.replace(int(start), int(record.size() / 2), record.left(record.size() / 2));
+        game.WriteFile("QUORBEL.LBR", torn);
+    };
+    TEditorFixture f(g, {}, {}, {}, prepare);
+    ASSERT_EQ(f.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(f.Prompts.Boxes[0].Icon, TPromptIcon::Warning);
+    EXPECT_FALSE(f.Prompts.Boxes[0].Text.contains('\r'));
+    EXPECT_TRUE(f.Prompts.Boxes[0].Text.contains("a save into it was cut off part-way"))
+        << qPrintable(f.Prompts.Boxes[0].Text);
+    EXPECT_EQ(f.Game.ReadArchive(), original);
+    EXPECT_FALSE(QFile::exists(f.Game.Path("QUORBEL.LBR.journal")));
+    f.W().OpenLevel(0);
+    EXPECT_EQ(CellBackground(f.Map().Cell(1, 1)), CellBackground(g.Levels[0].Level.Cell(1, 1)));
 }
 
 TEST(StartUp, MissingCommandLineFileStartsEmptyAndSilent) {

@@ -1,6 +1,8 @@
 // Unsaved changes: the "*" of the caption, and the question that New, Open, Reopen, Import, a
 // dropped file, closing and Exit ask first, answered Save, Discard and Cancel.
+#include "_tmx.h"
 #include "editor_fixture.h"
+#include "engine_fixture.h"
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -63,14 +65,46 @@ std::vector<TAction> Actions() {
          "Quorbel Level Editor - other.qbl"},
         {"Drop", [](TEditorFixture& f) { Drop(&f.W(), f.Game.Path("other.qbl")); },
          "Quorbel Level Editor - other.qbl"},
+        {"Import a Tiled map",
+         [](TEditorFixture& f) {
+             f.Prompts.FileNames = {f.Game.Path("other.tmx")};
+             f.W().Importmap1->trigger();
+         },
+         "Quorbel Level Editor - other.tmx"},
+        {"Drop a Tiled map", [](TEditorFixture& f) { Drop(&f.W(), f.Game.Path("other.tmx")); },
+         "Quorbel Level Editor - other.tmx"},
+        // The command line's file is opened by the same routine, once the window is up.
+        {"Command line", [](TEditorFixture& f) { f.W().FinishStartUp({f.Game.Path("other.qbl")}); },
+         "Quorbel Level Editor - other.qbl"},
+        {"Command line, a Tiled map",
+         [](TEditorFixture& f) { f.W().FinishStartUp({f.Game.Path("other.tmx")}); },
+         "Quorbel Level Editor - other.tmx"},
         {"Close", [](TEditorFixture& f) { f.W().close(); }, nullptr},
         {"Exit", [](TEditorFixture& f) { f.W().Exit1->trigger(); }, nullptr},
     };
 }
 
+// Level Two as a level file and as a Tiled map, to replace the open level with.
+void WriteOtherFiles(TEditorFixture& f) {
+    f.Game.WriteFile("other.qbl", BuildStandaloneLevel(f.Game.Game.Levels[1].Level, 1));
+    TScriptedPrompts prompts;
+    auto engine = LoadEngine(f.Game, prompts);
+    engine->Map.LoadFromArchive(1);
+    QFile map(f.Game.Path("other.tmx"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    TTmxSheet sheet;
+    sheet.Tileset = 1;
+    sheet.Name = "Ice";
+    sheet.ImageFile = "ice.png";
+    sheet.ImageWidth = 320;
+    sheet.ImageHeight = 32;
+    sheet.TileCount = 40;
+    ASSERT_TRUE(WriteTmx(map, engine->Map, sheet));
+}
+
 // Level One opened and a tile painted on it.
 void OpenAndEdit(TEditorFixture& f) {
-    f.Game.WriteFile("other.qbl", BuildStandaloneLevel(f.Game.Game.Levels[1].Level, 1));
+    WriteOtherFiles(f);
     f.W().OpenLevel(0);
     ASSERT_EQ(f.ShownTitle(), "Quorbel Level Editor - One");
     f.Map().FillArea(0, 0, 1, 1, 5);
@@ -134,7 +168,7 @@ TEST(Unsaved, WithNothingUnsavedNothingIsAsked) {
     for (const TAction& action : Actions()) {
         SCOPED_TRACE(action.Name);
         TEditorFixture f;
-        f.Game.WriteFile("other.qbl", BuildStandaloneLevel(f.Game.Game.Levels[1].Level, 1));
+        WriteOtherFiles(f);
         f.W().OpenLevel(0);
         f.Map().FillArea(0, 0, 1, 1, 5);
         f.W().Savemap1->trigger();
@@ -167,7 +201,7 @@ TEST(Unsaved, ASaveThatDoesNotHappenCancelsTheAction) {
              utimbuf times{t, t};
              utime(QFile::encodeName(f.Game.ArchivePath()).constData(), &times);
          },
-         {TPromptAnswer::Save}, "changed on disk since it was read; reopen it"},
+         {TPromptAnswer::Save, TPromptAnswer::No}, "has been changed on disk (by another program)"},
         {"the tileset question answered No", [](TEditorFixture& f) { f.Engine->Tileset.Select(1); },
          {TPromptAnswer::Save, TPromptAnswer::No}, "does not match"},
         {"a new level whose level list is cancelled",

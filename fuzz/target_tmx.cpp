@@ -1,0 +1,119 @@
+// A Tiled map: read and checked whole, taken as the open level, written as a map again and read
+// back, and saved into a slot. A map that is refused changes nothing; a map that is taken comes
+// back from its own written form as the same level.
+#include "_builder.h"
+#include "_errors.h"
+#include "_tmx.h"
+#include "env.h"
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QByteArray SlotLevel() {
+    TLevelData l(6, 4);
+    for (int x = 0; x < 6; ++x) l.SetBackground(x, 3, uint16_t(x + 1));
+    l.SetForeground(2, 2, 17);
+    l.AddTransBlock(1, 1, 2, 2, {3, 4, 5, 6});
+    l.AddObject(0, 16, 16, 0);
+    return BuildLevelRecord(l) + QByteArray(3000, '\0');
+}
+
+// What the model holds of the level.
+struct TLevelState {
+    bool Loaded = false;
+    int LevelIndex = 0;
+    int Width = 0, Height = 0;
+    QByteArray Cells, Block, Trans;
+    bool operator==(const TLevelState&) const = default;
+};
+
+TLevelState StateOf(const TMap& m) {
+    TLevelState s;
+    s.Loaded = m.Loaded;
+    s.LevelIndex = m.LevelIndex;
+    s.Width = m.Width;
+    s.Height = m.Height;
+    s.Cells = QByteArray(reinterpret_cast<const char*>(m.Cells), sizeof m.Cells);
+    s.Block = QByteArray(reinterpret_cast<const char*>(&m.Block), sizeof m.Block);
+    s.Trans = QByteArray(reinterpret_cast<const char*>(m.TransBlockData), m.TransBlockDataSize);
+    return s;
+}
+
+bool SameLevel(const TTmxLevel& a, const TTmxLevel& b) {
+    return a.Width == b.Width && a.Height == b.Height && a.Cells == b.Cells &&
+           std::memcmp(a.Block.get(), b.Block.get(), sizeof(TLevelBlock)) == 0 &&
+           a.TransData == b.TransData;
+}
+
+}  // namespace
+
+int FuzzTmx(const uint8_t* data, size_t size) {
+    FuzzStart();
+    WriteRelease("[Basic]\nFirst_Level_File_Index=2\n[Tilesets]\nT=1.0\nU=1.0\n[Levels]\nL=1\n");
+    static const QByteArray slot = SlotLevel();
+    const QByteArray next(16, '\x5A');
+    WriteFuzzFile("QUORBEL.LBR", BuildArchive({{FixedPalette()}, {FixedTiles()}, {slot}, {next}}));
+    WriteFuzzFile("in.tmx", QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    TFuzzEngine e(true);
+    TMap& m = e->Map;
+    m.LoadFromArchive(0);
+    m.FillArea(0, 0, 1, 1, 5);   // an edit of the open level
+    const TLevelState before = StateOf(m);
+    const QByteArray archive = ReadFuzzFile("QUORBEL.LBR");
+
+    TTmxLevel level;
+    try {
+        level = ReadTmx(FuzzFolder() + "in.tmx");
+    } catch (const EEditorError&) {
+        FUZZ_CHECK(StateOf(m) == before);
+        FUZZ_CHECK(m.Modified());
+        FUZZ_CHECK(ReadFuzzFile("QUORBEL.LBR") == archive);
+        return 0;
+    }
+    // What the reader hands over fits the model.
+    FUZZ_CHECK(level.Width >= 1 && level.Width <= MaxMapWidth);
+    FUZZ_CHECK(level.Height >= 1 && level.Height <= MaxMapHeight);
+    FUZZ_CHECK(level.Cells.size() == size_t(MaxMapWidth) * MaxMapHeight);
+    FUZZ_CHECK(level.Block != nullptr);
+    FUZZ_CHECK(level.TransData.size() <= TransBlockCapacity);
+    FUZZ_CHECK(level.Block->DoorCount <= 10 && level.Block->SwitchCount <= 25 &&
+               level.Block->LockCount <= 15);
+
+    TakeTmxLevel(m, level);
+    FUZZ_CHECK(!m.Modified() && m.LevelIndex == -1);
+    (void)m.StatsText();
+    (void)m.CheckErrors();
+    DrawSome(*e.Engine, m.Cells, 0, 0, std::min<int>(m.Width, 12), std::min<int>(m.Height, 9));
+
+    // The level written as a map reads back as the same level.
+    TTmxSheet sheet;
+    sheet.Tileset = 0;
+    sheet.Name = "T";
+    sheet.ImageFile = "t.png";
+    sheet.ImageWidth = 320;
+    sheet.ImageHeight = 32;
+    sheet.TileCount = 40;
+    {
+        QFile out(FuzzFolder() + "out.tmx");
+        FUZZ_CHECK(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        FUZZ_CHECK(WriteTmx(out, m, sheet));
+    }
+    TTmxLevel again;
+    try {
+        again = ReadTmx(FuzzFolder() + "out.tmx");
+    } catch (const EEditorError& err) {
+        std::fprintf(stderr, "the written map is refused: %s\n", qPrintable(err.Message));
+        FUZZ_CHECK(!"a written map reads back");
+    }
+    FUZZ_CHECK(SameLevel(again, level));
+
+    try {
+        m.SaveToArchive(0);
+    } catch (const EEditorError&) {
+    }
+    FUZZ_CHECK(ReadFuzzFile("QUORBEL.LBR").endsWith(next));
+    return 0;
+}
