@@ -201,7 +201,8 @@ static_assert(offsetof(TLevelBlock, TransBlockCount) == 13336);
 static_assert(sizeof(TLevelBlock) == LevelBlockSize);
 static_assert(sizeof(TUndoRecord) == 9);
 
-// Start values of the records that the editor adds; everything not named here, the unnamed bytes
+// Start values of the records that the editor adds (Add new on a page, and an item drawn in a
+// Tiled map without its properties); everything not named here, the unnamed bytes
 // too, is zero, so a new door, switch or lock starts at cell (0, 0) and destination pixel (0, 0).
 // A new door takes the level's right and bottom scrolling borders (left and top stay 0).
 TDoor NewDoor(const TLevelBlock& block);
@@ -410,8 +411,8 @@ public:
     // The index of `count` transformation blocks in `size` bytes of `data`: the offsets of as many
     // blocks (at most MaxTransBlocks) as lie wholly inside the data, header, the DataSize bytes
     // that the game's step skips and the Width x Height tiles. Returns how many were indexed.
-    // The one walk over block data: IndexTransBlocks and TransBlockDataInUse step the same way.
-    // (The Tiled reader's BlockOffsets in _tmx.cpp still walks on its own; it is to call this.)
+    // The one walk over block data: IndexTransBlocks, TransBlockDataInUse and the Tiled reader
+    // (_tmx.cpp) step the same way.
     static int IndexTransBlockData(const uint8_t* data, int size, int count, int32_t offsets[MaxTransBlocks]);
 
     // Records in use: the counts of the level block, within their tables.
