@@ -437,8 +437,10 @@ TEST(MapResize, CellsThatComeBackAreEmpty) {
     b.Map.FillArea(0, 0, 100, 50, 6);
     b.Map.Block.Objects[0].ObjType = 0;
     b.Map.Block.Objects[0].X = 1500;
+    b.Map.RefreshFlags = 0;
     b.Map.Resize(50, 50);
     EXPECT_EQ(b.Map.Width, 50);
+    EXPECT_EQ(b.Map.RefreshFlags, rfOther);   // the Other page's border limits follow the size
     EXPECT_EQ(b.UndoCount(), 0);
     EXPECT_FALSE(b.View.UndoEnabled);
     b.Map.Resize(100, 40);

@@ -440,6 +440,53 @@ TEST(TmxTool, DeletedAndCopiedEntriesRenumberTheLists) {
     EXPECT_EQ(std::memcmp(&b.Doors[2], &copy, sizeof(TDoor)), 0);
 }
 
+// Doors, switches and locks drawn in Tiled without any property start as the editor's own Add
+// new starts them: a new door takes the level's right and bottom scrolling borders (not its left
+// and top ones), a switch activates an object, a lock targets no block.
+TEST(TmxTool, ItemsAddedInTiledStartAsTheEditorAddsThem) {
+    TToolGame t(YardGame());
+    ASSERT_EQ(t.Run({"tmx", "0", t.Path("yard.tmx")}).Exit, 0);
+    QString xml = QString::fromUtf8(ReadBytes(t.Path("yard.tmx")));
+    SetMapProperty(xml, "BorderLeft", "1");
+    SetMapProperty(xml, "BorderTop", "2");
+    AddObject(xml, "<object id=\"0\" name=\"new door\" type=\"door\" x=\"32\" y=\"16\" width=\"16\" height=\"32\"/>", 700);
+    AddObject(xml, "<object id=\"0\" name=\"new switch\" type=\"switch\" x=\"48\" y=\"48\" width=\"16\" height=\"16\"/>", 701);
+    AddObject(xml, "<object id=\"0\" name=\"new lock\" type=\"lock\" x=\"64\" y=\"32\" width=\"16\" height=\"16\"/>", 702);
+    WriteBytes(t.Path("added.tmx"), xml.toUtf8());
+    const TToolRun r = t.Run({"import-tmx", t.Path("added.tmx"), "0"});
+    ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    auto back = ReadLevel(t.Game, 0);
+    const TLevelBlock& was = *t.Game.Game.Levels[0].Level.Block;
+    const TLevelBlock& b = back->Map().Block;
+    ASSERT_EQ(b.BorderLeft, 1);
+    ASSERT_EQ(b.BorderTop, 2);
+
+    ASSERT_EQ(b.DoorCount, was.DoorCount + 1);
+    TDoor door = NewDoor(b);
+    door.EntranceLeft = door.EntranceRight = 2;
+    door.EntranceTop = 1;
+    door.EntranceBottom = 2;
+    EXPECT_EQ(std::memcmp(&b.Doors[was.DoorCount], &door, sizeof(TDoor)), 0);
+    EXPECT_EQ(b.Doors[was.DoorCount].BorderLeft, 0);
+    EXPECT_EQ(b.Doors[was.DoorCount].BorderTop, 0);
+    EXPECT_EQ(b.Doors[was.DoorCount].BorderRight, b.BorderRight);
+    EXPECT_EQ(b.Doors[was.DoorCount].BorderBottom, b.BorderBottom);
+
+    ASSERT_EQ(b.SwitchCount, was.SwitchCount + 1);
+    TSwitch sw = NewSwitch();
+    sw.X = 3;
+    sw.Y = 3;
+    EXPECT_EQ(std::memcmp(&b.Switches[was.SwitchCount], &sw, sizeof(TSwitch)), 0);
+
+    ASSERT_EQ(b.LockCount, was.LockCount + 1);
+    TLock lock = NewLock();
+    lock.X = 4;
+    lock.Y = 2;
+    lock.CornerX = 3;
+    lock.CornerY = 1;
+    EXPECT_EQ(std::memcmp(&b.Locks[was.LockCount], &lock, sizeof(TLock)), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Maps that the level cannot hold: one line, exit status 2, the archive as it was.
 

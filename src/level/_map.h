@@ -201,7 +201,8 @@ static_assert(offsetof(TLevelBlock, TransBlockCount) == 13336);
 static_assert(sizeof(TLevelBlock) == LevelBlockSize);
 static_assert(sizeof(TUndoRecord) == 9);
 
-// Start values of the records that the editor adds; everything not named here, the unnamed bytes
+// Start values of the records that the editor adds (Add new on a page, and an item drawn in a
+// Tiled map without its properties); everything not named here, the unnamed bytes
 // too, is zero, so a new door, switch or lock starts at cell (0, 0) and destination pixel (0, 0).
 // A new door takes the level's right and bottom scrolling borders (left and top stay 0).
 TDoor NewDoor(const TLevelBlock& block);
@@ -235,6 +236,34 @@ constexpr int FieldBits(TLockField) { return 16; }
 constexpr int FieldBits(TObjectField f) { return f == TObjectField::Var1 || f == TObjectField::Var2 ? 8 : 16; }
 constexpr int FieldBits(TLevelField) { return 16; }
 
+enum TRefreshFlag : uint8_t {
+    rfObjects = 1,
+    rfObjectTypes = 2,
+    rfDoors = 4,
+    rfSwitches = 8,
+    rfLocks = 16,
+    rfTransBlocks = 32,
+    rfOther = 64,
+    rfAll = 127,
+};
+
+// The side list whose entry texts show a field: the door list shows a door's entrance corner,
+// the switch list a switch's cell and kind, the lock list a lock's cell and colour; the object
+// list's entries and the Other page's values are mended by their pages. A page asks for its lists
+// to be rebuilt after an edit only when the edited field is listed; the level model's edits set
+// their own refresh flags whatever the field (see the item operations below).
+constexpr uint8_t ListFlag(TDoorField f) {
+    return f == TDoorField::EntranceLeft || f == TDoorField::EntranceTop ? rfDoors : 0;
+}
+constexpr uint8_t ListFlag(TSwitchField f) {
+    return f == TSwitchField::X || f == TSwitchField::Y || f == TSwitchField::Kind ? rfSwitches : 0;
+}
+constexpr uint8_t ListFlag(TLockField f) {
+    return f == TLockField::X || f == TLockField::Y || f == TLockField::Color ? rfLocks : 0;
+}
+constexpr uint8_t ListFlag(TObjectField) { return 0; }
+constexpr uint8_t ListFlag(TLevelField) { return 0; }
+
 // The tile classes and animations of the level block, in the order in which the tile properties
 // window lists them (its grid row is the class + 1).
 enum TTileClass : uint8_t {
@@ -251,17 +280,6 @@ enum TTileClass : uint8_t {
 // a value lies outside what the level holds). Unchanged: the level already held the value.
 // Changed: the value was written, counted as an unsaved change, and its refresh flag is set.
 enum class TEdit : uint8_t { Refused, Unchanged, Changed };
-
-enum TRefreshFlag : uint8_t {
-    rfObjects = 1,
-    rfObjectTypes = 2,
-    rfDoors = 4,
-    rfSwitches = 8,
-    rfLocks = 16,
-    rfTransBlocks = 32,
-    rfOther = 64,
-    rfAll = 127,
-};
 
 struct TMapStats {
     int32_t Caps;
@@ -321,7 +339,14 @@ public:
     uint16_t Width = 0;
     uint16_t Height = 0;
     TLevelBlock Block = {};
+    // The side lists to rebuild (TRefreshFlag): set by the edits, taken by the side pages.
     uint8_t RefreshFlags = 0;
+    // Whether any of `flags` is set; clears them.
+    bool TakeRefresh(uint8_t flags) {
+        const bool set = RefreshFlags & flags;
+        RefreshFlags = uint8_t(RefreshFlags & ~flags);
+        return set;
+    }
     uint8_t TransBlockData[TransBlockCapacity] = {};
     int32_t TransBlockDataSize = 0;
     // Counted transformation blocks that run past the 512 bytes kept in TransBlockData: their
@@ -386,8 +411,8 @@ public:
     // The index of `count` transformation blocks in `size` bytes of `data`: the offsets of as many
     // blocks (at most MaxTransBlocks) as lie wholly inside the data, header, the DataSize bytes
     // that the game's step skips and the Width x Height tiles. Returns how many were indexed.
-    // The one walk over block data: IndexTransBlocks and TransBlockDataInUse step the same way.
-    // (The Tiled reader's BlockOffsets in _tmx.cpp still walks on its own; it is to call this.)
+    // The one walk over block data: IndexTransBlocks, TransBlockDataInUse and the Tiled reader
+    // (_tmx.cpp) step the same way.
     static int IndexTransBlockData(const uint8_t* data, int size, int count, int32_t offsets[MaxTransBlocks]);
 
     // Records in use: the counts of the level block, within their tables.
@@ -420,6 +445,7 @@ public:
     void PasteBlock(int x, int y, int layer, bool allLayers, const TMapBlock& block);
     void FloodFill(int x, int y, uint16_t brush);
     void TraceWindowEdge(int x, int y);
+    // A new size; the Other page's border limits follow it (rfOther).
     void Resize(int width, int height);
     void Shift(int direction, int count);
 
@@ -428,8 +454,10 @@ public:
     // (unsaved state) and sets the refresh flag of what shows the value: rfDoors, rfSwitches,
     // rfLocks, rfObjects for the items, rfOther for the level-wide values, rfTransBlocks |
     // rfSwitches | rfLocks for the transformation block data; the tile classes, animations,
-    // sprite properties and raw values are shown by no side page and set none. None of them
-    // records an undo step. While no level is loaded every one is refused. A door, switch, lock
+    // sprite properties and raw values are shown by no side page and set none. A page that
+    // rebuilds a list after an edit never fills again the field the user is typing in (see
+    // TFieldRows::Fill). None of them records an undo step. While no level is loaded every one
+    // is refused. A door, switch, lock
     // or palette animation index must be below its count in use, an object slot below
     // MaxObjects. Values are taken as 32 bits and stored cut to their field's width.
 

@@ -262,6 +262,8 @@ void TMap::Resize(int width, int height) {
             if (y >= Height || x >= Width) Cells[CellIndex(x, y)] = 0;
     Width = uint16_t(width);
     Height = uint16_t(height);
+    // The limits of the Other page's border fields are the level's size.
+    RefreshFlags |= rfOther;
     ResetUndo();
     NoteChange();
     UpdateStats();

@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -36,10 +37,6 @@ const char* const KnownClasses =
     "object, door, door destination, switch, switch area, lock, transformation block, border";
 
 constexpr int CellPx = 16;
-constexpr int ObjectSlots = 150;
-constexpr int DoorCapacity = 10;
-constexpr int SwitchCapacity = 25;
-constexpr int LockCapacity = 15;
 // A map file larger than this is no level's: the largest level's map is well under 2 MiB.
 constexpr qint64 MaxMapFileSize = 64 << 20;
 // Object positions and sizes in pixels: anything farther out than this is no place in a level
@@ -130,7 +127,7 @@ TPxRect BlockRect(const TTransBlock& h) {
     return CellSpan(h.X, h.Y, qint64(h.X) + h.Width, qint64(h.Y) + h.Height);
 }
 QSize SpriteSize(const TLevelBlock& b, uint16_t type) {
-    if (type >= 30) return {CellPx, CellPx};
+    if (type >= MaxSprites) return {CellPx, CellPx};
     return {b.Sprites[type].LastX + 1, b.Sprites[type].LastY + 1};
 }
 
@@ -145,22 +142,59 @@ QString SpriteName(const TLevelSprite& s) {
     return name.trimmed();
 }
 
-// Offsets of the transformation blocks in `data`, by the rules of the level model's index.
+// Offsets of the transformation blocks in `data`: the level model's index of them.
 std::vector<int> BlockOffsets(const uint8_t* data, int size, int count) {
-    std::vector<int> offsets;
-    qint64 offset = 0;
-    for (int i = 0; i < std::min(count, MaxTransBlocks); ++i) {
-        if (offset + qint64(sizeof(TTransBlock)) > size) break;
-        TTransBlock h;
-        std::memcpy(&h, data + offset, sizeof h);
-        const qint64 step = qint64(sizeof(TTransBlock)) + 2 * (h.DataSize / 2);
-        const qint64 tilesEnd = offset + qint64(sizeof(TTransBlock)) + 2 * qint64(h.Width) * h.Height;
-        if (offset + step > size || tilesEnd > size) break;
-        offsets.push_back(int(offset));
-        offset += step;
-    }
-    return offsets;
+    int32_t offsets[MaxTransBlocks] = {};
+    const int indexed = TMap::IndexTransBlockData(data, size, count, offsets);
+    return std::vector<int>(offsets, offsets + indexed);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kinds of listed items (doors, switches, locks) as the map holds them, one descriptor each,
+// read by the writer and the reader alike: an object of the kind's class named by its prefix
+// and number, on the cells its rectangle gives, with its number in the index property and its
+// fields as integer properties. The table of the level block and its count give the capacity;
+// an item that the map adds starts as the level model starts a new one. What a kind has besides
+// (a door's destination point, the area of a switch that removes tiles) and how its position is
+// taken back are the kind's own steps in the writer and the reader.
+
+template <class TRecord>
+struct TItemProperty {
+    const char* Name;
+    uint16_t TRecord::*Member;
+};
+
+template <class TRecord, size_t Capacity, size_t PropertyCount>
+struct TItemKind {
+    const char* Class;
+    const char* NamePrefix;
+    const char* IndexProperty;
+    const char* Plural;
+    TRecord (TLevelBlock::*Table)[Capacity];
+    uint16_t TLevelBlock::*Count;
+    TRecord (*Start)(const TLevelBlock&);
+    TPxRect (*Rect)(const TRecord&);
+    std::array<TItemProperty<TRecord>, PropertyCount> Properties;
+
+    int InUse(const TLevelBlock& b) const { return std::min<int>(b.*Count, int(Capacity)); }
+};
+
+const TItemKind<TDoor, MaxDoors, 6> DoorKind{
+    ClsDoor, "Door", "Door", "doors", &TLevelBlock::Doors, &TLevelBlock::DoorCount, NewDoor, DoorRect,
+    {{{"DestX", &TDoor::DestX}, {"DestY", &TDoor::DestY}, {"BorderLeft", &TDoor::BorderLeft},
+      {"BorderRight", &TDoor::BorderRight}, {"BorderTop", &TDoor::BorderTop},
+      {"BorderBottom", &TDoor::BorderBottom}}}};
+
+const TItemKind<TSwitch, MaxSwitches, 6> SwitchKind{
+    ClsSwitch, "Sw", "Switch", "switches", &TLevelBlock::Switches, &TLevelBlock::SwitchCount,
+    [](const TLevelBlock&) { return NewSwitch(); }, [](const TSwitch& s) { return CellRect(s.X, s.Y); },
+    {{{"Kind", &TSwitch::Kind}, {"Aux", &TSwitch::Aux}, {"Var1", &TSwitch::Var1}, {"Var2", &TSwitch::Var2},
+      {"AreaWidth", &TSwitch::AreaWidth}, {"AreaHeight", &TSwitch::AreaHeight}}}};
+
+const TItemKind<TLock, MaxLocks, 3> LockKind{
+    ClsLock, "Lk", "Lock", "locks", &TLevelBlock::Locks, &TLevelBlock::LockCount,
+    [](const TLevelBlock&) { return NewLock(); }, [](const TLock& k) { return CellRect(k.X, k.Y); },
+    {{{"Color", &TLock::Color}, {"TransBlock", &TLock::TransBlock}, {"Aux", &TLock::Aux}}}};
 
 // ---------------------------------------------------------------------------------------------
 // Writer
@@ -215,11 +249,12 @@ public:
 
 private:
     int CountObjects() const {
-        int n = 1 + 2 * std::min<int>(B.DoorCount, DoorCapacity) + std::min<int>(B.LockCount, LockCapacity);
-        for (int i = 0; i < std::min<int>(B.SwitchCount, SwitchCapacity); ++i)
-            n += B.Switches[i].Kind == 4 ? 2 : 1;
+        // The border, each item (a door with its destination point, a switch that removes tiles
+        // with its area), each block and each object.
+        int n = 1 + 2 * DoorKind.InUse(B) + LockKind.InUse(B);
+        for (int i = 0; i < SwitchKind.InUse(B); ++i) n += B.Switches[i].Kind == 4 ? 2 : 1;
         n += std::clamp<int>(Map.TransBlockIndexed, 0, MaxTransBlocks);
-        for (const TMapObject& o : B.Objects) n += o.ObjType != 65535;
+        for (const TMapObject& o : B.Objects) n += o.ObjType != FreeSlot;
         return n;
     }
 
@@ -322,6 +357,21 @@ private:
         X.writeAttribute("width", QString::number(r.W));
         X.writeAttribute("height", QString::number(r.H));
     }
+    // The items of one kind, each followed by what `companion` writes for it.
+    template <class TRecord, size_t Capacity, size_t PropertyCount, class TCompanion>
+    void Items(const TItemKind<TRecord, Capacity, PropertyCount>& kind, TCompanion companion) {
+        for (int i = 0; i < kind.InUse(B); ++i) {
+            const TRecord& r = (B.*kind.Table)[i];
+            Begin(QString("%1 %2").arg(kind.NamePrefix).arg(i), kind.Class);
+            Geometry(kind.Rect(r));
+            X.writeStartElement("properties");
+            IntProperty(kind.IndexProperty, i);
+            for (const TItemProperty<TRecord>& p : kind.Properties) IntProperty(p.Name, r.*p.Member);
+            X.writeEndElement();
+            X.writeEndElement();
+            companion(i, r);
+        }
+    }
     void Properties(std::initializer_list<std::pair<const char*, qint64>> props) {
         X.writeStartElement("properties");
         for (const auto& [name, value] : props) IntProperty(name, value);
@@ -337,42 +387,23 @@ private:
         Geometry(BorderRect(B));
         X.writeEndElement();
 
-        for (int i = 0; i < std::min<int>(B.DoorCount, DoorCapacity); ++i) {
-            const TDoor& d = B.Doors[i];
-            Begin(QString("Door %1").arg(i), ClsDoor);
-            Geometry(DoorRect(d));
-            Properties({{"Door", i}, {"DestX", d.DestX}, {"DestY", d.DestY},
-                        {"BorderLeft", d.BorderLeft}, {"BorderRight", d.BorderRight},
-                        {"BorderTop", d.BorderTop}, {"BorderBottom", d.BorderBottom}});
-            X.writeEndElement();
+        Items(DoorKind, [this](int i, const TDoor& d) {
             Begin(QString("Dest %1").arg(i), ClsDestination);
             X.writeAttribute("x", QString::number(d.DestX));
             X.writeAttribute("y", QString::number(d.DestY));
             Properties({{"Door", i}});
             X.writeEmptyElement("point");
             X.writeEndElement();
-        }
-        for (int i = 0; i < std::min<int>(B.SwitchCount, SwitchCapacity); ++i) {
-            const TSwitch& s = B.Switches[i];
-            Begin(QString("Sw %1").arg(i), ClsSwitch);
-            Geometry(CellRect(s.X, s.Y));
-            Properties({{"Switch", i}, {"Kind", s.Kind}, {"Aux", s.Aux}, {"Var1", s.Var1},
-                        {"Var2", s.Var2}, {"AreaWidth", s.AreaWidth}, {"AreaHeight", s.AreaHeight}});
-            X.writeEndElement();
-            if (s.Kind != 4) continue;
+        });
+        Items(SwitchKind, [this](int i, const TSwitch& s) {
+            if (s.Kind != 4) return;
             // The area whose foreground tiles the switch removes.
             Begin(QString("Rw %1").arg(i), ClsArea);
             Geometry(AreaRect(s));
             Properties({{"Switch", i}});
             X.writeEndElement();
-        }
-        for (int i = 0; i < std::min<int>(B.LockCount, LockCapacity); ++i) {
-            const TLock& k = B.Locks[i];
-            Begin(QString("Lk %1").arg(i), ClsLock);
-            Geometry(CellRect(k.X, k.Y));
-            Properties({{"Lock", i}, {"Color", k.Color}, {"TransBlock", k.TransBlock}, {"Aux", k.Aux}});
-            X.writeEndElement();
-        }
+        });
+        Items(LockKind, [](int, const TLock&) {});
         const int blocks = std::clamp<int>(Map.TransBlockIndexed, 0, MaxTransBlocks);
         for (int i = 0; i < blocks; ++i) {
             Begin(QString("B %1").arg(i), ClsBlock);
@@ -380,11 +411,11 @@ private:
             Properties({{"Block", i}});
             X.writeEndElement();
         }
-        for (int slot = 0; slot < ObjectSlots; ++slot) {
+        for (int slot = 0; slot < MaxObjects; ++slot) {
             const TMapObject& o = B.Objects[slot];
-            if (o.ObjType == 65535) continue;
+            if (o.ObjType == FreeSlot) continue;
             // Named by its slot, as the map view labels it, and its sprite's name.
-            const QString sprite = o.ObjType < 30 ? SpriteName(B.Sprites[o.ObjType]) : QString();
+            const QString sprite = o.ObjType < MaxSprites ? SpriteName(B.Sprites[o.ObjType]) : QString();
             Begin(sprite.isEmpty() ? QString::number(slot) : QString("%1 %2").arg(slot).arg(sprite),
                   ClsObject);
             const QSize size = SpriteSize(B, o.ObjType);
@@ -807,8 +838,7 @@ private:
             if (e.X < M.Width && e.Y < M.Height) Hidden[{e.Layer, CellIndex(e.X, e.Y)}] = e.Value;
         }
         // The counts index fixed arrays: a damaged block must not reach the model.
-        if (Orig.DoorCount > DoorCapacity || Orig.SwitchCount > SwitchCapacity ||
-            Orig.LockCount > LockCapacity)
+        if (Orig.DoorCount > MaxDoors || Orig.SwitchCount > MaxSwitches || Orig.LockCount > MaxLocks)
             Fail(damaged);
     }
 
@@ -988,15 +1018,15 @@ private:
     void ReadObjects() {
         TLevelBlock& b = *Out.Block;
         const auto objects = OfClass(ClsObject);
-        if (objects.size() > size_t(ObjectSlots))
+        if (objects.size() > size_t(MaxObjects))
             Fail(QString("the map has %1 objects, more than the %2 a level can hold")
-                     .arg(objects.size()).arg(ObjectSlots));
-        bool claimed[ObjectSlots] = {};
+                     .arg(objects.size()).arg(MaxObjects));
+        bool claimed[MaxObjects] = {};
         std::vector<std::pair<int, const TXmlObject*>> kept, added;
         for (const TXmlObject* o : objects) {
             qint64 s = -1;
-            Prop(o->Props, "Slot", -1, ObjectSlots - 1, s, o->What());
-            const bool used = s >= 0 && Orig.Objects[s].ObjType != 65535;
+            Prop(o->Props, "Slot", -1, MaxObjects - 1, s, o->What());
+            const bool used = s >= 0 && Orig.Objects[s].ObjType != FreeSlot;
             if (used && !claimed[s]) {
                 claimed[s] = true;
                 kept.push_back({int(s), o});
@@ -1005,17 +1035,14 @@ private:
             }
         }
         // Objects that the map no longer has leave their slots free, as the editor frees them.
-        for (int s = 0; s < ObjectSlots; ++s)
-            if (Orig.Objects[s].ObjType != 65535 && !claimed[s]) {
-                std::memset(&b.Objects[s], 0, sizeof(TMapObject));
-                b.Objects[s].ObjType = 65535;
-            }
+        for (int s = 0; s < MaxObjects; ++s)
+            if (Orig.Objects[s].ObjType != FreeSlot && !claimed[s]) b.Objects[s] = FreedObject();
         for (const auto& [s, o] : kept) ApplyObject(b.Objects[s], &Orig.Objects[s], *o);
         int next = 0;
         for (const auto& [base, o] : added) {
-            while (next < ObjectSlots && (claimed[next] || b.Objects[next].ObjType != 65535)) ++next;
-            if (next >= ObjectSlots)
-                Fail(QString("the map has more objects than the %1 a level can hold").arg(ObjectSlots));
+            while (next < MaxObjects && (claimed[next] || b.Objects[next].ObjType != FreeSlot)) ++next;
+            if (next >= MaxObjects)
+                Fail(QString("the map has more objects than the %1 a level can hold").arg(MaxObjects));
             TMapObject fresh{};
             if (base >= 0) fresh = Orig.Objects[base];
             b.Objects[next] = fresh;
@@ -1029,7 +1056,7 @@ private:
         qint64 type = 0;
         if (Prop(o.Props, "ObjType", 0, 65534, type, owner)) r.ObjType = uint16_t(type);
         else if (!base) Fail(owner + " has no ObjType property");
-        if (!base && !o.Props.contains("Behavior") && r.ObjType < 30)
+        if (!base && !o.Props.contains("Behavior") && r.ObjType < MaxSprites)
             r.Behavior = Out.Block->Sprites[r.ObjType].Props[0];
         PropInto(o.Props, "Behavior", r.Behavior, owner);
         PropInto(o.Props, "Var1", r.Var1, owner);
@@ -1044,26 +1071,28 @@ private:
         }
     }
 
-    void ReadDoors() {
+    // The items of one kind: those the level had, in their order, then the ones the map adds
+    // (each starting as the level model starts a new one), their properties, and `place`, the
+    // kind's own step for the position and what it has besides.
+    template <class TRecord, size_t Capacity, size_t PropertyCount, class TPlace>
+    void ReadItems(const TItemKind<TRecord, Capacity, PropertyCount>& kind, TPlace place) {
         TLevelBlock& b = *Out.Block;
-        std::vector<TDoor> doors;
-        for (const TEntry& e : Entries(ClsDoor, "Door", Orig.DoorCount, DoorCapacity, "doors")) {
+        const int count = Orig.*kind.Count;
+        std::vector<TRecord> records;
+        for (const TEntry& e : Entries(kind.Class, kind.IndexProperty, count, int(Capacity), kind.Plural)) {
             const QString owner = e.Object->What();
-            TDoor d{};
-            if (e.Base >= 0) {
-                d = Orig.Doors[e.Base];
-            } else {
-                d.BorderLeft = b.BorderLeft;
-                d.BorderRight = b.BorderRight;
-                d.BorderTop = b.BorderTop;
-                d.BorderBottom = b.BorderBottom;
-            }
-            PropInto(e.Object->Props, "DestX", d.DestX, owner);
-            PropInto(e.Object->Props, "DestY", d.DestY, owner);
-            PropInto(e.Object->Props, "BorderLeft", d.BorderLeft, owner);
-            PropInto(e.Object->Props, "BorderRight", d.BorderRight, owner);
-            PropInto(e.Object->Props, "BorderTop", d.BorderTop, owner);
-            PropInto(e.Object->Props, "BorderBottom", d.BorderBottom, owner);
+            TRecord r = e.Base >= 0 ? (Orig.*kind.Table)[e.Base] : kind.Start(b);
+            for (const TItemProperty<TRecord>& p : kind.Properties)
+                PropInto(e.Object->Props, p.Name, r.*p.Member, owner);
+            place(e, owner, r);
+            records.push_back(r);
+        }
+        PutList(b.*kind.Table, count, records);
+        b.*kind.Count = uint16_t(records.size());
+    }
+
+    void ReadDoors() {
+        ReadItems(DoorKind, [this](const TEntry& e, const QString& owner, TDoor& d) {
             const TPxRect r = e.Object->Rect();
             if (e.Base < 0 || r != DoorRect(Orig.Doors[e.Base])) {
                 const qint64 l = CellOf(r.X), t = CellOf(r.Y);
@@ -1085,27 +1114,11 @@ private:
                     }
                 }
             }
-            doors.push_back(d);
-        }
-        PutList(b.Doors, Orig.DoorCount, doors);
-        b.DoorCount = uint16_t(doors.size());
+        });
     }
 
     void ReadSwitches() {
-        TLevelBlock& b = *Out.Block;
-        std::vector<TSwitch> switches;
-        for (const TEntry& e : Entries(ClsSwitch, "Switch", Orig.SwitchCount, SwitchCapacity, "switches")) {
-            const QString owner = e.Object->What();
-            TSwitch s{};
-            s.Aux = 1;   // as a switch that the editor adds
-            s.Kind = 1;
-            if (e.Base >= 0) s = Orig.Switches[e.Base];
-            PropInto(e.Object->Props, "Kind", s.Kind, owner);
-            PropInto(e.Object->Props, "Aux", s.Aux, owner);
-            PropInto(e.Object->Props, "Var1", s.Var1, owner);
-            PropInto(e.Object->Props, "Var2", s.Var2, owner);
-            PropInto(e.Object->Props, "AreaWidth", s.AreaWidth, owner);
-            PropInto(e.Object->Props, "AreaHeight", s.AreaHeight, owner);
+        ReadItems(SwitchKind, [this](const TEntry& e, const QString& owner, TSwitch& s) {
             const TPxRect r = e.Object->Rect();
             if (e.Base < 0 || r.X != CellPx * qint64(Orig.Switches[e.Base].X) ||
                 r.Y != CellPx * qint64(Orig.Switches[e.Base].Y)) {
@@ -1125,23 +1138,11 @@ private:
                     }
                 }
             }
-            switches.push_back(s);
-        }
-        PutList(b.Switches, Orig.SwitchCount, switches);
-        b.SwitchCount = uint16_t(switches.size());
+        });
     }
 
     void ReadLocks() {
-        TLevelBlock& b = *Out.Block;
-        std::vector<TLock> locks;
-        for (const TEntry& e : Entries(ClsLock, "Lock", Orig.LockCount, LockCapacity, "locks")) {
-            const QString owner = e.Object->What();
-            TLock k{};
-            k.TransBlock = 65535;   // as a lock that the editor adds
-            if (e.Base >= 0) k = Orig.Locks[e.Base];
-            PropInto(e.Object->Props, "Color", k.Color, owner);
-            PropInto(e.Object->Props, "TransBlock", k.TransBlock, owner);
-            PropInto(e.Object->Props, "Aux", k.Aux, owner);
+        ReadItems(LockKind, [this](const TEntry& e, const QString& owner, TLock& k) {
             const TPxRect r = e.Object->Rect();
             const bool corner = e.Base < 0 || (uint16_t(k.X - 1) == k.CornerX && uint16_t(k.Y - 1) == k.CornerY);
             if (e.Base < 0 || r.X != CellPx * qint64(Orig.Locks[e.Base].X) ||
@@ -1154,10 +1155,7 @@ private:
                     k.CornerY = uint16_t(k.Y - 1);
                 }
             }
-            locks.push_back(k);
-        }
-        PutList(b.Locks, Orig.LockCount, locks);
-        b.LockCount = uint16_t(locks.size());
+        });
     }
 
     // Transformation blocks can be moved; their size is fixed by their data, and blocks cannot

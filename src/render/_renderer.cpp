@@ -789,7 +789,7 @@ void TRenderer::DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scr
             if (QRect(-2, y - 2, viewW + 5, 5).intersects(area)) p.drawLine(0, y, viewW, y);
 
         const QRgb doorColor = qRgb(128, 64, 192);
-        const int doors = std::min<int>(block.DoorCount, 10);
+        const int doors = std::min<int>(block.DoorCount, MaxDoors);
         for (int i = 0; i < doors; ++i) {
             const TDoor& d = block.Doors[i];
             const int l = colX(d.EntranceLeft), t = rowY(d.EntranceTop);
@@ -812,7 +812,7 @@ void TRenderer::DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scr
             }
         }
 
-        const int switches = std::min<int>(block.SwitchCount, 25);
+        const int switches = std::min<int>(block.SwitchCount, MaxSwitches);
         for (int i = 0; i < switches; ++i) {
             const TSwitch& s = block.Switches[i];
             const int l = colX(s.X), t = rowY(s.Y);
@@ -832,7 +832,7 @@ void TRenderer::DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scr
             }
         }
 
-        const int locks = std::min<int>(block.LockCount, 15);
+        const int locks = std::min<int>(block.LockCount, MaxLocks);
         p.setPen(MakePen(qRgb(0, 160, 64), pen));
         for (int i = 0; i < locks; ++i) {
             const TLock& k = block.Locks[i];
@@ -861,12 +861,12 @@ void TRenderer::DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scr
     // 8. Objects.
     if (settings.ShowObjects) {
         p.setPen(MakePen(qRgb(255, 0, 0), 1));
-        for (int slot = 0; slot < 150; ++slot) {
+        for (int slot = 0; slot < MaxObjects; ++slot) {
             const TMapObject& o = block.Objects[slot];
-            if (o.ObjType == 65535) continue;
+            if (o.ObjType == FreeSlot) continue;
             // An object type beyond the sprite table gets a box of one tile.
             int lastX = 15, lastY = 15;
-            if (o.ObjType < 30) {
+            if (o.ObjType < MaxSprites) {
                 lastX = block.Sprites[o.ObjType].LastX;
                 lastY = block.Sprites[o.ObjType].LastY;
             }

@@ -1,7 +1,7 @@
 #include "application.h"
 #include "_errors.h"
 #include "_prompts.h"
-#include "main.h"
+#include "main_texts.h"
 #include <QFont>
 #include <exception>
 

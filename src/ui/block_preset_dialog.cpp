@@ -1,15 +1,24 @@
 // The preset window: four rows of ten cells of 128 x 128 pixels, cell (r, c) showing preset
 // 10 r + c of the list chosen by the main window's mode.
 #include "block_preset_dialog.h"
-#include "main.h"
+#include "_prompts.h"
+#include "_settings.h"
+#include "_tileset.h"
 #include "main_keys.h"
+#include "main_texts.h"
+#include "widgets.h"
 #include <QKeyEvent>
 #include <QPainter>
 
 using namespace MainTexts;
 
-TBlockPresetDialog::TBlockPresetDialog(TMainWindow& main)
-    : QDialog(&main, Qt::Tool | Qt::WindowStaysOnTopHint), Main(main) {
+TBlockPresetDialog::TBlockPresetDialog(TPresetHost& host, QWidget* parent, const TSettings& settings,
+                                       TTileset& tileset, TPrompts& prompts)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      Host(host),
+      Settings(settings),
+      Tileset(tileset),
+      Prompts(prompts) {
     setObjectName("BlockPresetDialog");
     setWindowTitle(PresetWindowCaption);
     setModal(false);
@@ -20,7 +29,7 @@ TBlockPresetDialog::TBlockPresetDialog(TMainWindow& main)
     // shows the button face, as the picture would.
     BlockPresetImage->OnMouseDown = [this](QMouseEvent* e) {
         const QPoint p = e->position().toPoint();
-        Main.Guard([&] { BlockPresetImageMouseDown(e->button(), p.x(), p.y()); });
+        Host.PresetGuard([&] { BlockPresetImageMouseDown(e->button(), p.x(), p.y()); });
     };
     setFixedSize(1280, 512);
     move(192, 114);
@@ -46,12 +55,8 @@ void TBlockPresetDialog::showEvent(QShowEvent* e) {
 }
 
 void TBlockPresetDialog::ChoosePreset(int number) {
-    if (Main.Settings.HidePresetWindow) hide();
-    if (ListKind == 0)
-        Main.PatternPresetIndex = number;
-    else
-        Main.BlockPresetIndex = number;
-    Main.BrushChanged();
+    if (Settings.HidePresetWindow) hide();
+    Host.PresetChosen(ListKind, number);
 }
 
 void TBlockPresetDialog::PaintAllPresets() {
@@ -61,7 +66,7 @@ void TBlockPresetDialog::PaintAllPresets() {
 }
 
 void TBlockPresetDialog::PaintPreset(int r, int c) {
-    const TTileset& tileset = Main.Tileset;
+    const TTileset& tileset = Tileset;
     const int p = 10 * r + c;
     TPattern preset = {};
     if (p < tileset.PresetCounts[ListKind][ListLayer]) preset = tileset.Presets[ListKind][ListLayer][p];
@@ -111,9 +116,9 @@ void TBlockPresetDialog::BlockPresetImageMouseDown(Qt::MouseButton button, int x
     switch (button) {
     case Qt::LeftButton: ChoosePreset(number); break;
     case Qt::RightButton:
-        if (Main.Prompts.MessageBox(DeletePresetTitle, DeletePresetQuestion, TPromptIcon::Question,
+        if (Prompts.MessageBox(DeletePresetTitle, DeletePresetQuestion, TPromptIcon::Question,
                                     TPromptButtons::YesNo) == TPromptAnswer::Yes) {
-            Main.Tileset.DeletePreset(ListKind, ListLayer, number);
+            Tileset.DeletePreset(ListKind, ListLayer, number);
             PaintAllPresets();
         }
         break;
@@ -131,8 +136,7 @@ bool TBlockPresetDialog::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F4) {
-        int k = key;
-        Main.FormKeyDown(k, modifiers);
+        Host.PresetWindowKey(key, modifiers);
         return true;
     }
     const int c = PresetKeyCharacter(key);
@@ -143,6 +147,6 @@ bool TBlockPresetDialog::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 
 void TBlockPresetDialog::keyPressEvent(QKeyEvent* e) {
     bool used = false;
-    Main.Guard([&] { used = FormKeyDown(PhysicalKey(*e), e->modifiers()); });
+    Host.PresetGuard([&] { used = FormKeyDown(PhysicalKey(*e), e->modifiers()); });
     if (!used) QDialog::keyPressEvent(e);
 }

@@ -108,25 +108,23 @@ void TLevelPropertiesDialog::RefreshLevelProperties() {
     if (!Map.Loaded) return;
     Filling = true;
     lstSpriteList->clear();
-    for (int n = 0; n < 30; ++n) lstSpriteList->addItem(SpriteEntryText(Map.Block.Sprites[n], n));
+    for (int n = 0; n < MaxSprites; ++n) lstSpriteList->addItem(SpriteEntryText(Map.Block.Sprites[n], n));
     lstSpriteList->setCurrentRow(0);
     Filling = false;
     ShowSpriteProps();
-    FillEditor(ValueListEditor1, 13, 2, [this](int i) { return Map.Block.RawValuesA[i]; });
-    FillEditor(ValueListEditor2, 570, 2, [this](int i) { return Map.Block.RawValuesB[i]; });
+    FillEditor(ValueListEditor1, RawValuesACount, 2, [this](int i) { return Map.Block.RawValuesA[i]; });
+    FillEditor(ValueListEditor2, RawValuesBCount, 2, [this](int i) { return Map.Block.RawValuesB[i]; });
     const int words = std::clamp(Map.TransBlockDataSize, 0, TransBlockCapacity) / 2;
-    FillEditor(ValueListEditor4, words, 2, [this](int i) {
-        return Map.TransBlockData[2 * i] | (Map.TransBlockData[2 * i + 1] << 8);
-    });
+    FillEditor(ValueListEditor4, words, 2, [this](int i) { return int(Map.TransBlockWord(i)); });
 }
 
 void TLevelPropertiesDialog::ShowSpriteProps() {
     const int n = lstSpriteList->currentRow();
-    if (n < 0 || n >= 30) {
+    if (n < 0 || n >= MaxSprites) {
         FillEditor(ValueListEditor3, 0, 1, [](int) { return 0; });
         return;
     }
-    FillEditor(ValueListEditor3, 102, 1, [this, n](int i) { return Map.Block.Sprites[n].Props[i]; });
+    FillEditor(ValueListEditor3, SpritePropCount, 1, [this, n](int i) { return Map.Block.Sprites[n].Props[i]; });
 }
 
 void TLevelPropertiesDialog::lstSpriteListClick() { ShowSpriteProps(); }
@@ -135,49 +133,34 @@ void TLevelPropertiesDialog::ValueListEditorStringsChange(QTableWidget* editor, 
     if (!Map.Loaded || row < 0) return;
     QTableWidgetItem* cell = editor->item(row, 1);
     if (!cell) return;
-    const int number = CellNumber(cell->text());
-    // The element's old value and the value stored, cut to the element's width.
-    int old = 0, stored = 0;
-    bool transData = false;
+    const uint32_t number = uint32_t(CellNumber(cell->text()));
+    // Stored through the level model, cut to the element's width; the cell then shows what the
+    // level holds.
+    TEdit edit;
+    int stored;
     if (editor == ValueListEditor1) {
-        if (row >= 13) return;
-        old = Map.Block.RawValuesA[row];
-        Map.Block.RawValuesA[row] = uint16_t(number);
-        stored = Map.Block.RawValuesA[row];
+        edit = Map.SetRawValueA(row, number);
+        stored = row < RawValuesACount ? Map.Block.RawValuesA[row] : 0;
     } else if (editor == ValueListEditor2) {
-        if (row >= 570) return;
-        old = Map.Block.RawValuesB[row];
-        Map.Block.RawValuesB[row] = uint16_t(number);
-        stored = Map.Block.RawValuesB[row];
+        edit = Map.SetRawValueB(row, number);
+        stored = row < RawValuesBCount ? Map.Block.RawValuesB[row] : 0;
     } else if (editor == ValueListEditor3) {
         const int sprite = lstSpriteList->currentRow();
-        if (sprite < 0 || sprite >= 30 || row >= 102) return;
-        old = Map.Block.Sprites[sprite].Props[row];
-        Map.Block.Sprites[sprite].Props[row] = uint8_t(number);
-        stored = Map.Block.Sprites[sprite].Props[row];
+        edit = Map.SetSpriteProp(sprite, row, number);
+        stored = edit == TEdit::Refused ? 0 : Map.Block.Sprites[sprite].Props[row];
     } else if (editor == ValueListEditor4) {
-        if (2 * row + 1 >= std::clamp(Map.TransBlockDataSize, 0, TransBlockCapacity)) return;
-        uint8_t* word = Map.TransBlockData + 2 * row;
-        old = word[0] | (word[1] << 8);
-        stored = uint16_t(number);
-        word[0] = uint8_t(stored & 0xFF);
-        word[1] = uint8_t(stored >> 8);
-        transData = true;
+        edit = Map.SetTransBlockWord(row, number);
+        stored = Map.TransBlockWord(row);
     } else {
         return;
     }
-    // The cell shows what the level now holds.
+    if (edit == TEdit::Refused) return;
     Filling = true;
     cell->setText(QString::number(stored));
     Filling = false;
-    if (old == stored) return;
-    Map.NoteChange();
-    if (transData) {
-        // A block's size or place may have changed: the index must describe the data as it is
-        // now, so that nothing reads beyond it.
-        Map.IndexTransBlocks();
-        if (OnTransBlockDataChanged) OnTransBlockDataChanged();
-    }
+    // The block list, the lock targets and the map's block marks follow the data, which the
+    // level model indexed anew.
+    if (edit == TEdit::Changed && editor == ValueListEditor4 && OnTransBlockDataChanged) OnTransBlockDataChanged();
 }
 
 void TLevelPropertiesDialog::keyPressEvent(QKeyEvent* e) {

@@ -5,6 +5,8 @@
 #include "set_dialog.h"
 #include "map_hint.h"
 #include "page_objects.h"
+#include "page_other.h"
+#include "page_parts.h"
 #include "tile_props_dialog.h"
 #include "_errors.h"
 #include "main_keys.h"
@@ -24,7 +26,6 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -141,147 +142,6 @@ public:
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Small components
-
-TImageWidget::TImageWidget(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TImageWidget::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
-    // Only the part that asked to be shown again is copied.
-    const QRect shown = e->rect() & Picture.rect();
-    if (!Picture.isNull() && !shown.isEmpty()) p.drawImage(shown.topLeft(), Picture, shown);
-    // Parts of the widget that the picture does not cover.
-    const int pw = Picture.isNull() ? 0 : Picture.width();
-    const int ph = Picture.isNull() ? 0 : Picture.height();
-    const QColor face = palette().color(QPalette::Window);
-    if (pw < width()) p.fillRect(pw, 0, width() - pw, height(), face);
-    if (ph < height()) p.fillRect(0, ph, std::min(pw, width()), height() - ph, face);
-    if (OnPainted) OnPainted();
-}
-
-void TImageWidget::mousePressEvent(QMouseEvent* e) {
-    if (OnMouseDown) OnMouseDown(e);
-}
-void TImageWidget::mouseMoveEvent(QMouseEvent* e) {
-    if (OnMouseMove) OnMouseMove(e);
-}
-void TImageWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (OnMouseUp) OnMouseUp(e);
-}
-void TImageWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-    // Qt sends a double click in place of the second press: run the double-click handling,
-    // then the press, so that the order press, release, double click, press holds.
-    if (OnDblClick) OnDblClick(e);
-    if (OnMouseDown) OnMouseDown(e);
-}
-void TImageWidget::leaveEvent(QEvent*) {
-    if (OnMouseLeave) OnMouseLeave();
-}
-
-TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
-    setObjectName("StatusBar");
-    // The panels have fixed widths: a narrow face keeps "264 x 136" and the statistics whole.
-    QFont narrow("DejaVu Sans Condensed");
-    narrow.setPointSize(8);
-    setFont(narrow);
-}
-
-void TStatusBar::SetText(int panel, const QString& text) {
-    if (Texts[panel] == text) return;
-    Texts[panel] = text;
-    update(PanelRect(panel));   // the other panels stay as they are
-}
-
-QRect TStatusBar::PanelRect(int panel) const {
-    int x = 0;
-    for (int i = 0; i < panel; ++i) x += Widths[i];
-    const int w = panel == PanelCount - 1 ? std::max(0, width() - x) : Widths[panel];
-    return QRect(x, 0, w, height());
-}
-
-void TStatusBar::SetPanelWidth(int panel, int width) {
-    Widths[panel] = std::max(0, width);
-    update();
-}
-
-// The text area of a panel: inside its bevel, with a small margin.
-static int PanelTextWidth(int panelWidth) { return std::max(0, panelWidth - 2 - 4); }
-
-QFont TStatusBar::PanelFont(int panel) const {
-    QString shown;
-    return FitPanelText(panel, shown);
-}
-
-QFont TStatusBar::FitPanelText(int panel, QString& shown) const {
-    // A text too long for its panel is drawn in a smaller face, down to three quarters of the
-    // bar's, before it is cut.
-    int w = Widths[panel];
-    if (panel == PanelCount - 1) {
-        w = width();
-        for (int i = 0; i < PanelCount - 1; ++i) w -= Widths[i];
-    }
-    const int room = PanelTextWidth(w);
-    QFont f = font();
-    const int full = QFontInfo(f).pixelSize();
-    f.setPixelSize(full);
-    int advance = QFontMetrics(f).horizontalAdvance(Texts[panel]);
-    while (advance > room && f.pixelSize() > std::max(1, full * 3 / 4)) {
-        f.setPixelSize(f.pixelSize() - 1);
-        advance = QFontMetrics(f).horizontalAdvance(Texts[panel]);
-    }
-    shown = advance <= room ? Texts[panel] : QFontMetrics(f).elidedText(Texts[panel], Qt::ElideRight, room);
-    return f;
-}
-
-void TStatusBar::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
-    const QPalette pal = palette();
-    p.fillRect(e->rect(), pal.color(QPalette::Window));
-    int x = 0;
-    for (int i = 0; i < PanelCount; ++i) {
-        // The last panel takes what is left.
-        int w = i == PanelCount - 1 ? std::max(0, width() - x) : Widths[i];
-        if (w <= 0) continue;
-        if (!e->rect().intersects(QRect(x, 0, w, height()))) {
-            x += w;
-            continue;
-        }
-        const QRect r(x, 1, w - 2, height() - 2);
-        p.setPen(pal.color(QPalette::Mid));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(pal.color(QPalette::Light));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        p.setPen(pal.color(QPalette::WindowText));
-        const QRect textRect = r.adjusted(3, 0, -1, 0);
-        // The laid-out text (and the face it fits in) is kept until the panel's text or width
-        // changes: the cell panel changes with every mouse move.
-        TPanelText& shown = Shown[i];
-        if (shown.Source != Texts[i] || shown.Width != textRect.width()) {
-            shown.Source = Texts[i];
-            shown.Width = textRect.width();
-            QString text;
-            shown.Font = FitPanelText(i, text);
-            shown.Text.setText(text);
-            shown.Text.setTextFormat(Qt::PlainText);
-            shown.Text.prepare(QTransform(), shown.Font);
-        }
-        p.setFont(shown.Font);
-        const int top = textRect.top() + (textRect.height() - QFontMetrics(shown.Font).height()) / 2;
-        p.drawStaticText(textRect.left(), top, shown.Text);
-        x += w;
-    }
-}
-
-void TClientArea::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (OnResize) OnResize();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Creation
 
 TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& editorFolder,
@@ -329,10 +189,7 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
             MiniMapBitmap.fill(palette().color(QPalette::Button));
         }
         if (Tileset.TileSheet.isNull()) Tileset.Initialize();
-        if (!ItemButtons[0]) {
-            CreateItemButtons();
-            sbObjectClick(0);
-        }
+        if (!PageOther->ItemButtons[0]) PageOther->CreateItemButtons();
     }
 
     if (dialogs == TDialogs::WithWindow) CreateDialogs();
@@ -341,7 +198,7 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
 void TMainWindow::CreateDialogs() {
     if (SetDialog) return;
     SetDialog = new TSetDialog(this);
-    BlockPresetDialog = new TBlockPresetDialog(*this);
+    BlockPresetDialog = new TBlockPresetDialog(*this, this, Settings, Tileset, Prompts);
     LevelPropertiesDialog = new TLevelPropertiesDialog(Map, this);
     TilePropertiesDialog = new TTilePropertiesDialog(Tileset, Archive, this);
     LinkPropertyDialogs();
@@ -355,7 +212,6 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::FormCreate() {
-    Random.seed(QRandomGenerator::global()->generate());
     Settings.EditorFolder = EditorFolder;
     // Step 3, the hint delays: set with the style in the constructor.
     setAcceptDrops(true);
@@ -368,10 +224,10 @@ void TMainWindow::FormCreate() {
     MiniMapBitmap.fill(palette().color(QPalette::Button));
     Tileset.Initialize();
     ObjectInfo.Load();
-    PgObjects->cbxObjectBehavior->clear();
-    PgObjects->cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
-    CreateItemButtons();
-    sbObjectClick(0);
+    PageObjects->cbxObjectBehavior->clear();
+    PageObjects->cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    // The item buttons of the Other page; button 0 is down.
+    PageOther->CreateItemButtons();
     switch (Settings.TestMapDifficulty) {
     case 0: Easy1->setChecked(true); break;
     case 1: Moderate1->setChecked(true); break;
@@ -557,15 +413,7 @@ void TMainWindow::CreateSidePanel() {
     CreatePages();
     connect(EditorPages, &QTabWidget::currentChanged, this,
             [this] { Guard([this] { EditorPagesChange(); }); });
-    for (QToolButton* b : EditorMenu->findChildren<QToolButton*>()) StyleToolButton(b);
-}
-
-// Toggle buttons that are down must read as down at a glance.
-void TMainWindow::StyleToolButton(QToolButton* b) {
-    b->setStyleSheet(
-        "QToolButton { border: 1px solid #a0a0a0; border-radius: 3px; background: #f6f6f6; }"
-        "QToolButton:hover { background: #e6eefa; }"
-        "QToolButton:checked { border: 1px solid #3d6fb4; background: #b4cdee; }");
+    for (QToolButton* b : EditorMenu->findChildren<QToolButton*>()) PageParts::StyleToolButton(b);
 }
 
 QAction* TMainWindow::AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
@@ -650,28 +498,6 @@ void TMainWindow::CreateMenus() {
     Mouseactions1 = AddMenuItem(help, "Mouseactions1", "Mouse actions", QKeySequence(), &TMainWindow::Mouseactions1Click);
     help->addSeparator();
     About1 = AddMenuItem(help, "About1", "About...", QKeySequence(), &TMainWindow::About1Click);
-}
-
-void TMainWindow::CreateItemButtons() {
-    static const char* const hints[5] = {"Capsule", "100 Points", "250 Points", "500 Points",
-                                         "1000 Points"};
-    for (int i = 0; i < 5; ++i) {
-        auto* b = new QToolButton(PageOther);
-        b->setObjectName(QString("ItemButton%1").arg(i));
-        b->setGeometry(44 * (i % 6) + 4, 44 * (i / 6) + 8, 40, 40);
-        b->setIconSize(QSize(32, 32));
-        b->setToolTip(hints[i]);
-        b->setToolTipDuration(10000);
-        b->setCheckable(true);
-        b->setAutoExclusive(false);   // group 10: sbObjectClick keeps exactly one down
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setProperty("tag", i);
-        StyleToolButton(b);
-        b->show();
-        connect(b, &QToolButton::clicked, this, [this, i] { Guard([this, i] { sbObjectClick(i); }); });
-        ItemButtons[i] = b;
-    }
-    DrawItemButtonGlyphs();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -948,7 +774,7 @@ void TMainWindow::SetDialogTop(int dialog, int v) {
 void TMainWindow::SetTilesetStatus(const QString& text) { StatusBar->SetText(2, text); }
 
 void TMainWindow::AfterTilesetChange() {
-    DrawItemButtonGlyphs();
+    PageOther->DrawItemButtonGlyphs();
     PatternPresetIndex = 0;
     BlockPresetIndex = 0;
     RefreshLevelProperties();

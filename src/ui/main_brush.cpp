@@ -220,6 +220,16 @@ void TMainWindow::btnSavePresetClick() {
     btnSavePreset->hide();
 }
 
+void TMainWindow::PresetChosen(int kind, int number) {
+    if (kind == 0)
+        PatternPresetIndex = number;
+    else
+        BlockPresetIndex = number;
+    BrushChanged();
+}
+
+void TMainWindow::PresetWindowKey(int key, Qt::KeyboardModifiers modifiers) { FormKeyDown(key, modifiers); }
+
 void TMainWindow::Copy1Click() {
     if (!Map.Loaded || !IsMode(BlockMode)) return;
     auto* data = new QMimeData();
@@ -244,7 +254,7 @@ void TMainWindow::Paste1Click() {
         cbAllLayers->setChecked(item->AllLayers != 0);
         EditingModeChange();
     }
-    if (EditorPages->currentIndex() != 0) SetActivePage(0);
+    if (ActivePage() != TPage::Tiles) SetActivePage(TPage::Tiles);
     *CurrentBlock = *item;
     DrawBlockCursor();
     DrawBrushPreview();

@@ -5,6 +5,7 @@
 #include "_savegame.h"
 #include "_tmx.h"
 #include "level_props_dialog.h"
+#include "page_other.h"
 #include "set_dialog.h"
 #include "tile_props_dialog.h"
 #include <QFileInfo>
@@ -44,7 +45,7 @@ void TMainWindow::LevelRefresh() {
     RedrawMap();
     RefreshSideLists();
     TilePropertiesDialog->LoadFromLevel(Map);
-    DrawItemButtonGlyphs();
+    PageOther->DrawItemButtonGlyphs();
 }
 
 bool TMainWindow::CheckLevel() {
@@ -300,9 +301,7 @@ void TMainWindow::Setmapsize1Click() {
 
 void TMainWindow::ResizeLevel(int width, int height) {
     if (width == Map.Width && height == Map.Height) return;
-    Map.Resize(width, height);
-    // The border limits of the Other page follow the level's size.
-    Map.RefreshFlags |= rfOther;
+    Map.Resize(width, height);   // the border limits of the Other page follow the size
     StatusBar->SetText(3, SizeText(Map));
     // The minimap centres the level anew: it is drawn whole, like the view.
     ResetRendererState();

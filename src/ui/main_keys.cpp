@@ -82,9 +82,9 @@ void TMainWindow::ShowPresetWindow() {
 bool TMainWindow::CMDialogKey(int key) {
     if (key != Qt::Key_Tab) return false;
     if (IsMode(TilesPage))
-        SetActivePage(1);
+        SetActivePage(TPage::Objects);
     else if (IsMode(ObjectsPage))
-        SetActivePage(0);
+        SetActivePage(TPage::Tiles);
     return true;   // Tab never moves the focus in the main window
 }
 
@@ -121,7 +121,9 @@ bool TMainWindow::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
 
     bool used = false;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F4) {
-        SetActivePage(key - Qt::Key_F1);
+        // F1 to F4: the Tiles, Objects, Doors and Switches pages.
+        constexpr TPage functionKeyPages[4] = {TPage::Tiles, TPage::Objects, TPage::Doors, TPage::Switches};
+        SetActivePage(functionKeyPages[key - Qt::Key_F1]);
         used = true;
     }
 

@@ -2,19 +2,10 @@
 #include "main.h"
 #include "block_preset_dialog.h"
 #include "level_props_dialog.h"
-#include "page_doors.h"
-#include "page_locks.h"
-#include "page_switches.h"
-#include <QComboBox>
 #include <QCheckBox>
 #include <QCursor>
-#include <QListWidget>
-#include <QPainter>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QSpinBox>
-#include <QTabWidget>
 #include <QToolButton>
 #include <cstring>
 
@@ -84,15 +75,13 @@ TRenderSettings TMainWindow::CurrentRenderSettings() const {
     return s;
 }
 
-int TMainWindow::SelectedDoor() const {
-    if (EditorPages->currentIndex() != 2) return -1;
-    return PgDoors->SelectedDoor();
-}
+int TMainWindow::SelectedDoor() const { return MapPage(ActivePage()).DoorOnMap(); }
 
 void TMainWindow::RedrawMap() {
     if (!Map.Loaded) return;
+    DoorOnMapDrawn = SelectedDoor();
     Renderer.DrawMap(MapCanvas->Picture, ScrollX, ScrollY, ViewWidth, ViewHeight, 0, 0, Map.Cells,
-                     SelectedDoor(), CurrentRenderSettings(), true);
+                     DoorOnMapDrawn, CurrentRenderSettings(), true);
     UpdateCursorOverlay();   // shows what changed, overlay included
 }
 
@@ -236,48 +225,31 @@ void TMainWindow::DrawCursorOverlay() {
         Renderer.DrawOverlay(canvas, ScrollX, ScrollY, ViewWidth, ViewHeight, x, y, w, h, style, c);
     };
 
+    // The active page says whether it shows a box in each case and in which colour.
+    const TMapPage& page = MapPage(ActivePage());
     if (Settings.DrawObjectBrush && IsMode(PixelPlace)) {
-        const int type = ChosenObjectType();
-        if (IsMode(ObjectsPage) && type == -1) {
+        const TOverlayMark mark = page.PlacementMark();
+        if (!mark.Shown) {
             restore();
             return;
         }
         const QRect box = PlacementPosition();
         const uint16_t x = uint16_t(box.x()), y = uint16_t(box.y());
         const uint16_t w = uint16_t(box.width()), h = uint16_t(box.height());
-        const QColor color = IsMode(DoorsPage) ? QColor(128, 64, 192) : QColor(255, 0, 0);
         StatusBar->SetText(1, QString::asprintf("%d.%.2d , %d.%.2d", x / 16, x % 16, y / 16, y % 16));
-        overlay(x, y, w, h, TPenStyle::Dotted, color);
+        overlay(x, y, w, h, TPenStyle::Dotted, mark.Color);
     } else if (Settings.DrawObjectBrush && IsMode(TileMarker)) {
-        QColor color;
-        bool box = true;
-        if (IsMode(SwitchesPage)) {
-            color = QColor(255, 255, 0);
-            box = PgSwitches->SelectedSwitch() >= 0;
-        } else if (IsMode(LocksPage)) {
-            color = QColor(0, 160, 64);
-            box = PgLocks->SelectedLock() >= 0;
-        } else {
-            color = QColor(255, 128, 128);
-        }
-        if (box)
-            overlay(uint16_t(16 * CursorX), uint16_t(16 * CursorY), 16, 16, TPenStyle::Dotted, color);
+        const TOverlayMark mark = page.CellMark();
+        if (mark.Shown)
+            overlay(uint16_t(16 * CursorX), uint16_t(16 * CursorY), 16, 16, TPenStyle::Dotted, mark.Color);
         else
             restore();
     } else if (Selecting) {
         const int x1 = std::min(SelStartX, SelEndX), x2 = std::max(SelStartX, SelEndX);
         const int y1 = std::min(SelStartY, SelEndY), y2 = std::max(SelStartY, SelEndY);
-        QColor color;
-        if (IsMode(TileMode) || (IsMode(PatternMode) && !LastShift.Shift()) ||
-            (IsMode(BlockMode) && !cbAllLayers->isChecked()))
-            color = QColor(192, 32, 192);
-        else if (IsMode(DoorsPage))
-            color = QColor(128, 64, 192);
-        else
-            color = QColor(128, 0, 0);
         StatusBar->SetText(1, QString("%1 x %2").arg(x2 - x1 + 1).arg(y2 - y1 + 1));
         overlay(uint16_t(16 * x1), uint16_t(16 * y1), uint16_t((x2 - x1 + 1) * 16),
-                uint16_t((y2 - y1 + 1) * 16), TPenStyle::Solid, color);
+                uint16_t((y2 - y1 + 1) * 16), TPenStyle::Solid, page.SelectionColor(LastShift));
     } else if (Settings.DrawPaintBrush && IsMode(DragPaint)) {
         overlay(uint16_t(16 * CursorX), uint16_t(16 * CursorY), uint16_t(16 * tbBrushWidth->value()),
                 uint16_t(16 * tbBrushHeight->value()), TPenStyle::Dotted, QColor(192, 32, 192));

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QToolButton>
-#include <cstring>
 
 using namespace PageParts;
 
@@ -38,11 +37,28 @@ TDoorsPage::TDoorsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     const char* spins[4] = {"seDoorBorderLeft", "seDoorBorderRight", "seDoorBorderTop", "seDoorBorderBottom"};
     const char* captions[4] = {"Left scrolling border:", "Right scrolling border:",
                                "Top scrolling border:", "Bottom scrolling border:"};
+    const TDoorField fields[4] = {TDoorField::BorderLeft, TDoorField::BorderRight, TDoorField::BorderTop,
+                                  TDoorField::BorderBottom};
     for (int i = 0; i < 4; ++i) {
         lbDoorBorder[i] = Label(this, labels[i], captions[i], 6, 258 + 28 * i);
         seDoorBorder[i] = Spin(this, spins[i], SpinMin, SpinMax, QRect(176, 254 + 28 * i, 90, 24));
         seDoorBorder[i]->OnChange = [this] { seDoorBorderChange(); };
     }
+
+    // The fields of the shown door; the map draws its scrolling borders.
+    TFieldRows& f = Shown.Fields;
+    f.AddLabel(lbDoorNumber, [](int n) { return QString("Door %1").arg(n); }, "Door");
+    f.AddLabel(lbDoorEntrance, [this](int n) {
+        const TDoor& d = Map.Block.Doors[n];
+        return QString::asprintf("Entrance: %d : %d , %d : %d", d.EntranceLeft, d.EntranceRight, d.EntranceTop,
+                                 d.EntranceBottom);
+    });
+    f.AddLabel(lbDoorDestination, [this](int n) {
+        const TDoor& d = Map.Block.Doors[n];
+        return QString::asprintf("Destination: %d.%d , %d.%d", d.DestX / 16, d.DestX % 16, d.DestY / 16, d.DestY % 16);
+    });
+    for (int i = 0; i < 4; ++i) f.Add(seDoorBorder[i], Map, fields[i]).Follows();
+
     Shown.Bind(lstDoorList, this, [this](int row) { ShowDoor(row); });
     connect(lstDoorList, &QListWidget::doubleClicked, this, [this] { lstDoorListDblClick(); });
     connect(btnDoorAdd, &QPushButton::clicked, this, [this] { btnDoorAddClick(); });
@@ -56,44 +72,24 @@ QString TDoorsPage::EntryText(const TMap& map, int door) {
 
 void TDoorsPage::FillList() {
     QStringList texts;
-    const int count = std::min<int>(Map.Block.DoorCount, 10);
-    for (int i = 0; i < count; ++i) texts << EntryText(Map, i);
+    for (int i = 0; i < Map.DoorsInUse(); ++i) texts << EntryText(Map, i);
     ShowDoor(ReplaceEntries(lstDoorList, texts));
 }
 
 int TDoorsPage::SelectedDoor() const { return Shown.Index(); }
 
 void TDoorsPage::ShowDoor(int n) {
-    Shown.Showing(n < std::min<int>(Map.Block.DoorCount, 10) ? n : -1);
-    bool& updating = Host.PageUpdating();
-    const bool was = updating;
-    updating = true;
-    if (n < 0 || n >= std::min<int>(Map.Block.DoorCount, 10)) {
-        lbDoorNumber->setText("Door");
-        lbDoorEntrance->setText(QString());
-        lbDoorDestination->setText(QString());
-        for (TSpinEdit* s : seDoorBorder) s->setValue(0);
-        updating = was;
-        return;
-    }
-    const TDoor& d = Map.Block.Doors[n];
-    lbDoorNumber->setText(QString("Door %1").arg(n));
-    lbDoorEntrance->setText(QString::asprintf("Entrance: %d : %d , %d : %d", d.EntranceLeft,
-                                              d.EntranceRight, d.EntranceTop, d.EntranceBottom));
-    lbDoorDestination->setText(QString::asprintf("Destination: %d.%d , %d.%d", d.DestX / 16,
-                                                 d.DestX % 16, d.DestY / 16, d.DestY % 16));
-    const int borders[4] = {d.BorderLeft, d.BorderRight, d.BorderTop, d.BorderBottom};
-    for (int i = 0; i < 4; ++i) seDoorBorder[i]->setValue(borders[i]);
-    updating = was;
-    // The map shows the scrolling borders of the selected door.
-    Host.PageRedrawMap();
+    Shown.Showing(n < Map.DoorsInUse() ? n : -1);
+    Shown.FillFields(Host.PageUpdating());
+    // The map shows the scrolling borders of the door shown.
+    if (Shown.Index() >= 0) Host.PageRedrawMap();
 }
 
 void TDoorsPage::lstDoorListClick() { ShowDoor(Selected(lstDoorList)); }
 
 void TDoorsPage::lstDoorListDblClick() {
     const int n = SelectedDoor();
-    if (n < 0 || n >= std::min<int>(Map.Block.DoorCount, 10)) return;
+    if (n < 0) return;
     const TDoor& d = Map.Block.Doors[n];
     if (sbDoorEntrance->isChecked())
         Host.PageCenterViewOn(d.EntranceLeft, d.EntranceTop);
@@ -102,40 +98,52 @@ void TDoorsPage::lstDoorListDblClick() {
 }
 
 void TDoorsPage::btnDoorAddClick() {
-    TLevelBlock& b = Map.Block;
-    if (!Map.Loaded || b.DoorCount >= 10) return;
-    TDoor& d = b.Doors[b.DoorCount];
-    d = TDoor{};
-    d.BorderRight = b.BorderRight;
-    d.BorderBottom = b.BorderBottom;
-    ++b.DoorCount;
-    Map.RefreshFlags |= rfDoors;
-    Map.NoteChange();
-    Host.PageRefreshSideLists();
+    if (Map.AddDoor() == TEdit::Changed) Host.PageRefreshSideLists();
 }
 
 void TDoorsPage::btnDoorRemoveClick() {
-    TLevelBlock& b = Map.Block;
-    if (!Map.Loaded || b.DoorCount == 0) return;
     // Only the count shrinks: the record stays as it is until a door is added again.
-    b.DoorCount = uint16_t(std::min<int>(b.DoorCount, 10) - 1);
-    Map.RefreshFlags |= rfDoors;
-    Map.NoteChange();
+    if (Map.RemoveLastDoor() != TEdit::Changed) return;
     Host.PageRedrawMap();
     Host.PageRefreshSideLists();
 }
 
 void TDoorsPage::seDoorBorderChange() {
     if (Host.PageUpdating()) return;
-    const int n = SelectedDoor();
-    if (n < 0 || n >= std::min<int>(Map.Block.DoorCount, 10)) return;
-    TDoor& d = Map.Block.Doors[n];
-    const TDoor before = d;
-    d.BorderLeft = uint16_t(seDoorBorder[0]->Number());
-    d.BorderRight = uint16_t(seDoorBorder[1]->Number());
-    d.BorderTop = uint16_t(seDoorBorder[2]->Number());
-    d.BorderBottom = uint16_t(seDoorBorder[3]->Number());
-    if (std::memcmp(&before, &d, sizeof d) == 0) return;
-    Map.NoteChange();
-    Host.PageRedrawMap();
+    if (Shown.StoreFields(TFieldRows::AllGroups).MapFollows) Host.PageRedrawMap();
+}
+
+// ---- The map
+
+bool TDoorsPage::Holds(TEditorMode mode, const TShiftState&, bool) const {
+    switch (mode) {
+    case AreaSelect: return sbDoorEntrance->isChecked();
+    case PixelPlace: return sbDoorDestination->isChecked();
+    default: return false;
+    }
+}
+
+// Reached only while "Set dest." is down ("Set entrance" makes a press start a selection).
+bool TDoorsPage::MapLeftDown(const TMapPress& p) {
+    const int door = SelectedDoor();
+    const QRect place = PlacementBox(p.Cursor);
+    if (Map.SetDoorDestination(door, uint16_t(place.x()), uint16_t(place.y())) != TEdit::Refused) ShowDoor(door);
+    return true;
+}
+
+// The selection made under "Set entrance": the shown door's entrance, and with "Auto-set
+// opposite dest." its partner's destination just inside it.
+bool TDoorsPage::MapSelectionDone(const TMapArea& a) {
+    if (Map.SetDoorEntrance(SelectedDoor(), a.Left, a.Top, a.Right, a.Bottom, cbDoorAutoSet->isChecked()) !=
+        TEdit::Refused)
+        Host.PageRefreshSideLists();
+    return true;
+}
+
+QRect TDoorsPage::PlacementBox(const TMapCursor& c) const {
+    return QRect(uint16_t(c.PixelX - 10), uint16_t(c.PixelY - 19), 20, 38);
+}
+
+void TDoorsPage::RefreshLists() {
+    if (Map.TakeRefresh(rfDoors)) FillList();
 }

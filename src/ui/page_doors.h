@@ -1,6 +1,9 @@
 #pragma once
-// The Doors page: the level's doors, the selected door's entrance, destination and scrolling
-// borders, the choice of what a click on the map sets, Add new and Remove last.
+// The Doors page: the level's doors, the shown door's entrance, destination and scrolling borders
+// (its field rows), the choice of what the map sets, Add new and Remove last. On the map, with
+// "Set entrance" down a selection sets the shown door's entrance (and its partner's
+// destination), with "Set dest." down a click sets its destination.
+#include "map_page.h"
 #include "shown_entry.h"
 #include <QWidget>
 #include <array>
@@ -14,7 +17,7 @@ class TMap;
 class TPageHost;
 class TSpinEdit;
 
-class TDoorsPage : public QWidget {
+class TDoorsPage : public QWidget, public TMapPage {
 public:
     TDoorsPage(TPageHost& host, TMap& map);
 
@@ -29,8 +32,6 @@ public:
     QPushButton* btnDoorRemove = nullptr;
     std::array<QLabel*, 4> lbDoorBorder{};      // Left, Right, Top, Bottom
     std::array<TSpinEdit*, 4> seDoorBorder{};
-    // The map view was last drawn with the selected door's borders (the Doors page active).
-    bool BordersShown = false;
 
     static QString EntryText(const TMap& map, int door);
     // The door list anew, selecting the entry selected before (0 when none) and showing it.
@@ -45,6 +46,18 @@ public:
     void btnDoorAddClick();
     void btnDoorRemoveClick();
     void seDoorBorderChange();
+
+    // ---- TMapPage
+    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    bool MapLeftDown(const TMapPress& p) override;
+    bool MapSelectionDone(const TMapArea& a) override;
+    // The destination box of a door, 20 x 38 level pixels centred on the mouse.
+    QRect PlacementBox(const TMapCursor& c) const override;
+    TOverlayMark PlacementMark() const override { return {true, QColor(128, 64, 192)}; }
+    QColor SelectionColor(const TShiftState&) const override { return QColor(128, 64, 192); }
+    int DoorOnMap() const override { return SelectedDoor(); }
+    void RefreshLists() override;
+    void ShowEntry(int index) override { ShowDoor(index); }
 
 private:
     TPageHost& Host;

@@ -1,6 +1,8 @@
 #pragma once
 // What the side pages need of the main window: its Updating guard and the few view calls that
-// follow an edit. The pages write the level themselves.
+// follow an edit. The pages edit the level through the level model's operations (TMap), never by
+// writing its level block.
+#include "map_page.h"
 
 class TPageHost {
 public:
@@ -15,4 +17,7 @@ public:
     virtual void PageCenterViewOn(int column, int row) = 0;
     // Rebuilds the lists of the active page whose refresh flags are set.
     virtual void PageRefreshSideLists() = 0;
+    // Makes `page` the active page and shows entry `index` of its list (a middle click on a
+    // switch or a lock shows it on its own page).
+    virtual void PageShowEntry(TPage page, int index) = 0;
 };

@@ -7,7 +7,8 @@
 
 using namespace PageParts;
 
-TLocksPage::TLocksPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
+TLocksPage::TLocksPage(TPageHost& host, TMap& map, TTransBlockPanel& panel)
+    : Host(host), Map(map), Panel(panel) {
     setObjectName("PageLocks");
     lstLockList = List(this, "lstLockList", QRect(2, 2, 130, 150));
     lbLockNumber = TextLabel(this, "lbLockNumber", "Lock", QRect(140, 6, 128, 16));
@@ -25,6 +26,20 @@ TLocksPage::TLocksPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Bevel1->setGeometry(2, 208, 266, 4);
 
+    // The fields of the shown lock; the colour is listed (a letter), the target is not.
+    TFieldRows& f = Shown.Fields;
+    f.AddLabel(lbLockNumber, [](int n) { return QString("Lock %1").arg(n); }, "Lock");
+    f.AddLabel(lbLockPosition, [this](int n) {
+        const TLock& k = Map.Block.Locks[n];
+        return QString("Position: (%1 , %2)").arg(k.X).arg(k.Y);
+    });
+    f.Add(cbxLockType, Map, TLockField::Color).InGroup(ColorGroup);
+    f.Add(cbxLockTransblock, Map, TLockField::TransBlock).InGroup(TargetGroup).WhenNoneChosen(NoTransBlock);
+    // The target box lists the blocks of the block list.
+    Panel.OnListFilled = [this](const QStringList& texts) { SetTransBlockChoices(texts); };
+    // The panel starts on this page.
+    Panel.DockOn(this, PanelPlace);
+
     Shown.Bind(lstLockList, this, [this](int row) { ShowLock(row); });
     connect(lstLockList, &QListWidget::doubleClicked, this, [this] { lstLockListDblClick(); });
     connect(cbxLockType, &QComboBox::activated, this, [this] { cbxLockTypeChange(); });
@@ -32,8 +47,6 @@ TLocksPage::TLocksPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     connect(btnLockAdd, &QPushButton::clicked, this, [this] { btnLockAddClick(); });
     connect(btnLockRemove, &QPushButton::clicked, this, [this] { btnLockRemoveClick(); });
 }
-
-int TLocksPage::Count() const { return std::min<int>(Map.Block.LockCount, 15); }
 
 QString TLocksPage::EntryText(const TMap& map, int index) {
     const TLock& k = map.Block.Locks[index];
@@ -50,82 +63,70 @@ void TLocksPage::SetTransBlockChoices(const QStringList& texts) {
 
 void TLocksPage::FillList() {
     QStringList texts;
-    for (int i = 0; i < Count(); ++i) texts << EntryText(Map, i);
+    for (int i = 0; i < Map.LocksInUse(); ++i) texts << EntryText(Map, i);
     ShowLock(ReplaceEntries(lstLockList, texts));
 }
 
 int TLocksPage::SelectedLock() const { return Shown.Index(); }
 
 void TLocksPage::ShowLock(int n) {
-    Shown.Showing(n < Count() ? n : -1);
-    if (n < 0 || n >= Count()) {
-        lbLockNumber->setText("Lock");
-        lbLockPosition->setText(QString());
-        cbxLockType->setCurrentIndex(-1);
-        cbxLockTransblock->setCurrentIndex(-1);
-        return;
-    }
-    const TLock& k = Map.Block.Locks[n];
-    lbLockNumber->setText(QString("Lock %1").arg(n));
-    lbLockPosition->setText(QString("Position: (%1 , %2)").arg(k.X).arg(k.Y));
-    cbxLockType->setCurrentIndex(k.Color < cbxLockType->count() ? int(k.Color) : -1);
-    cbxLockTransblock->setCurrentIndex(k.TransBlock < cbxLockTransblock->count() ? int(k.TransBlock) : -1);
-    if (TransBlocks) TransBlocks->SelectBlock(k.TransBlock == 65535 ? -1 : int(k.TransBlock));
+    Shown.Showing(n < Map.LocksInUse() ? n : -1);
+    Shown.FillFields(Host.PageUpdating());
+    const int shown = Shown.Index();
+    if (shown < 0) return;
+    // The block list shows the target (none for one beyond the blocks).
+    const uint16_t target = Map.Block.Locks[shown].TransBlock;
+    Panel.SelectBlock(target == NoTransBlock ? -1 : int(target));
 }
 
 void TLocksPage::lstLockListClick() { ShowLock(Selected(lstLockList)); }
 
 void TLocksPage::lstLockListDblClick() {
     const int n = SelectedLock();
-    if (n < 0 || n >= Count()) return;
+    if (n < 0) return;
     Host.PageCenterViewOn(Map.Block.Locks[n].X, Map.Block.Locks[n].Y);
 }
 
 void TLocksPage::cbxLockTypeChange() {
-    const int n = SelectedLock();
-    if (n < 0 || n >= Count() || cbxLockType->currentIndex() < 0) return;
-    TLock& k = Map.Block.Locks[n];
-    const uint16_t color = uint16_t(cbxLockType->currentIndex());
-    if (k.Color == color) return;
-    k.Color = color;
-    Map.NoteChange();
-    Map.RefreshFlags |= rfLocks;
-    Host.PageRefreshSideLists();
+    // The list entry's letter follows the colour.
+    if (Shown.StoreFields(ColorGroup).Refresh) Host.PageRefreshSideLists();
 }
 
 void TLocksPage::cbxLockTransblockChange() {
-    const int chosen = cbxLockTransblock->currentIndex();
-    if (TransBlocks) TransBlocks->SelectBlock(chosen);
-    const int n = SelectedLock();
-    if (n < 0 || n >= Count()) return;
-    TLock& k = Map.Block.Locks[n];
-    const uint16_t target = chosen < 0 ? 65535 : uint16_t(chosen);
-    if (k.TransBlock == target) return;
-    k.TransBlock = target;
-    Map.NoteChange();
+    Panel.SelectBlock(cbxLockTransblock->currentIndex());
+    Shown.StoreFields(TargetGroup);
 }
 
 void TLocksPage::btnLockAddClick() {
-    TLevelBlock& b = Map.Block;
-    if (!Map.Loaded || b.LockCount >= 15) return;
-    TLock& k = b.Locks[b.LockCount];
-    k = TLock{};
-    k.TransBlock = 65535;
-    ++b.LockCount;
-    Map.RefreshFlags |= rfLocks;
-    Map.NoteChange();
+    if (Map.AddLock() != TEdit::Changed) return;
     Host.PageRefreshSideLists();
-    ShowLock(b.LockCount - 1);
+    ShowLock(Map.LocksInUse() - 1);
     // The new lock's mark at the level's corner.
     Host.PageRedrawMap();
 }
 
 void TLocksPage::btnLockRemoveClick() {
-    TLevelBlock& b = Map.Block;
-    if (!Map.Loaded || b.LockCount == 0) return;
-    b.LockCount = uint16_t(Count() - 1);
-    Map.RefreshFlags |= rfLocks;
-    Map.NoteChange();
+    if (Map.RemoveLastLock() != TEdit::Changed) return;
     Host.PageRedrawMap();
     Host.PageRefreshSideLists();
+}
+
+// ---- The map
+
+bool TLocksPage::Holds(TEditorMode mode, const TShiftState&, bool) const { return mode == TileMarker; }
+
+bool TLocksPage::MapLeftDown(const TMapPress& p) {
+    // The lock's cell, and its corner one cell up and left; with no lock shown nothing at all.
+    if (Map.SetLockPosition(SelectedLock(), uint32_t(p.X), uint32_t(p.Y)) == TEdit::Refused) return false;
+    Host.PageRefreshSideLists();
+    return true;
+}
+
+void TLocksPage::MapMiddleDown(const TMapPress& p) { ShowSwitchOrLockAt(Host, Map, p.X, p.Y); }
+
+void TLocksPage::Entering() { Panel.DockOn(this, PanelPlace); }
+
+void TLocksPage::RefreshLists() {
+    if (Map.TakeRefresh(rfTransBlocks)) Panel.FillList();
+    if (Map.TakeRefresh(rfLocks)) FillList();
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The Locks page: the level's locks, the selected lock's colour and target transformation
-// block, Add new and Remove last, with the transformation block panel below.
+// The Locks page: the level's locks, the shown lock's colour and target transformation block
+// (its field rows), Add new and Remove last, with the transformation block panel below. On the
+// map a left click puts the shown lock on the cell; the middle button shows the switch and the
+// lock on the cell.
+#include "map_page.h"
 #include "shown_entry.h"
 #include <QWidget>
 
@@ -13,9 +16,9 @@ class TMap;
 class TPageHost;
 class TTransBlockPanel;
 
-class TLocksPage : public QWidget {
+class TLocksPage : public QWidget, public TMapPage {
 public:
-    TLocksPage(TPageHost& host, TMap& map);
+    TLocksPage(TPageHost& host, TMap& map, TTransBlockPanel& panel);
 
     QListWidget* lstLockList = nullptr;
     QLabel* lbLockNumber = nullptr;
@@ -27,7 +30,6 @@ public:
     QPushButton* btnLockAdd = nullptr;
     QPushButton* btnLockRemove = nullptr;
     QFrame* Bevel1 = nullptr;
-    TTransBlockPanel* TransBlocks = nullptr;
 
     static QString EntryText(const TMap& map, int index);
     // The items of the target box: the entries of the block list. None is chosen afterwards.
@@ -45,9 +47,26 @@ public:
     void btnLockAddClick();
     void btnLockRemoveClick();
 
+    // ---- TMapPage
+    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    bool MapLeftDown(const TMapPress& p) override;
+    void MapMiddleDown(const TMapPress& p) override;
+    TOverlayMark CellMark() const override { return {SelectedLock() >= 0, QColor(0, 160, 64)}; }
+    // The transformation block panel comes onto this page, below the line (Entering); the lock
+    // shown shows its target again (Entered: the Switches page rebuilds the target box).
+    void Entering() override;
+    void Entered() override { ShowLock(SelectedLock()); }
+    void RefreshLists() override;
+    void ShowEntry(int index) override { ShowLock(index); }
+
 private:
     TPageHost& Host;
     TMap& Map;
     TShownEntry Shown;
-    int Count() const;
+    // The transformation block panel (the window's), shown on this page and moved to the
+    // Switches page while that page is active.
+    TTransBlockPanel& Panel;
+    // Where the panel lies on this page: below the line.
+    static constexpr QPoint PanelPlace{0, 214};
+    enum { ColorGroup, TargetGroup };
 };

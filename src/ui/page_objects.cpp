@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFrame>
-#include <cstring>
 
 using namespace PageParts;
 
@@ -33,6 +32,25 @@ TObjectsPage::TObjectsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
                               i < 2 ? 255 : 65535, QRect(70, 2, 80, 24));
         seObjectVar[i]->OnChange = [this] { ObjectPropertyChange(); };
     }
+
+    // The fields of the shown slot, stored all at once when one of them changes. The map draws
+    // an object's box by its type.
+    TFieldRows& f = Shown.Fields;
+    f.AddLabel(lbObjectNumber, [](int n) { return QString("Object %1").arg(n); });
+    TypeRow = &f.Add(cbxObjectType, Map, TObjectField::ObjType).ChoiceByData().Follows();
+    f.AddLabel(lbObjectPosX, [this](int n) {
+        const uint16_t x = Map.Block.Objects[n].X;
+        return QString("X = %1.%2").arg(x / 16).arg(x % 16);
+    });
+    f.AddLabel(lbObjectPosY, [this](int n) {
+        const uint16_t y = Map.Block.Objects[n].Y;
+        return QString("Y = %1.%2").arg(y / 16).arg(y % 16);
+    });
+    BehaviorRow = &f.Add(cbxObjectBehavior, Map, TObjectField::Behavior);
+    const TObjectField vars[5] = {TObjectField::Var1, TObjectField::Var2, TObjectField::Var3, TObjectField::Var4,
+                                  TObjectField::Var5};
+    for (int i = 0; i < 5; ++i) f.Add(seObjectVar[i], Map, vars[i]);
+
     // The placement rectangle follows the floor alignment.
     connect(cbObjectAlignToFloor, &QCheckBox::toggled, this, [this] { Host.PageUpdateCursorOverlay(); });
     seObjectAlignToFloor->OnChange = [this] { Host.PageUpdateCursorOverlay(); };
@@ -49,7 +67,7 @@ TObjectsPage::TObjectsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
 void TObjectsPage::FillTypeChoices() {
     cbxObjectType->clear();
     cbxObjectType->addItem("0 - START", 0);
-    for (int t = 1; t < 30; ++t) {
+    for (int t = 1; t < MaxSprites; ++t) {
         const TLevelSprite& sprite = Map.Block.Sprites[t];
         if (sprite.Name[0] == 0) continue;
         cbxObjectType->addItem(QString("%1 - %2").arg(t).arg(SpriteName(sprite.Name)), t);
@@ -63,16 +81,16 @@ int TObjectsPage::ChosenType() const {
 }
 
 QString TObjectsPage::ObjectEntryText(int slot, uint16_t type) const {
-    if (type == 65535) return QString::number(slot);
+    if (type == FreeSlot) return QString::number(slot);
     if (type == 0) return QString("%1 - START").arg(slot);
-    if (type >= 30) return QString("%1 - ").arg(slot);
+    if (type >= MaxSprites) return QString("%1 - ").arg(slot);
     return QString("%1 - %2").arg(slot).arg(SpriteName(Map.Block.Sprites[type].Name));
 }
 
 void TObjectsPage::FillList() {
     QStringList texts;
-    texts.reserve(150);
-    for (int i = 0; i < 150; ++i) texts << ObjectEntryText(i, Map.Block.Objects[i].ObjType);
+    texts.reserve(MaxObjects);
+    for (int i = 0; i < MaxObjects; ++i) texts << ObjectEntryText(i, Map.Block.Objects[i].ObjType);
     const int k = ReplaceEntries(lstObjectList, texts);
     ShowObject(k);
 }
@@ -81,21 +99,10 @@ int TObjectsPage::SelectedSlot() const { return Shown.Index(); }
 
 void TObjectsPage::ShowObject(int slot) {
     Shown.Showing(slot);
-    if (slot < 0 || slot >= 150) return;
-    bool& updating = Host.PageUpdating();
-    const bool was = updating;
-    updating = true;
-    const TMapObject& o = Map.Block.Objects[slot];
-    lbObjectNumber->setText(QString("Object %1").arg(slot));
-    cbxObjectType->setCurrentIndex(o.ObjType == 65535 ? -1 : cbxObjectType->findData(int(o.ObjType)));
-    cbxObjectTypeChange();
-    lbObjectPosX->setText(QString("X = %1.%2").arg(o.X / 16).arg(o.X % 16));
-    lbObjectPosY->setText(QString("Y = %1.%2").arg(o.Y / 16).arg(o.Y % 16));
-    cbxObjectBehavior->setCurrentIndex(o.Behavior < cbxObjectBehavior->count() ? int(o.Behavior) : -1);
-    cbxObjectBehaviorChange();
-    const int vars[5] = {o.Var1, o.Var2, o.Var3, o.Var4, o.Var5};
-    for (int i = 0; i < 5; ++i) seObjectVar[i]->setValue(vars[i]);
-    updating = was;
+    if (Shown.Index() < 0) return;
+    Shown.FillFields(Host.PageUpdating());
+    // The placement box's size follows the type.
+    Host.PageUpdateCursorOverlay();
 }
 
 void TObjectsPage::lstObjectListClick() { ShowObject(Selected(lstObjectList)); }
@@ -112,45 +119,28 @@ void TObjectsPage::cbxObjectTypeChange() {
     if (Host.PageUpdating()) return;
     const int n = SelectedSlot();
     if (n < 0) return;
-    TMapObject& o = Map.Block.Objects[n];
     const int chosen = ChosenType();
-    lstObjectList->item(n)->setText(ObjectEntryText(n, chosen < 0 ? 65535 : uint16_t(chosen)));
-    if (o.ObjType == 65535 && chosen >= 0 && o.Behavior == 0) {
-        // A new object gets its type's default behaviour, also one that has no entry.
-        const uint8_t behavior = Map.Block.Sprites[chosen].Props[0];
-        o.Behavior = behavior;
-        cbxObjectBehavior->setCurrentIndex(behavior < cbxObjectBehavior->count() ? behavior : -1);
-        cbxObjectBehaviorChange();
-    } else {
-        ObjectPropertyChange();
-    }
+    lstObjectList->item(n)->setText(ObjectEntryText(n, chosen < 0 ? FreeSlot : uint16_t(chosen)));
+    // The type first: a new object gets its type's default behaviour, which the behaviour box
+    // then shows; then every field as the page shows it.
+    TStored stored = Shown.StoreField(*TypeRow);
+    Shown.FillField(*BehaviorRow, Host.PageUpdating());
+    stored |= Shown.StoreFields(TFieldRows::AllGroups);
+    Follow(stored);
 }
 
 void TObjectsPage::cbxObjectBehaviorChange() { ObjectPropertyChange(); }
 
 void TObjectsPage::ObjectPropertyChange() {
     if (Host.PageUpdating()) return;
-    const int n = SelectedSlot();
-    if (n < 0) return;
-    TMapObject& o = Map.Block.Objects[n];
-    const TMapObject before = o;
     // A type or behaviour that the boxes cannot show (none chosen) stays as it is stored, so
     // that typing a property never frees the slot or loses its behaviour.
-    const int type = ChosenType();
-    if (type >= 0) o.ObjType = uint16_t(type);
-    o.Var1 = uint8_t(seObjectVar[0]->Number());
-    o.Var2 = uint8_t(seObjectVar[1]->Number());
-    o.Var3 = uint16_t(seObjectVar[2]->Number());
-    o.Var4 = uint16_t(seObjectVar[3]->Number());
-    o.Var5 = uint16_t(seObjectVar[4]->Number());
-    const int behavior = cbxObjectBehavior->currentIndex();
-    if (behavior >= 0) o.Behavior = uint16_t(behavior);
-    if (std::memcmp(&before, &o, sizeof o) != 0) Map.NoteChange();
-    if (o.ObjType != before.ObjType) {
-        // The object's box and the statistics follow its type.
-        Map.UpdateStats();
-        Host.PageRedrawMap();
-    }
+    Follow(Shown.StoreFields(TFieldRows::AllGroups));
+}
+
+// The statistics follow a change of type in the level model; the map draws the object's box.
+void TObjectsPage::Follow(const TStored& stored) {
+    if (stored.MapFollows) Host.PageRedrawMap();
 }
 
 int TObjectsPage::CopyObject(int source, uint16_t x, uint16_t y) {
@@ -163,7 +153,7 @@ int TObjectsPage::CopyObject(int source, uint16_t x, uint16_t y) {
 
 void TObjectsPage::FreeObject(int slot) {
     Map.ClearObject(slot);   // a change of the level (and its statistics)
-    if (QListWidgetItem* item = lstObjectList->item(slot)) item->setText(ObjectEntryText(slot, 65535));
+    if (QListWidgetItem* item = lstObjectList->item(slot)) item->setText(ObjectEntryText(slot, FreeSlot));
     if (slot == SelectedSlot()) ShowObject(slot);
 }
 
@@ -178,4 +168,78 @@ void TObjectsPage::btnObjectCopyClick() {
     const int source = SelectedSlot();
     if (source < 0 || !Map.Loaded) return;
     if (CopyObject(source, 0, 0) >= 0) Host.PageRedrawMap();
+}
+
+int TObjectsPage::ObjectAt(int px, int py) const {
+    for (int slot = 0; slot < MaxObjects; ++slot) {
+        const TMapObject& o = Map.Block.Objects[slot];
+        if (o.ObjType == FreeSlot) continue;
+        // A type beyond the sprite table is drawn with the box of one tile; it is hit there.
+        int lastX = 15, lastY = 15;
+        if (o.ObjType < MaxSprites) {
+            lastX = Map.Block.Sprites[o.ObjType].LastX;
+            lastY = Map.Block.Sprites[o.ObjType].LastY;
+        }
+        if (px >= o.X && px < o.X + lastX && py >= o.Y && py < o.Y + lastY) return slot;
+    }
+    return -1;
+}
+
+// ---- The map
+
+bool TObjectsPage::Holds(TEditorMode mode, const TShiftState&, bool) const { return mode == PixelPlace; }
+
+bool TObjectsPage::MapLeftDown(const TMapPress& p) {
+    const QRect place = PlacementBox(p.Cursor);
+    const int selected = SelectedSlot();
+    if (p.Shift.Shift()) {
+        // A copy of the shown object in the first free slot, which is shown then.
+        if (CopyObject(selected, uint16_t(place.x()), uint16_t(place.y())) == -1) return false;
+    } else if (selected >= 0) {
+        Map.PlaceObject(selected, uint16_t(place.x()), uint16_t(place.y()));
+        ShowObject(selected);
+    }
+    return true;
+}
+
+bool TObjectsPage::MapRightDown(const TMapPress& p) {
+    const int n = ObjectAt(p.Cursor.PixelX, p.Cursor.PixelY);
+    if (n == -1) return false;
+    FreeObject(n);
+    return true;
+}
+
+void TObjectsPage::MapMiddleDown(const TMapPress& p) {
+    const int n = ObjectAt(p.Cursor.PixelX, p.Cursor.PixelY);
+    if (n != -1) ShowObject(n);
+}
+
+QRect TObjectsPage::PlacementBox(const TMapCursor& c) const {
+    // Without a chosen type the box of a one-tile object is used; the slot stays free until a
+    // type is chosen. Sizes and positions are unsigned 16-bit values, like the stored ones.
+    const int type = ChosenType();
+    uint16_t w = 16, h = 16;
+    if (type >= 0 && type < MaxSprites) {
+        w = uint16_t(Map.Block.Sprites[type].LastX + 1);
+        h = uint16_t(Map.Block.Sprites[type].LastY + 1);
+    }
+    const uint16_t x = uint16_t(c.PixelX - w / 2);
+    uint16_t y;
+    if (cbObjectAlignToFloor->isChecked())
+        y = uint16_t(16 * c.Y - (h % 16) - seObjectAlignToFloor->value());
+    else
+        y = uint16_t(c.PixelY - h / 2);
+    return QRect(x, y, w, h);
+}
+
+// No box while no type is chosen.
+TOverlayMark TObjectsPage::PlacementMark() const { return {ChosenType() >= 0, QColor(255, 0, 0)}; }
+
+void TObjectsPage::RefreshLists() {
+    if (Map.TakeRefresh(rfObjects)) FillList();
+}
+
+// The type choices follow the level's sprite table whichever page is active.
+void TObjectsPage::RefreshAlways() {
+    if (Map.TakeRefresh(rfObjectTypes)) FillTypeChoices();
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The Objects page: the 150 object slots of the level, the selected slot's type, position,
-// behaviour and five properties, Clear and Copy.
+// The Objects page: the 150 object slots of the level, the shown slot's type, position,
+// behaviour and five properties (its field rows), Clear and Copy; on the map, a left click places
+// the shown object (with Shift a copy of it), the middle button shows the object under the mouse
+// and the right button frees it.
+#include "map_page.h"
 #include "shown_entry.h"
 #include <QWidget>
 #include <array>
@@ -16,7 +19,7 @@ class TMap;
 class TPageHost;
 class TSpinEdit;
 
-class TObjectsPage : public QWidget {
+class TObjectsPage : public QWidget, public TMapPage {
 public:
     TObjectsPage(TPageHost& host, TMap& map);
 
@@ -53,6 +56,10 @@ public:
     int CopyObject(int source, uint16_t x, uint16_t y);
     // Frees slot `slot` and lists it free; shows it again when it is the selected one.
     void FreeObject(int slot);
+    // The first slot in use, in slot order, whose hit box holds level pixel (px, py); -1 for
+    // none. The box runs from (X, Y) to (X + LastX, Y + LastY) exclusive, LastX and LastY of the
+    // type's sprite entry (a type beyond the sprite table: the box of one tile).
+    int ObjectAt(int px, int py) const;
 
     void lstObjectListClick();
     void lstObjectListDblClick();
@@ -62,8 +69,25 @@ public:
     void btnObjectClearClick();
     void btnObjectCopyClick();
 
+    // ---- TMapPage
+    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    bool MapLeftDown(const TMapPress& p) override;
+    bool MapRightDown(const TMapPress& p) override;
+    void MapMiddleDown(const TMapPress& p) override;
+    // The chosen type's sprite box, centred on the mouse; with "Align to floor + " its bottom on
+    // the cell boundary above the mouse's cell, raised by the spin edit's pixels. Without a
+    // chosen type, the box of a one-tile object.
+    QRect PlacementBox(const TMapCursor& c) const override;
+    TOverlayMark PlacementMark() const override;
+    void RefreshLists() override;
+    void RefreshAlways() override;
+    void ShowEntry(int index) override { ShowObject(index); }
+
 private:
     TPageHost& Host;
     TMap& Map;
     TShownEntry Shown;
+    const TFieldRow* TypeRow = nullptr;
+    const TFieldRow* BehaviorRow = nullptr;
+    void Follow(const TStored& stored);
 };

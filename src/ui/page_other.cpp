@@ -1,11 +1,16 @@
 #include "page_other.h"
 #include "_map.h"
+#include "_tileset.h"
 #include "page_host.h"
 #include "page_parts.h"
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QToolButton>
 
 using namespace PageParts;
 
-TOtherPage::TOtherPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
+TOtherPage::TOtherPage(TPageHost& host, TMap& map, const TTileset& tileset)
+    : Host(host), Map(map), Tileset(tileset), Random(QRandomGenerator::global()->generate()) {
     setObjectName("PageOther");
     lbCapsuleCount = Label(this, "lbCapsuleCount", "Capsule count:", 6, 64);
     seCapsuleCount = Spin(this, "seCapsuleCount", SpinMin, SpinMax, QRect(176, 60, 88, 24));
@@ -28,51 +33,120 @@ TOtherPage::TOtherPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     seMapFinishPixelY = Spin(this, "seMapFinishPixelY", SpinMin, SpinMax, QRect(138, 258, 80, 24));
     seMapFinishPixelX->OnChange = [this] { seBorderChange(); };
     seMapFinishPixelY->OnChange = [this] { seBorderChange(); };
+
+    // The capsule count alone; the borders (in cells) and the finish position (in pixels, shown
+    // in cells) all six at once. The map draws the borders.
+    Fields.Add(seCapsuleCount, Map, TLevelField::CapsuleCount).InGroup(CapsuleGroup);
+    const TLevelField borders[4] = {TLevelField::BorderLeft, TLevelField::BorderRight, TLevelField::BorderTop,
+                                    TLevelField::BorderBottom};
+    for (int i = 0; i < 4; ++i) Fields.Add(seBorder[i], Map, borders[i]).InGroup(BorderGroup).Follows();
+    Fields.Add(seMapFinishPixelX, Map, TLevelField::FinishX).InGroup(BorderGroup).Scaled(16).Follows();
+    Fields.Add(seMapFinishPixelY, Map, TLevelField::FinishY).InGroup(BorderGroup).Scaled(16).Follows();
 }
 
 void TOtherPage::Fill() {
     bool& updating = Host.PageUpdating();
     const bool was = updating;
     updating = true;
-    const TLevelBlock& b = Map.Block;
     seBorder[0]->setMaximum(Map.Width);
     seBorder[1]->setMaximum(Map.Width);
     seBorder[2]->setMaximum(Map.Height);
     seBorder[3]->setMaximum(Map.Height);
-    seCapsuleCount->setValue(b.CapsuleCount);
-    seBorder[0]->setValue(b.BorderLeft);
-    seBorder[1]->setValue(b.BorderRight);
-    seBorder[2]->setValue(b.BorderTop);
-    seBorder[3]->setValue(b.BorderBottom);
-    seMapFinishPixelX->setValue(b.FinishX / 16);
-    seMapFinishPixelY->setValue(b.FinishY / 16);
+    Fields.Fill(0, updating);
     updating = was;
 }
 
 void TOtherPage::seCapsuleCountChange() {
-    if (Host.PageUpdating() || !Map.Loaded) return;
-    const uint16_t count = uint16_t(seCapsuleCount->Number());
-    if (Map.Block.CapsuleCount == count) return;
-    Map.Block.CapsuleCount = count;
-    Map.NoteChange();
+    if (Host.PageUpdating()) return;
+    Fields.Store(0, CapsuleGroup);
 }
 
 void TOtherPage::seBorderChange() {
-    if (Host.PageUpdating() || !Map.Loaded) return;
-    TLevelBlock& b = Map.Block;
-    // All six values at once: the borders in tiles, the finish position in pixels (shown in
-    // tiles), each cut to 16 bits.
-    const uint16_t values[6] = {
-        uint16_t(seBorder[0]->Number()), uint16_t(seBorder[1]->Number()),
-        uint16_t(seBorder[2]->Number()), uint16_t(seBorder[3]->Number()),
-        uint16_t(int64_t(seMapFinishPixelX->Number()) * 16), uint16_t(int64_t(seMapFinishPixelY->Number()) * 16)};
-    uint16_t* fields[6] = {&b.BorderLeft, &b.BorderRight, &b.BorderTop, &b.BorderBottom, &b.FinishX, &b.FinishY};
-    bool changed = false;
-    for (int i = 0; i < 6; ++i) {
-        changed = changed || *fields[i] != values[i];
-        *fields[i] = values[i];
+    if (Host.PageUpdating()) return;
+    if (Fields.Store(0, BorderGroup).MapFollows) Host.PageRedrawMap();
+}
+
+void TOtherPage::CreateItemButtons() {
+    static const char* const hints[ItemKinds] = {"Capsule", "100 Points", "250 Points", "500 Points",
+                                                 "1000 Points"};
+    for (int i = 0; i < ItemKinds; ++i) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString("ItemButton%1").arg(i));
+        b->setGeometry(44 * (i % 6) + 4, 44 * (i / 6) + 8, 40, 40);
+        b->setIconSize(QSize(32, 32));
+        b->setToolTip(hints[i]);
+        b->setToolTipDuration(10000);
+        b->setCheckable(true);
+        b->setAutoExclusive(false);   // group 10: sbObjectClick keeps exactly one down
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setProperty("tag", i);
+        StyleToolButton(b);
+        b->show();
+        connect(b, &QToolButton::clicked, this, [this, i] { sbObjectClick(i); });
+        ItemButtons[i] = b;
     }
-    if (!changed) return;
-    Map.NoteChange();
-    Host.PageRedrawMap();
+    DrawItemButtonGlyphs();
+    sbObjectClick(0);
+}
+
+void TOtherPage::DrawItemButtonGlyphs() {
+    const QImage& sheet = Tileset.TileSheet;
+    for (int i = 0; i < ItemKinds; ++i) {
+        QToolButton* b = ItemButtons[i];
+        if (!b) continue;
+        const int t = Map.Block.ItemFirstTile[i];
+        QImage glyph(32, 32, QImage::Format_RGB32);
+        glyph.fill(palette().color(QPalette::Button));
+        QPainter p(&glyph);
+        if (t == 0 || sheet.isNull()) {
+            p.setPen(QPen(palette().color(QPalette::Dark), 0));
+            p.drawRect(0, 0, 31, 31);
+        } else {
+            p.drawImage(QRect(0, 0, 32, 32), sheet, QRect((t % 20) * 16, (t / 20) * 16, 16, 16));
+        }
+        p.end();
+        b->setIcon(QIcon(QPixmap::fromImage(glyph)));
+    }
+}
+
+void TOtherPage::sbObjectClick(int index) {
+    QToolButton* b = ItemButtons[index];
+    if (!b) return;
+    if (b == PressedItemButton) {
+        b->setChecked(true);   // a pressed item button cannot be released by clicking it
+        return;
+    }
+    if (PressedItemButton) PressedItemButton->setChecked(false);
+    b->setChecked(true);
+    PressedItemButton = b;
+    ItemKind = index;
+    Host.PageUpdateCursorOverlay();
+}
+
+uint16_t TOtherPage::RandomItemTile(int kind) {
+    const int first = Map.Block.ItemFirstTile[kind];
+    const int last = Map.Block.ItemLastTile[kind];
+    const int lo = std::min(first, last), hi = std::max(first, last);
+    if (lo == hi) return uint16_t(first);
+    return uint16_t(lo + std::uniform_int_distribution<int>(0, hi - lo - 1)(Random));
+}
+
+// ---- The map
+
+bool TOtherPage::Holds(TEditorMode mode, const TShiftState&, bool) const {
+    return mode == DragPaint || mode == TileMarker;
+}
+
+bool TOtherPage::MapLeftDown(const TMapPress& p) {
+    Map.FillArea(p.X, p.Y, 1, 1, RandomItemTile(ItemKind));
+    return true;
+}
+
+bool TOtherPage::MapRightDown(const TMapPress& p) {
+    Map.FillArea(p.X, p.Y, 1, 1, TileErase);
+    return true;
+}
+
+void TOtherPage::RefreshLists() {
+    if (Map.TakeRefresh(rfOther)) Fill();
 }

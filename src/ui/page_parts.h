@@ -1,13 +1,16 @@
 #pragma once
 // Small builders for the controls of the side pages: each makes a named control at a fixed
-// place, as the page layouts give them.
+// place, as the page layouts give them; and the few steps that several pages share.
+#include "_map.h"
 #include "drop_down.h"
+#include "page_host.h"
 #include "spin_edit.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <climits>
 
 namespace PageParts {
@@ -85,6 +88,30 @@ inline int ReplaceEntries(QListWidget* list, const QStringList& texts) {
     else
         list->setCurrentRow(-1);
     return k;
+}
+
+// Toggle buttons that are down must read as down at a glance.
+inline void StyleToolButton(QToolButton* b) {
+    b->setStyleSheet(
+        "QToolButton { border: 1px solid #a0a0a0; border-radius: 3px; background: #f6f6f6; }"
+        "QToolButton:hover { background: #e6eefa; }"
+        "QToolButton:checked { border: 1px solid #3d6fb4; background: #b4cdee; }");
+}
+
+// The middle button on the Switches or the Locks page: the first switch on cell (x, y) is shown
+// on the Switches page, then the first lock there on the Locks page, so that a cell holding both
+// ends on the Locks page.
+inline void ShowSwitchOrLockAt(TPageHost& host, const TMap& map, int x, int y) {
+    for (int i = 0; i < map.SwitchesInUse(); ++i)
+        if (map.Block.Switches[i].X == x && map.Block.Switches[i].Y == y) {
+            host.PageShowEntry(TPage::Switches, i);
+            break;
+        }
+    for (int i = 0; i < map.LocksInUse(); ++i)
+        if (map.Block.Locks[i].X == x && map.Block.Locks[i].Y == y) {
+            host.PageShowEntry(TPage::Locks, i);
+            break;
+        }
 }
 
 // The name of a sprite table entry: at most 16 characters, ending at the first zero byte.

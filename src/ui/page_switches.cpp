@@ -4,11 +4,11 @@
 #include "page_parts.h"
 #include "page_transblocks.h"
 #include <QFrame>
-#include <cstring>
 
 using namespace PageParts;
 
-TSwitchesPage::TSwitchesPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
+TSwitchesPage::TSwitchesPage(TPageHost& host, TMap& map, TTransBlockPanel& panel)
+    : Host(host), Map(map), Panel(panel) {
     setObjectName("PageSwitches");
     lstSwitchList = List(this, "lstSwitchList", QRect(2, 2, 130, 150));
     lbSwitchNumber = TextLabel(this, "lbSwitchNumber", "Switch", QRect(140, 6, 128, 16));
@@ -29,6 +29,19 @@ TSwitchesPage::TSwitchesPage(TPageHost& host, TMap& map) : Host(host), Map(map) 
     btnSwitchAdd = Button(this, "btnSwitchAdd", "Add new", QRect(2, 156, 62, 24));
     btnSwitchRemove = Button(this, "btnSwitchRemove", "Remove last", QRect(68, 156, 84, 24));
 
+    // The fields of the shown switch, stored all at once when one of them changes. The map marks
+    // the area of a switch that removes foreground tiles, which its properties give.
+    TFieldRows& f = Shown.Fields;
+    f.AddLabel(lbSwitchNumber, [](int n) { return QString("Switch %1").arg(n); }, "Switch");
+    f.AddLabel(lbSwitchPosition, [this](int n) {
+        const TSwitch& s = Map.Block.Switches[n];
+        return QString("Position: (%1 , %2)").arg(s.X).arg(s.Y);
+    });
+    f.Add(cbxSwitchType, Map, TSwitchField::Kind);
+    auto removesTiles = [this](int n) { return Map.SwitchField(n, TSwitchField::Kind) == 4; };
+    f.Add(seSwitchVar1, Map, TSwitchField::Var1).FollowsWhen(removesTiles);
+    f.Add(seSwitchVar2, Map, TSwitchField::Var2).FollowsWhen(removesTiles);
+
     seSwitchVar1->OnChange = [this] { SwitchPropertyChange(); };
     seSwitchVar2->OnChange = [this] { SwitchPropertyChange(); };
     Shown.Bind(lstSwitchList, this, [this](int row) { ShowSwitch(row); });
@@ -37,8 +50,6 @@ TSwitchesPage::TSwitchesPage(TPageHost& host, TMap& map) : Host(host), Map(map) 
     connect(btnSwitchAdd, &QPushButton::clicked, this, [this] { btnSwitchAddClick(); });
     connect(btnSwitchRemove, &QPushButton::clicked, this, [this] { btnSwitchRemoveClick(); });
 }
-
-int TSwitchesPage::Count() const { return std::min<int>(Map.Block.SwitchCount, 25); }
 
 QString TSwitchesPage::EntryText(const TMap& map, int index) {
     const TSwitch& s = map.Block.Switches[index];
@@ -49,109 +60,98 @@ QString TSwitchesPage::EntryText(const TMap& map, int index) {
 
 void TSwitchesPage::FillList() {
     QStringList texts;
-    for (int i = 0; i < Count(); ++i) texts << EntryText(Map, i);
+    for (int i = 0; i < Map.SwitchesInUse(); ++i) texts << EntryText(Map, i);
     ShowSwitch(ReplaceEntries(lstSwitchList, texts));
 }
 
 int TSwitchesPage::SelectedSwitch() const { return Shown.Index(); }
 
 // The block panel is this page's to show or hide only while it lies on this page.
-bool TSwitchesPage::PanelHere() const {
-    return TransBlocks && TransBlocks->parentWidget() == this;
-}
+bool TSwitchesPage::PanelHere() const { return Panel.parentWidget() == this; }
 
 void TSwitchesPage::ShowSwitch(int n) {
-    Shown.Showing(n < Count() ? n : -1);
-    bool& updating = Host.PageUpdating();
-    const bool was = updating;
-    if (n < 0 || n >= Count()) {
-        lbSwitchNumber->setText("Switch");
-        lbSwitchPosition->setText(QString());
-        cbxSwitchType->setCurrentIndex(-1);
-        if (PanelHere()) TransBlocks->hide();
-        updating = true;
-        seSwitchVar1->setValue(0);
-        seSwitchVar2->setValue(0);
-        updating = was;
-        return;
-    }
-    const TSwitch& s = Map.Block.Switches[n];
-    lbSwitchNumber->setText(QString("Switch %1").arg(n));
-    lbSwitchPosition->setText(QString("Position: (%1 , %2)").arg(s.X).arg(s.Y));
-    cbxSwitchType->setCurrentIndex(s.Kind <= 5 ? int(s.Kind) : -1);
+    Shown.Showing(n < Map.SwitchesInUse() ? n : -1);
+    Shown.FillFields(Host.PageUpdating());
+    const int shown = Shown.Index();
+    // A switch that transforms tiles shows its block: property 1.
+    const bool transforms = shown >= 0 && Map.Block.Switches[shown].Kind == 3;
     if (PanelHere()) {
-        TransBlocks->setVisible(s.Kind == 3);
-        if (s.Kind == 3) TransBlocks->SelectBlock(s.Var1);
+        Panel.setVisible(transforms);
+        if (transforms) Panel.SelectBlock(Map.Block.Switches[shown].Var1);
     }
-    updating = true;
-    seSwitchVar1->setValue(s.Var1);
-    seSwitchVar2->setValue(s.Var2);
-    updating = was;
 }
 
 void TSwitchesPage::lstSwitchListClick() { ShowSwitch(Selected(lstSwitchList)); }
 
 void TSwitchesPage::lstSwitchListDblClick() {
     const int n = SelectedSwitch();
-    if (n < 0 || n >= Count()) return;
+    if (n < 0) return;
     Host.PageCenterViewOn(Map.Block.Switches[n].X, Map.Block.Switches[n].Y);
 }
 
 void TSwitchesPage::cbxSwitchTypeChange() {
+    const int kind = cbxSwitchType->currentIndex();
+    if (kind < 0) return;
     const int n = SelectedSwitch();
-    // Choosing the kind the switch already has keeps its properties.
-    if (n >= 0 && n < Count() && Map.Block.Switches[n].Kind == cbxSwitchType->currentIndex()) return;
-    // A new kind starts with both properties 0.
-    bool& updating = Host.PageUpdating();
-    const bool was = updating;
-    updating = true;
-    seSwitchVar1->setValue(0);
-    seSwitchVar2->setValue(0);
-    updating = was;
-    SwitchPropertyChange();
-    Map.RefreshFlags |= rfSwitches;
+    const int before = n >= 0 ? int(Map.SwitchField(n, TSwitchField::Kind)) : -1;
+    // A new kind starts with both properties 0; the kind the switch has keeps them.
+    switch (Map.SetSwitchKind(n, uint32_t(kind))) {
+    case TEdit::Unchanged: return;
+    case TEdit::Refused: ShowSwitch(n); return;   // no switch: the page shows none again
+    case TEdit::Changed: break;
+    }
+    // The map marks the area of a switch that removes foreground tiles.
+    if (kind == 4 || before == 4) Host.PageRedrawMap();
+    // The list letter changes; the switch is shown again, and with it the block panel.
     Host.PageRefreshSideLists();
 }
 
 void TSwitchesPage::SwitchPropertyChange() {
     if (Host.PageUpdating()) return;
+    const TStored stored = Shown.StoreFields(TFieldRows::AllGroups);
     const int n = SelectedSwitch();
-    if (n < 0 || n >= Count()) return;
-    TSwitch& s = Map.Block.Switches[n];
-    const TSwitch before = s;
-    // A kind that the box cannot show (none chosen) stays as it is stored.
-    if (cbxSwitchType->currentIndex() >= 0) s.Kind = uint16_t(cbxSwitchType->currentIndex());
-    s.Var1 = uint16_t(seSwitchVar1->Number());
-    s.Var2 = uint16_t(seSwitchVar2->Number());
-    if (std::memcmp(&before, &s, sizeof s) != 0) Map.NoteChange();
+    if (n < 0) return;
     // The picture follows property 1 while it is typed.
-    if (s.Kind == 3 && PanelHere()) TransBlocks->SelectBlock(s.Var1);
-    // The map marks the area of a switch that removes foreground tiles.
-    if (s.Kind == 4 || before.Kind == 4) Host.PageRedrawMap();
+    if (Map.Block.Switches[n].Kind == 3 && PanelHere()) Panel.SelectBlock(Map.Block.Switches[n].Var1);
+    if (stored.MapFollows) Host.PageRedrawMap();
 }
 
 void TSwitchesPage::btnSwitchAddClick() {
-    TLevelBlock& b = Map.Block;
-    if (!Map.Loaded || b.SwitchCount >= 25) return;
-    TSwitch& s = b.Switches[b.SwitchCount];
-    s = TSwitch{};
-    s.Aux = 1;
-    s.Kind = 1;
-    ++b.SwitchCount;
-    Map.RefreshFlags |= rfSwitches;
-    Map.NoteChange();
+    if (Map.AddSwitch() != TEdit::Changed) return;
     Host.PageRefreshSideLists();
-    ShowSwitch(b.SwitchCount - 1);
+    ShowSwitch(Map.SwitchesInUse() - 1);
     // The new switch's mark at the level's corner.
     Host.PageRedrawMap();
 }
 
 void TSwitchesPage::btnSwitchRemoveClick() {
-    TLevelBlock& b = Map.Block;
-    if (!Map.Loaded || b.SwitchCount == 0) return;
-    b.SwitchCount = uint16_t(Count() - 1);
-    Map.RefreshFlags |= rfSwitches;
-    Map.NoteChange();
+    if (Map.RemoveLastSwitch() != TEdit::Changed) return;
     Host.PageRedrawMap();
     Host.PageRefreshSideLists();
+}
+
+// ---- The map
+
+bool TSwitchesPage::Holds(TEditorMode mode, const TShiftState&, bool) const { return mode == TileMarker; }
+
+bool TSwitchesPage::MapLeftDown(const TMapPress& p) {
+    // With no switch shown the press does nothing at all.
+    if (Map.SetSwitchPosition(SelectedSwitch(), uint32_t(p.X), uint32_t(p.Y)) == TEdit::Refused) return false;
+    Host.PageRefreshSideLists();
+    return true;
+}
+
+void TSwitchesPage::MapMiddleDown(const TMapPress& p) { ShowSwitchOrLockAt(Host, Map, p.X, p.Y); }
+
+void TSwitchesPage::Entering() {
+    Panel.DockOn(this, PanelPlace);
+    // Shown for a switch that transforms tiles only.
+    ShowSwitch(SelectedSwitch());
+}
+
+void TSwitchesPage::RefreshLists() {
+    // The block list is rebuilt whatever its flag says (and with it the Locks page's targets).
+    Map.TakeRefresh(rfTransBlocks);
+    Panel.FillList();
+    if (Map.TakeRefresh(rfSwitches)) FillList();
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The Switches page: the level's switches, the selected switch's kind and two properties, Add
-// new and Remove last. A switch that transforms tiles shows the transformation block panel.
+// The Switches page: the level's switches, the shown switch's kind and two properties (its field
+// rows), Add new and Remove last. A switch that transforms tiles shows the transformation block
+// panel. On the map a left click puts the shown switch on the cell; the middle button shows the
+// switch and the lock on the cell.
+#include "map_page.h"
 #include "shown_entry.h"
 #include <QWidget>
 
@@ -14,9 +17,9 @@ class TPageHost;
 class TSpinEdit;
 class TTransBlockPanel;
 
-class TSwitchesPage : public QWidget {
+class TSwitchesPage : public QWidget, public TMapPage {
 public:
-    TSwitchesPage(TPageHost& host, TMap& map);
+    TSwitchesPage(TPageHost& host, TMap& map, TTransBlockPanel& panel);
 
     QListWidget* lstSwitchList = nullptr;
     QLabel* lbSwitchNumber = nullptr;
@@ -31,8 +34,6 @@ public:
     TSpinEdit* seSwitchVar2 = nullptr;
     QPushButton* btnSwitchAdd = nullptr;
     QPushButton* btnSwitchRemove = nullptr;
-    // The transformation block panel, which moves between this page and the Locks page.
-    TTransBlockPanel* TransBlocks = nullptr;
 
     static QString EntryText(const TMap& map, int index);
     void FillList();
@@ -48,10 +49,24 @@ public:
     void btnSwitchAddClick();
     void btnSwitchRemoveClick();
 
+    // ---- TMapPage
+    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    bool MapLeftDown(const TMapPress& p) override;
+    void MapMiddleDown(const TMapPress& p) override;
+    TOverlayMark CellMark() const override { return {SelectedSwitch() >= 0, QColor(255, 255, 0)}; }
+    // The transformation block panel comes onto this page, below its buttons.
+    void Entering() override;
+    void RefreshLists() override;
+    void ShowEntry(int index) override { ShowSwitch(index); }
+
 private:
     TPageHost& Host;
     TMap& Map;
     TShownEntry Shown;
+    // The transformation block panel, which the window made and which moves between this page
+    // and the Locks page; this page shows or hides it only while it lies here.
+    TTransBlockPanel& Panel;
+    // Where the panel lies on this page: below the Add and Remove buttons.
+    static constexpr QPoint PanelPlace{0, 190};
     bool PanelHere() const;
-    int Count() const;
 };

@@ -1,9 +1,9 @@
 #include "page_transblocks.h"
 #include "_map.h"
 #include "_tileset.h"
-#include "main.h"   // TImageWidget
 #include "page_host.h"
 #include "page_parts.h"
+#include "widgets.h"
 #include <QPainter>
 
 using namespace PageParts;
@@ -11,7 +11,7 @@ using namespace PageParts;
 TTransBlockPanel::TTransBlockPanel(QWidget* parent, TPageHost& host, TMap& map, const TTileset& tileset)
     : QFrame(parent), Host(host), Map(map), Tileset(tileset) {
     setObjectName("pnTansblock");
-    setGeometry(0, 214, 270, 148);   // on the Locks page
+    resize(270, 148);
     lstTransblockList = List(this, "lstTransblockList", QRect(2, 2, 128, 144));
     lbTransblockNumber = TextLabel(this, "lbTransblockNumber", "Transformation Block", QRect(136, 2, 134, 16));
     imgTransblock = Named(new TImageWidget(this), "imgTransblock");
@@ -37,7 +37,17 @@ QStringList TTransBlockPanel::EntryTexts() const {
     return texts;
 }
 
-void TTransBlockPanel::FillList() { ShowTransBlock(ReplaceEntries(lstTransblockList, EntryTexts())); }
+void TTransBlockPanel::DockOn(QWidget* page, QPoint place) {
+    setParent(page);
+    move(place);
+    show();
+}
+
+void TTransBlockPanel::FillList() {
+    const QStringList texts = EntryTexts();
+    ShowTransBlock(ReplaceEntries(lstTransblockList, texts));
+    if (OnListFilled) OnListFilled(texts);
+}
 
 void TTransBlockPanel::SelectBlock(int n) { ShowTransBlock(n); }
 

@@ -2,8 +2,8 @@
 #include "_archive.h"
 #include "_map.h"
 #include "_tileset.h"
-#include "main.h"   // TImageWidget
 #include "spin_edit.h"
+#include "widgets.h"
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,7 +15,7 @@
 #include <QTableWidget>
 
 namespace {
-constexpr int GridRows = 36;
+constexpr int GridRows = TileClassCount;
 
 const char* const RowCaptions[GridRows] = {
     "Solid tiles",      "Platform tiles",   "Boundary tiles",   "Front tiles",
@@ -23,7 +23,7 @@ const char* const RowCaptions[GridRows] = {
     "Rail tiles",       "Capsule item",     "100 Points item",  "250 Points item",
     "500 Points item",  "1000 Points item", "Item animations",  "Capsule anim.",
     "100 Points anim.", "250 Points anim.", "500 Points anim.", "1000 Points anim.",
-    "No animation"};   // rows 22 to 36: "Animation 0" to "Animation 14"
+    "No animation"};   // then "Animation 0" to "Animation 14"
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect r) {
     auto* l = new QLabel(caption, parent);
@@ -32,27 +32,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     return l;
 }
 
-// The tile range of rows 3 to 9 and 15.
-TTileRange* RangeOfRow(TLevelBlock& b, int row) {
-    switch (row) {
-    case 3: return &b.BoundaryTiles;
-    case 4: return &b.FrontTiles;
-    case 5: return &b.TransparentTiles;
-    case 6: return &b.ItemTiles;
-    case 7: return &b.ClimbableTiles;
-    case 8: return &b.LadderTiles;
-    case 9: return &b.RailTiles;
-    case 15: return &b.ItemAnimTiles;
-    default: return nullptr;
-    }
-}
-
-// The animation of rows 16 to 20 and 22 to 36.
-TTileAnim* AnimOfRow(TLevelBlock& b, int row) {
-    if (row >= 16 && row <= 20) return &b.ItemAnims[row - 16];
-    if (row >= 22 && row <= 36) return &b.TileAnims[row - 22];
-    return nullptr;
-}
+// Grid row r (1 to 36) shows tile class r - 1 of the level model.
+constexpr int ClassOfRow(int row) { return row - 1; }
+constexpr int RowOfClass(int tileClass) { return tileClass + 1; }
+static_assert(ClassOfRow(GridRows) == TileClassCount - 1 && ClassOfRow(22) == tcAnimation0);
 }  // namespace
 
 TTilePropertiesDialog::TTilePropertiesDialog(const TTileset& tileset, const TArchive& archive, QWidget* parent)
@@ -149,7 +132,9 @@ void TTilePropertiesDialog::FormCreate() {
     TilePropsGrid->setHorizontalHeaderLabels({"", "First tile", "Last tile", ""});
     const QBrush fixed = palette().brush(QPalette::Button);
     for (int row = 1; row <= GridRows; ++row) {
-        const QString caption = row <= 21 ? RowCaptions[row - 1] : QString("Animation %1").arg(row - 22);
+        const int tileClass = ClassOfRow(row);
+        const QString caption = tileClass < tcAnimation0 ? RowCaptions[tileClass]
+                                                         : QString("Animation %1").arg(tileClass - tcAnimation0);
         auto* item = new QTableWidgetItem(caption);
         // The caption column looks like the titles; a click on it chooses its row like any other.
         item->setBackground(fixed);
@@ -179,28 +164,12 @@ void TTilePropertiesDialog::SetCell(int row, int column, const QString& text) {
 void TTilePropertiesDialog::LoadFromLevel(TMap& map) {
     Map = &map;
     const TLevelBlock& b = map.Block;
-    SetCell(1, 1, 0);
-    SetCell(1, 2, int(b.SolidTileEnd) - 1);
-    SetCell(2, 1, b.SolidTileEnd);
-    SetCell(2, 2, int(b.PlatformTileEnd) - 1);
-    for (int row : {3, 4, 5, 6, 7, 8, 9, 15}) {
-        const TTileRange r = *RangeOfRow(map.Block, row);
-        SetCell(row, 1, r.First);
-        SetCell(row, 2, r.Last);
+    for (int row = 1; row <= GridRows; ++row) {
+        const int tileClass = ClassOfRow(row);
+        SetCell(row, 1, map.TileClassFirst(tileClass));
+        SetCell(row, 2, map.TileClassLast(tileClass));
+        if (const int extra = map.TileClassExtra(tileClass); extra >= 0) SetCell(row, 3, extra);
     }
-    for (int i = 0; i < 5; ++i) {
-        SetCell(10 + i, 1, b.ItemFirstTile[i]);
-        SetCell(10 + i, 2, b.ItemLastTile[i]);
-    }
-    for (int row = 16; row <= 36; ++row) {
-        if (row == 21) continue;
-        const TTileAnim a = *AnimOfRow(map.Block, row);
-        SetCell(row, 1, a.FirstTile);
-        SetCell(row, 2, a.LastTile);
-        SetCell(row, 3, a.Extra);
-    }
-    SetCell(21, 1, 0);
-    SetCell(21, 2, b.NoAnimLastTile);
     // The counts as the level holds them; the fill itself writes nothing back.
     Loading = true;
     seUsedAnimations->setValue(b.TileAnimCount);
@@ -243,46 +212,25 @@ void TTilePropertiesDialog::TilePropsImageMouseDown(Qt::MouseButton button, int 
     if (!HaveLevel() || x < 0 || y < 0) return;
     const int n = x / 16 + 20 * (y / 16);
     if (n >= TileCount) return;
-    TLevelBlock& b = Map->Block;
     const int row = SelectedRow;
-    bool itemsChanged = false;
+    if (row < 1 || row > GridRows) return;
+    const int tileClass = ClassOfRow(row);
     if (cbHurtTilesMode->isChecked()) {
-        b.HurtFlags[n] = button == Qt::LeftButton ? 0 : 1;
+        // The left button: the tile hurts; the others: it does not.
+        Map->SetTileHurts(n, button == Qt::LeftButton);
     } else if (button == Qt::LeftButton) {
-        if (row == 1 || row == 2 || row == 21 || row < 1 || row > GridRows) return;
-        if (TTileRange* r = RangeOfRow(b, row)) {
-            r->First = uint16_t(n);
-        } else if (row >= 10 && row <= 14) {
-            b.ItemFirstTile[row - 10] = uint8_t(n);
-            itemsChanged = true;
-        } else if (TTileAnim* a = AnimOfRow(b, row)) {
-            a->FirstTile = uint16_t(n);
-        }
+        // The first tile; that of the solid, platform and no-animation rows is fixed or follows
+        // from another row.
+        if (Map->SetTileClassFirst(tileClass, n) == TEdit::Refused) return;
         SetCell(row, 1, n);
     } else {
-        if (row < 1 || row > GridRows) return;
-        if (row == 1) {
-            b.SolidTileEnd = uint16_t(n + 1);
-            SetCell(2, 1, n + 1);
-        } else if (row == 2) {
-            b.PlatformTileEnd = uint16_t(n + 1);
-        } else if (row == 21) {
-            b.NoAnimLastTile = uint16_t(n);
-        } else if (TTileRange* r = RangeOfRow(b, row)) {
-            r->Last = uint16_t(n);
-        } else if (row >= 10 && row <= 14) {
-            b.ItemLastTile[row - 10] = uint8_t(n);
-            itemsChanged = true;
-        } else if (TTileAnim* a = AnimOfRow(b, row)) {
-            a->LastTile = uint16_t(n);
-        }
+        Map->SetTileClassLast(tileClass, n);
+        // The platform tiles begin after the last solid tile.
+        if (tileClass == tcSolid) SetCell(RowOfClass(tcPlatform), 1, n + 1);
         SetCell(row, 2, n);
     }
     DrawTileSheet();
     Modified = true;
-    Map->NoteChange();
-    // The item kinds decide what the statistics count.
-    if (itemsChanged) Map->UpdateStats();
     // The tile marks and the minimap follow at once, beside the open window.
     if (OnLevelTilesChanged) OnLevelTilesChanged();
 }
@@ -303,11 +251,8 @@ void TTilePropertiesDialog::cbHurtTilesModeClick() {
 
 void TTilePropertiesDialog::seUsedAnimationsChange() {
     if (Loading || !HaveLevel()) return;
-    // At most the 15 animations that the level block holds.
-    const uint16_t count = uint16_t(std::clamp(seUsedAnimations->Number(), 0, 15));
-    if (Map->Block.TileAnimCount == count) return;
-    Map->Block.TileAnimCount = count;
-    Map->NoteChange();
+    // At most the animations that the level block holds.
+    Map->SetTileAnimCount(seUsedAnimations->Number());
 }
 
 void TTilePropertiesDialog::FillPaletteAnimList() {
@@ -315,7 +260,7 @@ void TTilePropertiesDialog::FillPaletteAnimList() {
     const int remembered = lstPaletteAnims->currentRow();
     lstPaletteAnims->blockSignals(true);
     lstPaletteAnims->clear();
-    const int count = std::min<int>(Map->Block.PaletteAnimCount, 5);
+    const int count = Map->PaletteAnimsInUse();
     for (int i = 0; i < count; ++i) {
         const TPaletteAnim& a = Map->Block.PaletteAnims[i];
         lstPaletteAnims->addItem(QString::asprintf("Entry %d: %d -> %d", i, a.FirstColor, a.LastColor));
@@ -331,7 +276,7 @@ void TTilePropertiesDialog::DrawPalette() {
     QPainter p(&image);
     for (int k = 0; k < 256; ++k) p.fillRect(9 * (k % 16), 9 * (k / 16), 9, 9, QColor::fromRgb(Archive.Palette[k]));
     const int line = lstPaletteAnims->currentRow();
-    if (line >= 0 && line < std::min<int>(Map->Block.PaletteAnimCount, 5)) {
+    if (line >= 0 && line < Map->PaletteAnimsInUse()) {
         const TPaletteAnim& a = Map->Block.PaletteAnims[line];
         p.setPen(QPen(QColor(255, 0, 0), 1));
         p.setBrush(Qt::NoBrush);
@@ -345,19 +290,15 @@ void TTilePropertiesDialog::DrawPalette() {
 void TTilePropertiesDialog::PaletteImageMouseDown(Qt::MouseButton button, int x, int y) {
     if (!HaveLevel() || x < 0 || y < 0) return;
     const int line = lstPaletteAnims->currentRow();
-    if (line < 0 || line >= std::min<int>(Map->Block.PaletteAnimCount, 5)) return;
+    if (line < 0 || line >= Map->PaletteAnimsInUse()) return;
     const int k = x / 9 + 16 * (y / 9);
     if (k > 255) return;
-    TPaletteAnim& a = Map->Block.PaletteAnims[line];
-    if (button == Qt::LeftButton) {
-        a.FirstColor = uint16_t(k);
-        a.FirstColorCopy = uint16_t(k);
-    } else if (button == Qt::RightButton) {
-        a.LastColor = uint16_t(k);
-    } else {
+    if (button == Qt::LeftButton)
+        Map->SetPaletteAnimFirst(line, k);
+    else if (button == Qt::RightButton)
+        Map->SetPaletteAnimLast(line, k);
+    else
         return;
-    }
-    Map->NoteChange();
     FillPaletteAnimList();
 }
 
@@ -369,12 +310,8 @@ void TTilePropertiesDialog::lstPaletteAnimsClick() { DrawPalette(); }
 
 void TTilePropertiesDialog::sePaletteAnimsChange() {
     if (Loading || !HaveLevel()) return;
-    // At most the 5 entries that the level block holds.
-    const uint16_t count = uint16_t(std::clamp(sePaletteAnims->Number(), 0, 5));
-    if (Map->Block.PaletteAnimCount != count) {
-        Map->Block.PaletteAnimCount = count;
-        Map->NoteChange();
-    }
+    // At most the entries that the level block holds.
+    Map->SetPaletteAnimCount(sePaletteAnims->Number());
     FillPaletteAnimList();
 }
 

@@ -284,7 +284,7 @@ TEST_F(Brush, TheClipboardCarriesExactlyTheBlockRecord) {
     // Paste from the Objects page in pattern mode: block mode, all layers, Tiles page.
     W().cbAllLayers->click();
     W().rbPatternMode->click();
-    W().SetActivePage(1);
+    W().SetActivePage(TPage::Objects);
     W().CurrentBlock->Width = 0;
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(W().EditorPages->currentIndex(), 0);

@@ -162,11 +162,11 @@ TEST(Fitting, DropDownListsOpenWholeOnTheScreen) {
     w.move(screen.right() - w.frameGeometry().width() + 1, screen.top());
     QApplication::processEvents();
     const std::pair<int, QComboBox*> boxes[] = {
-        {1, w.PgObjects->cbxObjectType}, {1, w.PgObjects->cbxObjectBehavior}, {3, w.PgSwitches->cbxSwitchType},
-        {4, w.PgLocks->cbxLockType}, {4, w.PgLocks->cbxLockTransblock}};
+        {1, w.PageObjects->cbxObjectType}, {1, w.PageObjects->cbxObjectBehavior}, {3, w.PageSwitches->cbxSwitchType},
+        {4, w.PageLocks->cbxLockType}, {4, w.PageLocks->cbxLockTransblock}};
     for (const auto& [page, box] : boxes) {
         SCOPED_TRACE(box->objectName().toStdString());
-        w.SetActivePage(page);
+        w.SetActivePage(TPage(page));
         if (box->count() == 0) continue;
         // The room each entry asks of the open list (its text and the margins the list draws
         // around it): less, and the list cuts its text.

@@ -158,7 +158,7 @@ TEST_F(Keys, PresetKeysChooseThePresetOfTheirPlaceOnTheKeyboard) {
 
 TEST_F(Keys, ShiftAndCtrlRowsActOnEveryPage) {
     for (int page : {0, 1, 5}) {
-        W().SetActivePage(page);
+        W().SetActivePage(TPage(page));
         Key(Qt::Key_3, Qt::ShiftModifier);
         EXPECT_EQ(W().tbBrushWidth->value(), 3);
         EXPECT_EQ(W().tbBrushHeight->value(), 3);
@@ -251,24 +251,24 @@ TEST_F(Keys, FunctionKeysAndTabSwitchPages) {
 }
 
 TEST_F(Keys, TheMenuComesBeforeAFocusedSpinEdit) {
-    W().SetActivePage(1);
-    W().PgObjects->seObjectAlignToFloor->setFocus();
+    W().SetActivePage(TPage::Objects);
+    W().PageObjects->seObjectAlignToFloor->setFocus();
     W().Map.FillArea(0, 0, 1, 1, 5);
     ASSERT_TRUE(W().Undo1->isEnabled());
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(CellBackground(W().Map.Cell(0, 0)), 1);
     // Digits still reach the spin edit on a page other than the Tiles page.
-    W().PgObjects->seObjectAlignToFloor->clear();
+    W().PageObjects->seObjectAlignToFloor->clear();
     Key(Qt::Key_7);
-    EXPECT_EQ(W().PgObjects->seObjectAlignToFloor->text(), "7");
+    EXPECT_EQ(W().PageObjects->seObjectAlignToFloor->text(), "7");
 }
 
 // A focused number field keeps the characters it accepts, however the layout types them (on
 // French AZERTY a digit is Shift and the key), and its select-all key; what it refuses is the
 // window's key as on any page.
 TEST_F(Keys, AFocusedNumberFieldKeepsWhatItAccepts) {
-    W().SetActivePage(1);
-    TSpinEdit* field = W().PgObjects->seObjectVar[3];   // "Property 4" of slot 0
+    W().SetActivePage(TPage::Objects);
+    TSpinEdit* field = W().PageObjects->seObjectVar[3];   // "Property 4" of slot 0
     field->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), field);
     field->selectAll();
@@ -293,7 +293,7 @@ TEST_F(Keys, AFocusedNumberFieldKeepsWhatItAccepts) {
     EXPECT_NE(W().cbAllLayers->isChecked(), all);
 
     // Where the focus is not in a field, Shift and a digit set the brush on every layout.
-    W().PgObjects->lstObjectList->setFocus();
+    W().PageObjects->lstObjectList->setFocus();
     Key(Qt::Key_5, Qt::ShiftModifier);
     EXPECT_EQ(W().tbBrushWidth->value(), 5);
     Key(Qt::Key_A, Qt::ControlModifier);

@@ -34,10 +34,10 @@ TEST(StartUp, ShowsTheDesignedStateWithoutALevel) {
     EXPECT_FALSE(w.Undo1->isEnabled());
     EXPECT_FALSE(w.Redo1->isEnabled());
     EXPECT_TRUE(w.Moderate1->isChecked());
-    EXPECT_TRUE(w.ItemButtons[0]->isChecked());
-    EXPECT_FALSE(w.ItemButtons[1]->isChecked());
-    EXPECT_EQ(w.ItemButtons[4]->toolTip(), "1000 Points");
-    EXPECT_EQ(w.PgObjects->cbxObjectBehavior->count(), 50);
+    EXPECT_TRUE(w.PageOther->ItemButtons[0]->isChecked());
+    EXPECT_FALSE(w.PageOther->ItemButtons[1]->isChecked());
+    EXPECT_EQ(w.PageOther->ItemButtons[4]->toolTip(), "1000 Points");
+    EXPECT_EQ(w.PageObjects->cbxObjectBehavior->count(), 50);
     EXPECT_EQ(w.minimumSize(), QSize(528, 544));
     EXPECT_TRUE(f.Prompts.Boxes.empty());
     EXPECT_FALSE(f.Map().Loaded);
@@ -73,9 +73,9 @@ TEST(StartUp, SettingsPlaceTheWindowAndDialogs) {
                      "[GUI]\nMainWindow.Left=33\nMainWindow.Top=44\nMainWindow.Width=800\n"
                      "MainWindow.Height=600\nMainWindow.Usepredefinedtiles1.Checked=1\n"
                      "SetDialog.Left=400\nSetDialog.Top=300\n");
-    EXPECT_EQ(f.W().MainWindowBounds(), QRect(33, 44, 800, 600));
+    EXPECT_EQ(static_cast<TSettingsWindows&>(f.W()).MainWindowBounds(), QRect(33, 44, 800, 600));
     EXPECT_TRUE(f.W().Usepredefinedtiles1->isChecked());
-    EXPECT_EQ(f.W().DialogPosition(sdSet), QPoint(400, 300));
+    EXPECT_EQ(static_cast<TSettingsWindows&>(f.W()).DialogPosition(sdSet), QPoint(400, 300));
 }
 
 TEST(StartUp, CommandLineLevelFileIsOpened) {
@@ -145,7 +145,7 @@ TEST(StartUp, ErrorInCreationIsReportedAndTheWindowStillWorks) {
     EXPECT_EQ(box.Icon, TPromptIcon::Error);
     EXPECT_FALSE(box.Text.isEmpty());
     // The parts after the failing step have an empty start.
-    EXPECT_TRUE(w.ItemButtons[0] && w.ItemButtons[0]->isChecked());
+    EXPECT_TRUE(w.PageOther->ItemButtons[0] && w.PageOther->ItemButtons[0]->isChecked());
     w.FinishStartUp({});
     w.Exit1Click();
 }

@@ -117,8 +117,8 @@ TEST(X11Keys, DigitsReachANumberFieldOnEveryLayout) {
     for (const TCase& c : {TCase{"fr", "57", 57, "parenleft"}, TCase{"de", "68", 68, "5"}, TCase{"us", "42", 42, "5"}}) {
         SCOPED_TRACE(c.Layout);
         ASSERT_TRUE(Layout(c.Layout));
-        w.SetActivePage(1);
-        TSpinEdit* field = w.PgObjects->seObjectVar[3];   // "Property 4" of slot 0
+        w.SetActivePage(TPage::Objects);
+        TSpinEdit* field = w.PageObjects->seObjectVar[3];   // "Property 4" of slot 0
         field->setFocus();
         field->selectAll();
         ASSERT_TRUE(TypeText(&w, c.Digits));
@@ -131,7 +131,7 @@ TEST(X11Keys, DigitsReachANumberFieldOnEveryLayout) {
         Settle();
         EXPECT_EQ(w.sbTransparentDraw->isChecked(), transparent);
 
-        w.PgObjects->lstObjectList->setFocus();
+        w.PageObjects->lstObjectList->setFocus();
         ASSERT_TRUE(Type(&w, {QString("shift+") + c.FiveKey}));
         EXPECT_TRUE(Until([&] { return w.tbBrushWidth->value() == 5; }));
         w.tbBrushWidth->setValue(1);
@@ -139,7 +139,7 @@ TEST(X11Keys, DigitsReachANumberFieldOnEveryLayout) {
     }
 
     ASSERT_TRUE(Layout("fr"));
-    w.SetActivePage(0);
+    w.SetActivePage(TPage::Tiles);
     w.rbPatternMode->click();
     w.PatternPresetIndex = 9;
     ASSERT_TRUE(Type(&w, {"ampersand"}));
