@@ -155,12 +155,13 @@ void TMainWindow::PresentMiniMap(const QRect& changed) {
     if (Map.Loaded && ViewWidth > 0 && ViewHeight > 0)
         frame = QRect(MiniMapOffsetX + ScrollX, MiniMapOffsetY + ScrollY, ViewWidth, ViewHeight);
     QImage& picture = MiniMap->Picture;
-    QRect area = changed | MiniMapFrameShown | frame;
+    // Only the changed cells, and the old and new frame when the frame moves, are copied again
+    // (a frame that stays is drawn again over the changed cells below).
+    QRect area = frame == MiniMapFrameShown ? changed : changed | MiniMapFrameShown | frame;
     if (picture.size() != MiniMapBitmap.size() || picture.format() != MiniMapBitmap.format()) {
         picture = QImage(MiniMapBitmap.size(), MiniMapBitmap.format());
         area = picture.rect();
     }
-    // Only the changed cells and the old and new frame are copied again.
     area &= picture.rect();
     for (int y = area.top(); y <= area.bottom(); ++y)
         std::memcpy(picture.scanLine(y) + 4 * area.left(), MiniMapBitmap.constScanLine(y) + 4 * area.left(),
