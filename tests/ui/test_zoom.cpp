@@ -11,7 +11,8 @@
 namespace {
 
 // Level "Wide" 264 x 136 on a 40-tile set whose last ten tiles are foreground tiles, every cell
-// different from its neighbours; sprite 2 "Bat" is 24 x 16, object slot 0 a bat at (160, 96).
+// different from its neighbours; sprite 2 "Bat" is 24 x 16, object slot 0 a bat at (160, 96);
+// one door pair and one switch.
 TGameDescription ZoomGame() {
     TGameDescription g;
     std::vector<int> masked;
@@ -26,6 +27,8 @@ TGameDescription ZoomGame() {
     l.SetSprite(0, "START", 16, 32, 0);
     l.SetSprite(2, "Bat", 24, 16, 3);
     l.AddObject(2, 160, 96, 3);
+    l.AddDoorPair(2, 5, 20, 5);
+    l.AddSwitch(6, 6, 1);
     return g;
 }
 
@@ -167,6 +170,29 @@ TEST_F(Zoom, EveryScaleMapsPressesSelectionsBoxesOverlayAndPixelsThroughOneGeome
         // Back for the next scale.
         Map().SetObjectType(0, 2);
         W().RefreshSideLists();
+
+        // A door's entrance from a selection, its destination box from a click, a switch from
+        // a click.
+        W().SetActivePage(TPage::Doors);
+        W().PageDoors->lstDoorList->setCurrentRow(0);
+        W().PageDoors->lstDoorListClick();
+        if (!W().PageDoors->sbDoorEntrance->isChecked()) W().PageDoors->sbDoorEntrance->click();
+        Drag({{sx + 2 + i, sy + 10}, {sx + 3 + i, sy + 11}});
+        EXPECT_EQ(Map().Block.Doors[0].EntranceLeft, sx + 2 + i);
+        EXPECT_EQ(Map().Block.Doors[0].EntranceRight, sx + 3 + i);
+        EXPECT_EQ(Map().Block.Doors[0].EntranceTop, sy + 10);
+        EXPECT_EQ(Map().Block.Doors[0].EntranceBottom, sy + 11);
+        W().PageDoors->sbDoorDestination->click();
+        PixelClick(16 * sx + 200 + 4 * i, 16 * sy + 100);
+        EXPECT_EQ(Map().Block.Doors[0].DestX, 16 * sx + 190 + 4 * i);
+        EXPECT_EQ(Map().Block.Doors[0].DestY, 16 * sy + 81);
+        W().PageDoors->sbDoorEntrance->click();
+        W().SetActivePage(TPage::Switches);
+        W().PageSwitches->lstSwitchList->setCurrentRow(0);
+        W().PageSwitches->lstSwitchListClick();
+        Click(sx + 4 + i, sy + 12);
+        EXPECT_EQ(Map().Block.Switches[0].X, sx + 4 + i);
+        EXPECT_EQ(Map().Block.Switches[0].Y, sy + 12);
         W().SetActivePage(TPage::Tiles);
     }
 }
