@@ -9,6 +9,11 @@
 //   BlockPasteLevel    a left click that places a 264 x 136 block with all layers
 //   PaintMove          a mouse move with the button held onto the next cell: one step of a
 //                      stroke (status bar, overlay and the stamp)
+//   ScaleStamp/N       OneCellStamp with the view at N percent
+//   PaintMove25        PaintMove with the view at 25 percent
+//   WholeViewAt25      the whole view drawn again and shown at 25 percent in a 1600 x 1000
+//                      window (the whole level in view), tile marks and grid on
+//   ZoomStep           Ctrl+= or Ctrl+- (200 <-> 300 percent) to the finished repaint
 //
 // The editor works on a copy of the build's editor folder with the demo game, in a temporary
 // folder; the level is changed in memory only.
@@ -23,7 +28,9 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTest>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QSlider>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -66,7 +73,17 @@ struct TBenchEditor {
     }
 
     TMainWindow& W() { return *Window; }
-    QPoint Cell(int x, int y) { return QPoint(32 * (x - W().ScrollX) + 16, 32 * (y - W().ScrollY) + 16); }
+    QPoint Cell(int x, int y) {
+        const int c = W().View().CellPixels();
+        return QPoint(c * (x - W().ScrollX) + c / 2, c * (y - W().ScrollY) + c / 2);
+    }
+    // The view at `percent` in a window of `width` x `height` (the benchmarks' usual size when
+    // not given), processed.
+    void Scale(int percent, int width = 1280, int height = 860) {
+        W().resize(width, height);
+        W().SetViewScale(TViewGeometry::Nearest(percent));
+        QApplication::processEvents();
+    }
     void Send(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
         QWidget* target = W().MapCanvas;   // mouse events pass through the block cursor
         const QPoint local = p;
@@ -203,6 +220,75 @@ void BlockPasteLevel(benchmark::State& state) {
     state.counters["cells"] = w.CurrentBlock->Width * w.CurrentBlock->Height;
 }
 BENCHMARK(BlockPasteLevel)->Unit(benchmark::kMillisecond);
+void ScaleStamp(benchmark::State& state) {
+    TBenchEditor& e = Editor();
+    if (!e.Error.isEmpty()) {
+        state.SkipWithError(e.Error.toStdString().c_str());
+        return;
+    }
+    e.Scale(int(state.range(0)));
+    Stamp(state, 1);
+    e.Scale(200);
+}
+BENCHMARK(ScaleStamp)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+void PaintMove25(benchmark::State& state) {
+    TBenchEditor& e = Editor();
+    if (!e.Error.isEmpty()) {
+        state.SkipWithError(e.Error.toStdString().c_str());
+        return;
+    }
+    e.Scale(25);
+    PaintMove(state);
+    e.Scale(200);
+}
+BENCHMARK(PaintMove25)->Unit(benchmark::kMicrosecond);
+
+void WholeViewAt25(benchmark::State& state) {
+    TBenchEditor& e = Editor();
+    if (!e.Error.isEmpty()) {
+        state.SkipWithError(e.Error.toStdString().c_str());
+        return;
+    }
+    TMainWindow& w = e.W();
+    e.Scale(25, 1600, 1000);
+    if (!w.sbMarkTiles->isChecked()) w.sbMarkTiles->click();
+    if (!w.sbShowGrid->isChecked()) w.sbShowGrid->click();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        w.Renderer.SetGeometry(TViewGeometry());   // forget everything drawn: a whole drawing
+        w.Renderer.SetGeometry(TViewGeometry::Nearest(25));
+        w.RedrawMap();
+        w.MapCanvas->update();
+        QApplication::processEvents();
+    }
+    state.counters["cells"] = w.ViewWidth * w.ViewHeight;
+    w.sbMarkTiles->click();
+    w.sbShowGrid->click();
+    e.Scale(200);
+}
+BENCHMARK(WholeViewAt25)->Unit(benchmark::kMillisecond);
+
+void ZoomStep(benchmark::State& state) {
+    TBenchEditor& e = Editor();
+    if (!e.Error.isEmpty()) {
+        state.SkipWithError(e.Error.toStdString().c_str());
+        return;
+    }
+    TMainWindow& w = e.W();
+    e.Scale(200, 1600, 1000);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    int n = 0;
+    for (auto _ : state) {
+        // Through the shortcut map, as a key from the keyboard goes.
+        QTest::keyClick(target, n % 2 ? Qt::Key_Minus : Qt::Key_Equal, Qt::ControlModifier);
+        QApplication::processEvents();
+        ++n;
+    }
+    state.counters["percent"] = w.View().Percent();
+    e.Scale(200);
+}
+BENCHMARK(ZoomStep)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -83,6 +83,10 @@ goals = {
     "BlockPasteLevel": ("264 x 136 paste", 5e-3),
     "BM_TilesMiniMapFull": ("picture minimap, whole build", 5e-3),
     "BM_TilesMiniMapOneCell": ("picture minimap, one-cell update", 5e-6),
+    "ScaleStamp": ("one-cell stamp at each scale", 30e-6),
+    "PaintMove25": ("drag step at 25 %", 100e-6),
+    "WholeViewAt25": ("whole view at 25 %, marks and grid", 2e-3),
+    "ZoomStep": ("zoom step, key to repaint", 16e-3),
 }
 for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "bench_startup"):
     data = json.load(open(os.path.join(work, program + ".json")))

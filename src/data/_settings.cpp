@@ -68,6 +68,8 @@ const TKey Keys[] = {
     {Preferences, "DrawPaintBrush", TPhase::Settings, TFlag{&TSettings::DrawPaintBrush, true}},
     {Preferences, "TestMapDifficulty", TPhase::Settings, TNumber{&TSettings::TestMapDifficulty, 1}},
     {Preferences, "DosboxParameters", TPhase::Settings, TText{&TSettings::DosboxParameters, NoText}},
+    {Preferences, "ViewScale", TPhase::Settings, TNumber{&TSettings::ViewScale, 200}},
+    {Preferences, "MiniMapShowsTiles", TPhase::Settings, TFlag{&TSettings::MiniMapShowsTiles, false}},
 
     {Paths, "GameFolder", TPhase::Settings,
      TText{&TSettings::GameFolder, [](const TSettings& s) { return s.EditorFolder; },

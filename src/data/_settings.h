@@ -47,6 +47,8 @@ public:
     bool DrawObjectBrush = true;
     bool DrawPaintBrush = true;
     int TestMapDifficulty = 1;
+    int ViewScale = 200;              // percent of the game's pixels (the window keeps it a scale)
+    bool MiniMapShowsTiles = false;   // the minimap shows the tiles' colours, not the tile classes
     QString DosboxParameters;
     QString GameFolder;       // always ends in '/'
     QString GameExecutable;

@@ -234,6 +234,9 @@ void TMainWindow::FormCreate() {
     case 2: Hard1->setChecked(true); break;
     default: break;
     }
+    Minimapshowstiles1->setChecked(Settings.MiniMapShowsTiles);
+    Renderer.MiniMapKind = Settings.MiniMapShowsTiles ? TMiniMapKind::Tiles : TMiniMapKind::TileClasses;
+    SetViewScale(TViewGeometry::Nearest(Settings.ViewScale));
 }
 
 void TMainWindow::FinishStartUp(const QStringList& arguments) {
@@ -498,6 +501,26 @@ void TMainWindow::CreateMenus() {
     Mouseactions1 = AddMenuItem(help, "Mouseactions1", "Mouse actions", QKeySequence(), &TMainWindow::Mouseactions1Click);
     help->addSeparator();
     About1 = AddMenuItem(help, "About1", "About...", QKeySequence(), &TMainWindow::About1Click);
+
+    CreateViewMenu(map);
+}
+
+void TMainWindow::CreateViewMenu(QMenu* before) {
+    auto* view = new QMenu("View", this);
+    view->setObjectName("View1");
+    menuBar()->insertMenu(before->menuAction(), view);
+    Viewscale1 = view->addAction(QString("Scale: %1 %").arg(View().Percent()));
+    Viewscale1->setObjectName("Viewscale1");
+    Viewscale1->setEnabled(false);
+    view->addSeparator();
+    Zoomin1 = AddMenuItem(view, "Zoomin1", "Zoom in", QKeySequence("Ctrl+="), &TMainWindow::Zoomin1Click);
+    Zoomin1->setShortcuts({QKeySequence("Ctrl+="), QKeySequence("Ctrl++")});
+    Zoomout1 = AddMenuItem(view, "Zoomout1", "Zoom out", QKeySequence("Ctrl+-"), &TMainWindow::Zoomout1Click);
+    Normalsize1 = AddMenuItem(view, "Normalsize1", "Normal size", QKeySequence("Ctrl+0"), &TMainWindow::Normalsize1Click);
+    view->addSeparator();
+    Minimapshowstiles1 = AddMenuItem(view, "Minimapshowstiles1", "Minimap shows the tiles", QKeySequence(),
+                                     &TMainWindow::Minimapshowstiles1Click);
+    Minimapshowstiles1->setCheckable(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -649,7 +672,7 @@ bool TMainWindow::FieldTakesKey(QWidget* target, const QKeyEvent& e) const {
 bool TMainWindow::IsMenuShortcut(const QKeyEvent* e) const {
     const QKeySequence pressed(e->keyCombination());
     for (QAction* item : MenuItems)
-        if (item->isEnabled() && !item->shortcut().isEmpty() && item->shortcut() == pressed) return true;
+        if (item->isEnabled() && item->shortcuts().contains(pressed)) return true;
     return false;
 }
 
@@ -700,11 +723,16 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
         // One handler call per notch; finer wheels add up to whole notches.
         if (WheelRemainder != 0 && (dy > 0) != (WheelRemainder > 0)) WheelRemainder = 0;
         WheelRemainder += dy;
+        // With Ctrl over the map canvas the wheel zooms around the pointer.
+        const bool zoom = (w->modifiers() & Qt::ControlModifier) && Map.Loaded &&
+                          MapCanvas->rect().contains(MapCanvas->mapFromGlobal(g));
         while (std::abs(WheelRemainder) >= 120) {
             const bool up = WheelRemainder > 0;
             WheelRemainder += up ? -120 : 120;
             Guard([&] {
-                if (up)
+                if (zoom)
+                    ZoomAt(up, MapCanvas->mapFromGlobal(g));
+                else if (up)
                     FormMouseWheelUp(g);
                 else
                     FormMouseWheelDown(g);

@@ -110,6 +110,16 @@ public:
     int MiniMapOffsetX = 0;
     int MiniMapOffsetY = 0;
     QImage MiniMapBitmap;
+    // The map view's scale and its conversions (the renderer draws through the same geometry).
+    const TViewGeometry& View() const { return Renderer.Geometry(); }
+    // Zooms to `g`, keeping the level pixel under canvas pixel `anchor` where it is (as near as
+    // scrolling by whole cells allows); without an anchor, the middle of the view stays.
+    void SetViewScale(const TViewGeometry& g, const QPoint* anchor = nullptr);
+    // One zoom step in (or out) around canvas pixel `at` (Ctrl+wheel).
+    void ZoomAt(bool in, QPoint at) { SetViewScale(in ? View().ZoomedIn() : View().ZoomedOut(), &at); }
+    // Canvas pixel -> level cell and level pixel under it (not clamped).
+    int CanvasCellX(int x) const { return View().CanvasToCell(x, ScrollX); }
+    int CanvasCellY(int y) const { return View().CanvasToCell(y, ScrollY); }
 
     // ---- Editing state
     // Outside every level until the mouse is first over the map.
@@ -200,6 +210,11 @@ public:
     QAction* Selectnext1 = nullptr;
     QAction* Loadcustomimage1 = nullptr;
     QAction* Usepredefinedtiles1 = nullptr;
+    QAction* Viewscale1 = nullptr;   // shows the scale; not a command
+    QAction* Zoomin1 = nullptr;
+    QAction* Zoomout1 = nullptr;
+    QAction* Normalsize1 = nullptr;
+    QAction* Minimapshowstiles1 = nullptr;
     QAction* LaunchGame1 = nullptr;
     QAction* Easy1 = nullptr;
     QAction* Moderate1 = nullptr;
@@ -234,6 +249,10 @@ public:
     void Selectnext1Click();
     void Loadcustomimage1Click();
     void Usepredefinedtiles1Click();
+    void Zoomin1Click();
+    void Zoomout1Click();
+    void Normalsize1Click();
+    void Minimapshowstiles1Click();
     void TestMapDifficultyClick(QAction* item);
     void LaunchGame1Click();
     void KeyShortcuts1Click();
@@ -334,6 +353,7 @@ private:
     bool MaySaveOrDiscard();
     void CreateComponents();
     void CreateMenus();
+    void CreateViewMenu(QMenu* before);
     void CreateSidePanel();
     QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
                          const QKeySequence& shortcut, void (TMainWindow::*handler)());

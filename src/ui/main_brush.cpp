@@ -123,9 +123,11 @@ void TMainWindow::DrawBrushPreview() {
             p.drawText((256 - fm.horizontalAdvance(text)) / 2, 122 + fm.ascent(), text);
         } else {
             p.end();
-            Renderer.DrawMap(img, 0, 0, b.Width, b.Height, (256 - 32 * b.Width) / 2,
-                             (256 - 32 * b.Height) / 2, b.Cells, 0,
-                             BlockRenderSettings(cbAllLayers->isChecked()), false);
+            // The preview is always at the default scale, whatever the view's.
+            const TViewGeometry g;
+            Renderer.DrawMapAt(g, img, 0, 0, b.Width, b.Height, (256 - g.CellPixels() * b.Width) / 2,
+                               (256 - g.CellPixels() * b.Height) / 2, b.Cells, 0,
+                               BlockRenderSettings(cbAllLayers->isChecked()));
         }
     }
 }
@@ -139,18 +141,20 @@ void TMainWindow::DrawBlockCursor() {
     const int cols = std::min(w, std::max<int>(ViewWidth, 1));
     const int rows = std::min(h, std::max<int>(ViewHeight, 1));
     QImage& pic = CursorImage->Picture;
-    const QSize size(32 * cols + 1, 32 * rows + 1);
+    const TViewGeometry& g = View();
+    const int cell = g.CellPixels();
+    const QSize size(cell * cols + 1, cell * rows + 1);
     if (pic.size() != size) pic = QImage(size, QImage::Format_RGB32);
     pic.fill(palette().color(QPalette::Window));
     if (Map.Loaded && cols > 0 && rows > 0)
-        Renderer.DrawMap(pic, 0, 0, uint16_t(cols), uint16_t(rows), 0, 0, b.Cells, -1,
-                         BlockRenderSettings(cbAllLayers->isChecked()), false);
+        Renderer.DrawMapAt(g, pic, 0, 0, uint16_t(cols), uint16_t(rows), 0, 0, b.Cells, -1,
+                           BlockRenderSettings(cbAllLayers->isChecked()));
     QPainter p(&pic);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(cbAllLayers->isChecked() ? QColor(128, 0, 0) : QColor(192, 32, 192), 0));
-    // The outline runs around the whole block: pixels 0 .. 32 w on both axes.
-    p.drawRect(0, 0, 32 * w, 32 * h);
+    // The outline runs around the whole block: pixels 0 .. cell w on both axes.
+    p.drawRect(0, 0, cell * w, cell * h);
     p.end();
     CursorImage->update();
     FitBlockCursor();
@@ -158,18 +162,20 @@ void TMainWindow::DrawBlockCursor() {
 }
 
 void TMainWindow::FitBlockCursor() {
-    const int c = (CursorImage->x() - MapCanvas->x()) / 32;
-    const int r = (CursorImage->y() - MapCanvas->y()) / 32;
-    const int w = c + CurrentBlock->Width > ViewWidth ? 32 * (ViewWidth - c) : 32 * CurrentBlock->Width + 1;
-    const int h = r + CurrentBlock->Height > ViewHeight ? 32 * (ViewHeight - r) : 32 * CurrentBlock->Height + 1;
+    const int cell = View().CellPixels();
+    const int c = (CursorImage->x() - MapCanvas->x()) / cell;
+    const int r = (CursorImage->y() - MapCanvas->y()) / cell;
+    const int w = c + CurrentBlock->Width > ViewWidth ? cell * (ViewWidth - c) : cell * CurrentBlock->Width + 1;
+    const int h = r + CurrentBlock->Height > ViewHeight ? cell * (ViewHeight - r) : cell * CurrentBlock->Height + 1;
     CursorImage->resize(std::max(0, w), std::max(0, h));
 }
 
 void TMainWindow::MoveBlockCursor(int dx, int dy) {
     if (ViewWidth == 0 || ViewHeight == 0) return;
     // The level cell under the preview's top-left corner, moved.
-    int column = ScrollX + (CursorImage->x() - MapCanvas->x()) / 32 + dx;
-    int row = ScrollY + (CursorImage->y() - MapCanvas->y()) / 32 + dy;
+    const int cell = View().CellPixels();
+    int column = ScrollX + (CursorImage->x() - MapCanvas->x()) / cell + dx;
+    int row = ScrollY + (CursorImage->y() - MapCanvas->y()) / cell + dy;
     // The view follows a preview that leaves it, as far as the level goes (a scroll puts the
     // preview under the mouse; it is placed again below).
     if (column < ScrollX || column >= ScrollX + ViewWidth)
@@ -178,7 +184,7 @@ void TMainWindow::MoveBlockCursor(int dx, int dy) {
         MapScrollV->setValue(row < ScrollY ? row : row - ViewHeight + 1);
     column = std::clamp<int>(column, ScrollX, ScrollX + ViewWidth - 1);
     row = std::clamp<int>(row, ScrollY, ScrollY + ViewHeight - 1);
-    CursorImage->move(MapCanvas->x() + 32 * (column - ScrollX), MapCanvas->y() + 32 * (row - ScrollY));
+    CursorImage->move(MapCanvas->x() + cell * (column - ScrollX), MapCanvas->y() + cell * (row - ScrollY));
     FitBlockCursor();
 }
 

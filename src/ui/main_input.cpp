@@ -17,12 +17,6 @@ TMapCursor TMainWindow::Cursor() const { return {CursorX, CursorY, CursorPixelX,
 
 QRect TMainWindow::PlacementPosition() const { return MapPage(ActivePage()).PlacementBox(Cursor()); }
 
-namespace {
-// Canvas pixel -> view cell, rounding down: a point left of or above the canvas lies in a cell
-// outside the view.
-int CanvasCell(int v) { return v >= 0 ? v / 32 : -((31 - v) / 32); }
-}  // namespace
-
 bool TMainWindow::IsCellInView(int column, int row) const {
     return column >= ScrollX && column < ScrollX + ViewWidth && row >= ScrollY && row < ScrollY + ViewHeight;
 }
@@ -31,19 +25,21 @@ void TMainWindow::MapCanvasMouseMove(const TShiftState& s, int x, int y) {
     LastShift = s;
     if (!Map.Loaded) return;
     // Where a stroke goes on from: the cell of the previous mouse event.
-    const QPoint strokeFrom = MouseCellValid ? MouseCell : QPoint(ScrollX + CanvasCell(x), ScrollY + CanvasCell(y));
-    MouseCell = QPoint(ScrollX + CanvasCell(x), ScrollY + CanvasCell(y));
+    const QPoint strokeFrom = MouseCellValid ? MouseCell : QPoint(CanvasCellX(x), CanvasCellY(y));
+    MouseCell = QPoint(CanvasCellX(x), CanvasCellY(y));
     MouseCellValid = true;
     // Canvas pixel -> view cell (division toward zero), level cell clamped into the level, and
     // level pixel.
-    const int vx = x / 32;
-    const int vy = y / 32;
+    const TViewGeometry& g = View();
+    const int cell = g.CellPixels();
+    const int vx = x / cell;
+    const int vy = y / cell;
     int tx = std::min(ScrollX + vx, Map.Width - 1);
     int ty = std::min(ScrollY + vy, Map.Height - 1);
     tx = std::max(tx, 0);
     ty = std::max(ty, 0);
-    const uint16_t px = uint16_t(x / 2 + ScrollX * 16);
-    const uint16_t py = uint16_t(y / 2 + ScrollY * 16);
+    const uint16_t px = uint16_t(x * 100 / g.Percent() + ScrollX * 16);
+    const uint16_t py = uint16_t(y * 100 / g.Percent() + ScrollY * 16);
 
     const bool pixelPlace = IsMode(PixelPlace);
     if (!pixelPlace && tx == CursorX && ty == CursorY) return;
@@ -65,7 +61,7 @@ void TMainWindow::MapCanvasMouseMove(const TShiftState& s, int x, int y) {
         CursorPixelY = py;
     }
 
-    CursorImage->move(MapCanvas->x() + vx * 32, MapCanvas->y() + vy * 32);
+    CursorImage->move(MapCanvas->x() + vx * cell, MapCanvas->y() + vy * cell);
     FitBlockCursor();
     if (Selecting) {
         SelEndX = uint16_t(tx);
@@ -139,9 +135,9 @@ void TMainWindow::MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& 
     LastShift = s;
     if (!Map.Loaded) return;
     if (button == Qt::RightButton && IsMode(RightDragScroll)) return;   // the right button drags
-    const int tx = ScrollX + x / 32;
-    const int ty = ScrollY + y / 32;
-    MouseCell = QPoint(ScrollX + CanvasCell(x), ScrollY + CanvasCell(y));
+    const int tx = ScrollX + x / View().CellPixels();
+    const int ty = ScrollY + y / View().CellPixels();
+    MouseCell = QPoint(CanvasCellX(x), CanvasCellY(y));
     MouseCellValid = true;
     if (!MapCanvasPress(button, s, tx, ty)) return;
     if (!IsMode(DragPaint)) {

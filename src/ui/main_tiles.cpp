@@ -113,8 +113,9 @@ bool TTilesPage::MapLeftDown(const TMapPress& p) {
     } else if (W.IsMode(BlockMode)) {
         // The block goes where its preview lies, which the keypad may have moved off the mouse:
         // then the next press on this cell places it again.
-        const int bx = W.ScrollX + (W.CursorImage->x() - W.MapCanvas->x()) / 32;
-        const int by = W.ScrollY + (W.CursorImage->y() - W.MapCanvas->y()) / 32;
+        const int cell = W.View().CellPixels();
+        const int bx = W.ScrollX + (W.CursorImage->x() - W.MapCanvas->x()) / cell;
+        const int by = W.ScrollY + (W.CursorImage->y() - W.MapCanvas->y()) / cell;
         if (bx != p.X || by != p.Y) W.PressHandled = false;
         map.PasteBlock(bx, by, 0, W.cbAllLayers->isChecked(), *W.CurrentBlock);
     }

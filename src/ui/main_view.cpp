@@ -4,7 +4,9 @@
 #include "level_props_dialog.h"
 #include <QCheckBox>
 #include <QCursor>
+#include <QAction>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <cstring>
@@ -35,32 +37,87 @@ void TMainWindow::SetCanvasSize(int width, int height) {
 void TMainWindow::UpdateViewLayout() {
     const int levelWidth = Map.Width;
     const int levelHeight = Map.Height;
-    int vw = std::max(0, (ClientWidth() - 308) / 32);
-    int vh = std::max(0, (ClientHeight() - 50) / 32);
+    const TViewGeometry& g = View();
+    const int cell = g.CellPixels();
+    int vw = g.WholeCells(ClientWidth() - 308);
+    int vh = g.WholeCells(ClientHeight() - 50);
     vw = std::min(vw, levelWidth);
     vh = std::min(vh, levelHeight);
     ViewWidth = uint16_t(vw);
     ViewHeight = uint16_t(vh);
-    SetCanvasSize(32 * vw, 32 * vh);
+    SetCanvasSize(cell * vw, cell * vh);
 
     MiniMapOffsetX = (264 - levelWidth) / 2;
     MiniMapOffsetY = (136 - levelHeight) / 2;
 
-    MapScrollH->setGeometry(4, 32 * vh + 8, 32 * vw, 16);
-    MapScrollH->setVisible(32 * vw > 0);
+    MapScrollH->setGeometry(4, cell * vh + 8, cell * vw, 16);
+    MapScrollH->setVisible(cell * vw > 0);
     MapScrollH->setMaximum(levelWidth - vw);   // a position above it moves down and scrolls
     MapScrollH->setEnabled(levelWidth != vw);
-    MapScrollV->setGeometry(32 * vw + 8, 4, 16, 32 * vh);
-    MapScrollV->setVisible(32 * vh > 0);
+    MapScrollV->setGeometry(cell * vw + 8, 4, 16, cell * vh);
+    MapScrollV->setVisible(cell * vh > 0);
     MapScrollV->setMaximum(levelHeight - vh);
     MapScrollV->setEnabled(levelHeight != vh);
     CursorImage->raise();
     // A block larger than the view is held in the cursor's picture only as far as the view
-    // reaches.
+    // reaches; a picture of another scale is drawn again.
     const QSize drawn = CursorImage->Picture.size();
-    if (IsMode(BlockMode) && (std::min<int>(CurrentBlock->Width, std::max(vw, 1)) != (drawn.width() - 1) / 32 ||
-                              std::min<int>(CurrentBlock->Height, std::max(vh, 1)) != (drawn.height() - 1) / 32))
+    if (IsMode(BlockMode) && (std::min<int>(CurrentBlock->Width, std::max(vw, 1)) != (drawn.width() - 1) / cell ||
+                              std::min<int>(CurrentBlock->Height, std::max(vh, 1)) != (drawn.height() - 1) / cell ||
+                              (drawn.width() - 1) % cell != 0 || (drawn.height() - 1) % cell != 0))
         DrawBlockCursor();
+}
+
+void TMainWindow::SetViewScale(const TViewGeometry& g, const QPoint* anchor) {
+    Settings.ViewScale = g.Percent();
+    if (Viewscale1) Viewscale1->setText(QString("Scale: %1 %").arg(g.Percent()));
+    if (Zoomin1) Zoomin1->setEnabled(g.CanZoomIn());
+    if (Zoomout1) Zoomout1->setEnabled(g.CanZoomOut());
+    if (g == View()) return;
+    const TViewGeometry old = View();
+    // The level pixel that stays: the one under the anchor, or the middle of the view.
+    const QPoint at = anchor ? *anchor : QPoint(MapCanvas->width() / 2, MapCanvas->height() / 2);
+    const int lx = old.CanvasToLevel(at.x(), ScrollX), ly = old.CanvasToLevel(at.y(), ScrollY);
+    Renderer.SetGeometry(g);
+    // The block cursor keeps its cell.
+    const int bx = old.CanvasToCell(CursorImage->x() - MapCanvas->x(), ScrollX);
+    const int by = old.CanvasToCell(CursorImage->y() - MapCanvas->y(), ScrollY);
+    {
+        // One drawing at the end, not one per scroll bar that the new layout moves.
+        const QSignalBlocker bh(MapScrollH), bv(MapScrollV);
+        UpdateViewLayout();
+        MapScrollH->setValue(TViewGeometry::ClampScroll(g.ScrollToKeep(lx, at.x()), Map.Width, ViewWidth));
+        MapScrollV->setValue(TViewGeometry::ClampScroll(g.ScrollToKeep(ly, at.y()), Map.Height, ViewHeight));
+    }
+    ScrollX = uint16_t(MapScrollH->value());
+    ScrollY = uint16_t(MapScrollV->value());
+    CursorImage->move(MapCanvas->x() + g.CellToCanvas(bx, ScrollX), MapCanvas->y() + g.CellToCanvas(by, ScrollY));
+    if (IsMode(BlockMode)) DrawBlockCursor();
+    FitBlockCursor();
+    // The whole view is drawn again at the new scale.
+    if (Map.Loaded) {
+        RedrawMap();
+        MapCanvas->update();
+        PresentMiniMap(QRect());
+    }
+    if (IsMouseOverMap()) {
+        const QPoint p = MapCanvas->mapFromGlobal(QCursor::pos());
+        CursorX = MaxMapWidth;   // the cell under the mouse is taken again
+        MapCanvasMouseMove(LastShift, p.x(), p.y());
+    }
+}
+
+void TMainWindow::Zoomin1Click() { SetViewScale(View().ZoomedIn()); }
+void TMainWindow::Zoomout1Click() { SetViewScale(View().ZoomedOut()); }
+void TMainWindow::Normalsize1Click() { SetViewScale(TViewGeometry()); }
+
+void TMainWindow::Minimapshowstiles1Click() {
+    Settings.MiniMapShowsTiles = Minimapshowstiles1->isChecked();
+    Renderer.MiniMapKind = Settings.MiniMapShowsTiles ? TMiniMapKind::Tiles : TMiniMapKind::TileClasses;
+    // The whole minimap is drawn in the new kind; the map view's pending changes stay as they are.
+    if (!Map.Loaded) return;
+    MiniMapBitmap = Renderer.RenderMiniMapPicture();
+    PresentMiniMap();
 }
 
 TRenderSettings TMainWindow::CurrentRenderSettings() const {
@@ -98,12 +155,13 @@ void TMainWindow::PresentMiniMap(const QRect& changed) {
     if (Map.Loaded && ViewWidth > 0 && ViewHeight > 0)
         frame = QRect(MiniMapOffsetX + ScrollX, MiniMapOffsetY + ScrollY, ViewWidth, ViewHeight);
     QImage& picture = MiniMap->Picture;
-    QRect area = changed | MiniMapFrameShown | frame;
+    // Only the changed cells, and the old and new frame when the frame moves, are copied again
+    // (a frame that stays is drawn again over the changed cells below).
+    QRect area = frame == MiniMapFrameShown ? changed : changed | MiniMapFrameShown | frame;
     if (picture.size() != MiniMapBitmap.size() || picture.format() != MiniMapBitmap.format()) {
         picture = QImage(MiniMapBitmap.size(), MiniMapBitmap.format());
         area = picture.rect();
     }
-    // Only the changed cells and the old and new frame are copied again.
     area &= picture.rect();
     for (int y = area.top(); y <= area.bottom(); ++y)
         std::memcpy(picture.scanLine(y) + 4 * area.left(), MiniMapBitmap.constScanLine(y) + 4 * area.left(),

@@ -18,7 +18,8 @@ public:
 
     // The canvas point at the centre of level cell (x, y) as the view shows it now.
     QPoint CellPoint(int x, int y) {
-        return QPoint(32 * (x - W().ScrollX) + 16, 32 * (y - W().ScrollY) + 16);
+        const int cell = W().View().CellPixels();
+        return QPoint(cell * (x - W().ScrollX) + cell / 2, cell * (y - W().ScrollY) + cell / 2);
     }
 
     void Send(QEvent::Type type, QPoint canvas, Qt::MouseButton button, Qt::MouseButtons held,
