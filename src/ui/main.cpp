@@ -234,6 +234,7 @@ void TMainWindow::FormCreate() {
     case 2: Hard1->setChecked(true); break;
     default: break;
     }
+    ShowComfortSettings();
 }
 
 void TMainWindow::FinishStartUp(const QStringList& arguments) {
@@ -258,6 +259,7 @@ void TMainWindow::Guard(const std::function<void()>& action) {
 
 void TMainWindow::CreateComponents() {
     CreateMenus();
+    AddComfortItems();
 
     ClientArea = new TClientArea(this);
     ClientArea->setObjectName("ClientArea");

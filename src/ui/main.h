@@ -14,6 +14,7 @@
 //   main_files.cpp  file commands, tileset menu, map image, map size and shift, test launch
 //   main_pages.cpp  the pages of EditorPages (one row each), page change and side list refresh
 //   main_tiles.cpp  the Tiles page: its controls and what it does on the map
+//   main_comforts.cpp   whole-stroke undo and the recent maps
 // Where the rest lives:
 //   map_page.h      TPage, the editing modes, TMapPage (what a page does on the map)
 //   page_*.cpp      the Objects, Doors, Switches, Locks and Other pages and the transformation
@@ -296,6 +297,22 @@ public:
     void DrawBrushPreview();
     void DrawBlockCursor();
     void ShowPresetWindow();
+
+    // ---- Whole-stroke undo and the recent maps (main_comforts.cpp)
+    QAction* Undowholestrokes1 = nullptr;
+    QMenu* RecentMaps1 = nullptr;
+    void AddComfortItems();        // into the menus made by CreateMenus
+    void ShowComfortSettings();    // the items' states from the settings
+    void Undowholestrokes1Click();
+    // A press and a release on the map canvas (CanvasButtons already follows them).
+    void StrokePressed(Qt::MouseButton button);
+    void StrokeReleased();
+    void RememberRecentLevel(int slot, const QString& name);
+    void RememberRecentFile(const QString& fileName);
+    void RememberRecent(const QString& entry);
+    void ShowRecentMaps();
+    // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
+    void OpenRecentMap(int index);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
