@@ -235,6 +235,7 @@ void TMainWindow::FormCreate() {
     default: break;
     }
     ShowComfortSettings();
+    ShowGameHint();
 }
 
 void TMainWindow::FinishStartUp(const QStringList& arguments) {
@@ -260,6 +261,7 @@ void TMainWindow::Guard(const std::function<void()>& action) {
 void TMainWindow::CreateComponents() {
     CreateMenus();
     AddComfortItems();
+    AddGameFolderItems();
 
     ClientArea = new TClientArea(this);
     ClientArea->setObjectName("ClientArea");

@@ -15,6 +15,7 @@
 //   main_pages.cpp  the pages of EditorPages (one row each), page change and side list refresh
 //   main_tiles.cpp  the Tiles page: its controls and what it does on the map
 //   main_comforts.cpp   whole-stroke undo and the recent maps
+//   main_gamefolder.cpp "Choose game folder...", the demo game and the no-game hint
 // Where the rest lives:
 //   map_page.h      TPage, the editing modes, TMapPage (what a page does on the map)
 //   page_*.cpp      the Objects, Doors, Switches, Locks and Other pages and the transformation
@@ -313,6 +314,24 @@ public:
     void ShowRecentMaps();
     // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
     void OpenRecentMap(int index);
+
+    // ---- Another game folder (main_gamefolder.cpp)
+    QAction* Choosegamefolder1 = nullptr;
+    class TGameHint* GameHint = nullptr;
+    void AddGameFolderItems();
+    // The empty map area's words when no game was found (hidden while there is a game).
+    void ShowGameHint();
+    void Choosegamefolder1Click();
+    void CreateDemoGameClick();
+    // The folder the demo game is made in: the user's data folder.
+    static QString DemoGameFolder();
+    // A folder that holds the game's archive becomes the game folder, after the unsaved-changes
+    // question, and is loaded as at start-up; another is refused in one line. True when switched.
+    bool UseGameFolder(const QString& folder);
+    // Archive, release, tilesets, object catalogue and selection lists, from Settings.GameFolder.
+    void LoadGame();
+    // No level is open any more: the view is empty and the map area's hint is back.
+    void CloseLevel();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
