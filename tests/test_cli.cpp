@@ -172,3 +172,17 @@ TEST(MakeDemo, UseNamesTheDemoInTheSettings) {
     EXPECT_TRUE(ini.contains("DosboxParameters=-fullscreen\n")) << qPrintable(ini);
     EXPECT_FALSE(ini.contains("-exit")) << qPrintable(ini);
 }
+
+// make-demo --use on a folder that holds a game already names it and writes no game file: a demo
+// made earlier keeps the levels the user changed. Without --use it is still refused.
+TEST(MakeDemo, UseKeepsAGameThatIsThereAlready) {
+    TToolGame editor(SmallGame());
+    TTempGame demo;
+    ASSERT_EQ(editor.Run({"make-demo", demo.Folder + "game"}).Exit, 0);
+    demo.WriteFile("game/QUORBEL.LBR", "the user's archive");
+    EXPECT_EQ(editor.Run({"make-demo", demo.Folder + "game"}).Exit, 2);
+    TToolRun r = editor.Run({"make-demo", demo.Folder + "game", "--use"});
+    ASSERT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    EXPECT_EQ(demo.ReadFile("game/QUORBEL.LBR"), "the user's archive");
+    EXPECT_TRUE(QString::fromUtf8(editor.Game.ReadFile("QuorbelEditor.ini")).contains("GameFolder=" + demo.Folder + "game/\n"));
+}

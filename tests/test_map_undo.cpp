@@ -203,3 +203,93 @@ TEST(MapUndo, AnObjectEditIsNotUndone) {
     EXPECT_EQ(b.Bg(0, 0), 0);
     EXPECT_EQ(b.Map.Block.Objects[1].ObjType, 1);
 }
+
+// A stroke (press to release) is one step whatever it does: stamps, erasures and an edge trace;
+// undone and redone at once. Outside a stroke each stays a step of its own.
+TEST(MapUndo, AStrokeIsOneStepUndoneAndRedoneWhole) {
+    TMapBench b(8, 8);
+    Paint(b.Map, 0, 0, 9);   // a step before the stroke
+    b.Map.BeginStroke();
+    for (int x = 1; x < 6; ++x) Paint(b.Map, x, 3, 6);
+    b.Map.FillArea(1, 3, 1, 1, TileErase);   // erasing in the same stroke (foreground: no change)
+    b.Map.FillArea(4, 4, 2, 2, 7);
+    b.Map.EndStroke();
+    EXPECT_EQ(b.UndoCount(), 1 + 5 + 1 + 4);
+    b.Map.Undo();
+    for (int x = 1; x < 6; ++x) EXPECT_EQ(b.Bg(x, 3), 0) << x;
+    EXPECT_EQ(b.Bg(5, 5), 0);
+    EXPECT_EQ(b.Bg(0, 0), 9);   // the step before is untouched
+    b.Map.Redo();
+    EXPECT_FALSE(b.View.RedoEnabled);
+    for (int x = 1; x < 6; ++x) EXPECT_EQ(b.Bg(x, 3), 6) << x;
+    EXPECT_EQ(b.Bg(5, 5), 7);
+    // After the stroke every stamp is a step again.
+    Paint(b.Map, 7, 7, 1);
+    Paint(b.Map, 6, 7, 1);
+    b.Map.Undo();
+    EXPECT_EQ(b.Bg(6, 7), 0);
+    EXPECT_EQ(b.Bg(7, 7), 1);
+}
+
+// Undo in the middle of a stroke closes its step: what the stroke paints after it is a new step,
+// never glued onto the step before the stroke.
+TEST(MapUndo, AnUndoInsideAStrokeStartsANewStep) {
+    TMapBench b(8, 8);
+    Paint(b.Map, 0, 0, 9);
+    b.Map.BeginStroke();
+    Paint(b.Map, 1, 1, 2);
+    b.Map.Undo();
+    Paint(b.Map, 2, 2, 3);
+    Paint(b.Map, 3, 2, 3);
+    b.Map.EndStroke();
+    b.Map.Undo();
+    EXPECT_EQ(b.Bg(2, 2), 0);
+    EXPECT_EQ(b.Bg(3, 2), 0);
+    EXPECT_EQ(b.Bg(0, 0), 9);
+    b.Map.Undo();
+    EXPECT_EQ(b.Bg(0, 0), 0);
+}
+
+// The edge trace of a shift-drag joins the stroke's step; its walk is applied and undone with it.
+TEST(MapUndo, AnEdgeTraceJoinsTheStroke) {
+    TMapBench b(8, 8);
+    for (int i = 0; i < 8; ++i) b.Engine->Tileset.WindowEdgeTiles[i] = uint16_t(20 + i);
+    b.Map.FillArea(2, 2, 2, 2, 255);
+    const int before = b.UndoCount();
+    b.Map.BeginStroke();
+    Paint(b.Map, 6, 6, 4);
+    b.Map.TraceWindowEdge(1, 1);
+    Paint(b.Map, 7, 6, 4);
+    b.Map.EndStroke();
+    EXPECT_GT(b.UndoCount() - before, 3);
+    EXPECT_NE(b.Bg(1, 1), 0);
+    b.Map.Undo();
+    EXPECT_EQ(b.UndoCount(), before);
+    EXPECT_EQ(b.Bg(1, 1), 0);
+    EXPECT_EQ(b.Bg(6, 6), 0);
+    b.Map.Redo();
+    EXPECT_NE(b.Bg(1, 1), 0);
+    EXPECT_EQ(b.Bg(7, 6), 4);
+}
+
+// Strokes of three stamps across the ring's wrap: the ring drops whole strokes, and each undo
+// takes back one whole stroke down to the oldest held.
+TEST(MapUndo, AFullRingDropsWholeStrokes) {
+    TMapBench b(30, 30);
+    const int strokes = 30000;
+    for (int i = 0; i < strokes; ++i) {
+        b.Map.BeginStroke();
+        for (int k = 0; k < 3; ++k) Paint(b.Map, (i + k) % 30, i / 30 % 30, uint16_t(i % 200 + 1));
+        b.Map.EndStroke();
+    }
+    EXPECT_EQ(b.UndoCount() % 3, 0);
+    EXPECT_TRUE(b.Map.UndoRing[b.Map.UndoOldest].GroupStart);
+    int undone = 0;
+    while (b.Map.UndoPos != b.Map.UndoOldest) {
+        const uint32_t before = b.Map.UndoPos;
+        b.Map.Undo();
+        ASSERT_EQ((before + UndoCapacity - b.Map.UndoPos) % UndoCapacity, 3u) << undone;
+        ++undone;
+    }
+    EXPECT_EQ(undone * 3, 65535 - 65535 % 3);
+}

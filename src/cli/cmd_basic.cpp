@@ -114,18 +114,24 @@ int RunMakeDemo(TToolContext& ctx, const QStringList& argsIn) {
     // Never overwrite a game folder by accident: its archive may hold somebody's levels.
     const char* names[3] = {"QUORBEL.LBR", "DATA.DAT", "QUORBEL.EXE"};
     QString paths[3];
-    for (int i = 0; i < 3; ++i) {
-        paths[i] = FindFileNoCase(folder, names[i]);
+    for (int i = 0; i < 3; ++i) paths[i] = FindFileNoCase(folder, names[i]);
+    // With --use, a folder that holds a game already (a demo made earlier, whose levels may hold
+    // the user's work) is only named as the game folder.
+    const bool keep = use && !force && QFileInfo(paths[0]).isFile();
+    for (int i = 0; i < 3 && !keep; ++i)
         if (QFileInfo::exists(paths[i]) && !force)
             throw EInOutError(paths[i] + " exists already; give --force to overwrite it");
+    if (keep) {
+        std::printf("%s holds a game already; it is kept as it is\n", qPrintable(folder));
+    } else {
+        if (!QDir().mkpath(folder)) throw EInOutError("Cannot create the folder " + folder);
+        TDemoGame g = BuildDemoGame();
+        WriteWholeFile(paths[0], g.Archive);
+        WriteWholeFile(paths[1], g.SaveGame);
+        WriteWholeFile(paths[2], g.Program);
+        std::printf("Demo game written to %s: QUORBEL.LBR (%lld bytes), DATA.DAT, QUORBEL.EXE\n",
+                    qPrintable(folder), static_cast<long long>(g.Archive.size()));
     }
-    if (!QDir().mkpath(folder)) throw EInOutError("Cannot create the folder " + folder);
-    TDemoGame g = BuildDemoGame();
-    WriteWholeFile(paths[0], g.Archive);
-    WriteWholeFile(paths[1], g.SaveGame);
-    WriteWholeFile(paths[2], g.Program);
-    std::printf("Demo game written to %s: QUORBEL.LBR (%lld bytes), DATA.DAT, QUORBEL.EXE\n",
-                qPrintable(folder), static_cast<long long>(g.Archive.size()));
     if (use) {
         // The editor's settings name the demo as the game; DOSBox closes when the stand-in game
         // ends, so a test launch comes back to the editor. Other settings stay as they are, and
@@ -162,7 +168,8 @@ const TRegisterCommand RegisterMakeDemo({"make-demo", "DIR [--force] [--use]",
     "QUORBEL.EXE. Existing game files are only overwritten with --force. --use also makes DIR "
     "the editor's game folder in its settings file (QuorbelEditor.ini) and, unless DOSBox "
     "parameters are set there already, starts DOSBox with -exit, so that a test launch returns "
-    "to the editor when the stand-in game ends.",
+    "to the editor when the stand-in game ends. With --use and without --force, a DIR that "
+    "holds a QUORBEL.LBR already is kept as it is and only named as the game folder.",
     RunMakeDemo});
 
 }  // namespace

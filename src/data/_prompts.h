@@ -23,6 +23,12 @@ public:
                                    const QString& defaultExt, const QString& initialDir) = 0;
     virtual QString SaveFileDialog(const QString& title, const QString& filter,
                                    const QString& defaultExt, const QString& initialDir) = 0;
+    // A folder chooser; empty when cancelled. Without a screen there is nobody to choose.
+    virtual QString FolderDialog(const QString& title, const QString& initialDir) {
+        (void)title;
+        (void)initialDir;
+        return QString();
+    }
 };
 
 // Records every box and dialog and answers from a script: for tests and the command-line tool.
@@ -69,6 +75,10 @@ public:
     QString SaveFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
                            const QString& initialDir) override {
         return NextFile(true, title, filter, defaultExt, initialDir);
+    }
+    // Recorded as an open dialog without filter; answered from FileNames.
+    QString FolderDialog(const QString& title, const QString& initialDir) override {
+        return NextFile(false, title, QString(), QString(), initialDir);
     }
 
 private:

@@ -10,6 +10,7 @@ namespace {
 const char* const Preferences = "Preferences";
 const char* const Paths = "Paths";
 const char* const Gui = "GUI";
+const char* const Recent = "RecentMaps";
 
 // Window bounds: a number outside what a screen coordinate can be counts as unreadable (the
 // key's default), so that no later arithmetic on it can overflow.
@@ -41,7 +42,12 @@ struct TWindowNumber {
     void (*Set)(TSettingsWindows&, int);
     int Min;   // positions may lie left of or above the screen; extents may not be negative
 };
-using TValue = std::variant<TFlag, TNumber, TText, TWindowFlag, TWindowNumber>;
+// A list kept as numbered keys (Key1, Key2, ...); empty values and those past Count are dropped.
+struct TTextList {
+    QStringList TSettings::*Field;
+    int Count;
+};
+using TValue = std::variant<TFlag, TNumber, TText, TTextList, TWindowFlag, TWindowNumber>;
 
 // When a key is read: with the preferences and paths, with the main window (both in Load, the
 // window's keys only when PreserveGUISettings is set), or with the dialogs (LoadDialogPositions).
@@ -70,6 +76,7 @@ const TKey Keys[] = {
     {Preferences, "DosboxParameters", TPhase::Settings, TText{&TSettings::DosboxParameters, NoText}},
     {Preferences, "ViewScale", TPhase::Settings, TNumber{&TSettings::ViewScale, 200}},
     {Preferences, "MiniMapShowsTiles", TPhase::Settings, TFlag{&TSettings::MiniMapShowsTiles, false}},
+    {Preferences, "UndoWholeStrokes", TPhase::Settings, TFlag{&TSettings::UndoWholeStrokes, false}},
 
     {Paths, "GameFolder", TPhase::Settings,
      TText{&TSettings::GameFolder, [](const TSettings& s) { return s.EditorFolder; },
@@ -83,6 +90,7 @@ const TKey Keys[] = {
            [](const TSettings& s) { return FindFileNoCase(s.GameFolder, QStringLiteral("QUORBEL.EXE")); }}},
     {Paths, "DosboxPath", TPhase::Settings,
      TText{&TSettings::DosboxPath, [](const TSettings& s) { return DefaultDosboxPath(s.EditorFolder); }}},
+    {Recent, "Map", TPhase::Settings, TTextList{&TSettings::RecentMaps, TSettings::MaxRecentMaps}},
 
     // Each bound is applied right after it is read; the next key's default is then the window's
     // value as it stands.
@@ -141,6 +149,14 @@ void ReadKeys(const TIniFile& ini, TPhase phase, TSettings& s, TSettingsWindows*
                            s.*t.Field = ini.ReadString(k.Section, k.Key, t.Default(s));
                            if (t.Settle) t.Settle(s);
                        },
+                       [&](const TTextList& l) {
+                           QStringList& list = s.*l.Field;
+                           list.clear();
+                           for (int i = 1; i <= l.Count; ++i) {
+                               const QString v = ini.ReadString(k.Section, k.Key + QString::number(i), QString());
+                               if (!v.isEmpty()) list.append(v);
+                           }
+                       },
                        [&](const TWindowFlag& f) {
                            if (windows) f.Set(*windows, ini.ReadBool(k.Section, k.Key, f.Get(*windows)));
                        },
@@ -184,6 +200,16 @@ void TSettings::Save(const TSettingsWindows* windows) {
                        [&](const TFlag& f) { ini.WriteBool(k.Section, k.Key, this->*f.Field); },
                        [&](const TNumber& n) { ini.WriteInteger(k.Section, k.Key, this->*n.Field); },
                        [&](const TText& t) { ini.WriteString(k.Section, k.Key, this->*t.Field); },
+                       [&](const TTextList& l) {
+                           const QStringList& list = this->*l.Field;
+                           for (int i = 1; i <= l.Count; ++i) {
+                               const QString key = k.Key + QString::number(i);
+                               if (i <= list.size())
+                                   ini.WriteString(k.Section, key, list[i - 1]);
+                               else
+                                   ini.DeleteKey(k.Section, key);
+                           }
+                       },
                        [&](const TWindowFlag& f) {
                            if (windows) ini.WriteBool(k.Section, k.Key, f.Get(*windows));
                        },

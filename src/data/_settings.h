@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TIniFile;
@@ -46,6 +47,8 @@ public:
     bool AlwaysAskOnQuit = true;
     bool DrawObjectBrush = true;
     bool DrawPaintBrush = true;
+    // Everything from a press on the map to its release is one undo step (off: one per stamp).
+    bool UndoWholeStrokes = false;
     int TestMapDifficulty = 1;
     int ViewScale = 200;              // percent of the game's pixels (the window keeps it a scale)
     bool MiniMapShowsTiles = false;   // the minimap shows the tiles' colours, not the tile classes
@@ -53,6 +56,9 @@ public:
     QString GameFolder;       // always ends in '/'
     QString GameExecutable;
     QString DosboxPath;
+    // The levels and files opened last, newest first, at most MaxRecentMaps (see RecentMap).
+    QStringList RecentMaps;
+    static constexpr int MaxRecentMaps = 8;
 
     // Beside the editor, or in the user's XDG config folder when the editor cannot write there.
     QString FileName() const {

@@ -544,6 +544,13 @@ public:
     void Undo();
     void Redo();
     void ResetUndo();
+    // A stroke: from BeginStroke to EndStroke every tile edit (stamps, erasures, pastes, edge
+    // traces, fills) joins the first one's undo step, so the whole stroke is undone and redone at
+    // once. Outside a stroke each edit is a step of its own. Undo and redo inside a stroke close
+    // the step, so that what follows starts a new one.
+    void BeginStroke();
+    void EndStroke();
+    bool InStroke() const { return StrokeOpen; }
 
     // Statistics and the level check
     void UpdateStats();
@@ -589,6 +596,10 @@ private:
     TEdit Commit(bool changed, uint8_t flags);
     void NotifyUndoState(bool canUndo, bool canRedo);
     void NotifyModified();
+    // An edit begins: a new undo step, unless a stroke already has one.
+    void StartStep();
+    bool StrokeOpen = false;
+    bool StrokeStepBegun = false;
     // The ring is full (the write position `frontier` came round to UndoOldest): the oldest
     // step is dropped whole.
     void DropOldestStep(uint32_t frontier);

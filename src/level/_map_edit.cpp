@@ -54,7 +54,7 @@ void TMap::PlaceTile(int x, int y, uint16_t brush) {
 }
 
 void TMap::FillArea(int x, int y, int width, int height, uint16_t brush) {
-    NewStep = true;
+    StartStep();
     if (ChangeListener) ChangeListener->BeginChange();
     // Only the part of the rectangle that lies inside the level is visited.
     const int i0 = std::max(0, -x), j0 = std::max(0, -y);
@@ -119,7 +119,7 @@ void TMap::CopyBlock(int x, int y, int width, int height, int layer, bool allLay
 }
 
 void TMap::PasteBlock(int x, int y, int layer, bool allLayers, const TMapBlock& block) {
-    NewStep = true;
+    StartStep();
     if (ChangeListener) ChangeListener->BeginChange();
     const int bw = std::min<int>(block.Width, MaxMapWidth);
     const int bh = std::min<int>(block.Height, MaxMapHeight);
@@ -160,7 +160,7 @@ void TMap::FloodFill(int x, int y, uint16_t brush) {
             }
         } while (p != UndoOldest);
     }
-    NewStep = true;
+    StartStep();
     if (ChangeListener) ChangeListener->BeginChange();
     FillLayer = brush < TileCount ? TileLayer(brush) : 0;
     FillTile = brush;
@@ -202,6 +202,8 @@ void TMap::TraceWindowEdge(int x, int y) {
     };
     int px = x, py = y;
     int records = 0;
+    // Inside a stroke that has its step the walk joins it.
+    const bool joins = StrokeOpen && StrokeStepBegun && !NewStep && UndoPos != UndoOldest;
     // The walk writes its records beyond UndoPos without touching the cells, so it sees the
     // level as it was; Redo then applies them as one step.
     while (CellBackground(Cells[CellIndex(px, py)]) == 0) {
@@ -240,7 +242,7 @@ void TMap::TraceWindowEdge(int x, int y) {
         r.X = uint16_t(px);
         r.Y = uint16_t(py);
         r.Cell = MakeCell(Tileset.WindowEdgeTiles[piece], CellForeground(Cells[CellIndex(px, py)]));
-        r.GroupStart = records == 0 ? 1 : 0;   // the walk's first record starts its step
+        r.GroupStart = records == 0 && !joins ? 1 : 0;   // the walk's first record starts its step
         UndoTop = (UndoTop + 1) % UndoCapacity;
         if (UndoTop == UndoOldest) DropOldestStep(UndoTop);
         ++records;
@@ -248,8 +250,11 @@ void TMap::TraceWindowEdge(int x, int y) {
         py += dy;
         if ((px == x && py == y) || !Inside(px, py) || records == 1001) break;
     }
-    UndoRing[UndoPos].GroupStart = 1;
+    if (records == 0) return;
+    UndoRing[UndoPos].GroupStart = joins ? 0 : 1;
+    NewStep = false;
     Redo();
+    if (StrokeOpen) StrokeStepBegun = true;
 }
 
 void TMap::Resize(int width, int height) {

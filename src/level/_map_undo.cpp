@@ -37,7 +37,24 @@ void TMap::DropOldestStep(uint32_t frontier) {
     if (UndoOldest == frontier) UndoOldest = (oldest + 1) % UndoCapacity;
 }
 
+void TMap::StartStep() {
+    if (StrokeOpen && StrokeStepBegun) return;
+    NewStep = true;
+    if (StrokeOpen) StrokeStepBegun = true;
+}
+
+void TMap::BeginStroke() {
+    StrokeOpen = true;
+    StrokeStepBegun = false;
+}
+
+void TMap::EndStroke() {
+    StrokeOpen = false;
+    StrokeStepBegun = false;
+}
+
 void TMap::Undo() {
+    StrokeStepBegun = false;
     if (UndoPos == UndoOldest) return;
     do {
         UndoPos = (UndoPos + UndoCapacity - 1) % UndoCapacity;
@@ -51,6 +68,7 @@ void TMap::Undo() {
 }
 
 void TMap::Redo() {
+    StrokeStepBegun = false;
     if (UndoPos == UndoTop) return;
     do {
         TUndoRecord& r = UndoRing[UndoPos];
@@ -64,6 +82,7 @@ void TMap::Redo() {
 }
 
 void TMap::ResetUndo() {
+    StrokeStepBegun = false;
     NotifyUndoState(false, false);
     UndoOldest = UndoTop = UndoPos = 0;
 }

@@ -237,6 +237,8 @@ void TMainWindow::FormCreate() {
     Minimapshowstiles1->setChecked(Settings.MiniMapShowsTiles);
     Renderer.MiniMapKind = Settings.MiniMapShowsTiles ? TMiniMapKind::Tiles : TMiniMapKind::TileClasses;
     SetViewScale(TViewGeometry::Nearest(Settings.ViewScale));
+    ShowComfortSettings();
+    ShowGameHint();
 }
 
 void TMainWindow::FinishStartUp(const QStringList& arguments) {
@@ -261,6 +263,8 @@ void TMainWindow::Guard(const std::function<void()>& action) {
 
 void TMainWindow::CreateComponents() {
     CreateMenus();
+    AddComfortItems();
+    AddGameFolderItems();
 
     ClientArea = new TClientArea(this);
     ClientArea->setObjectName("ClientArea");

@@ -14,6 +14,8 @@
 //   main_files.cpp  file commands, tileset menu, map image, map size and shift, test launch
 //   main_pages.cpp  the pages of EditorPages (one row each), page change and side list refresh
 //   main_tiles.cpp  the Tiles page: its controls and what it does on the map
+//   main_comforts.cpp   whole-stroke undo and the recent maps
+//   main_gamefolder.cpp "Choose game folder...", the demo game and the no-game hint
 // Where the rest lives:
 //   map_page.h      TPage, the editing modes, TMapPage (what a page does on the map)
 //   page_*.cpp      the Objects, Doors, Switches, Locks and Other pages and the transformation
@@ -315,6 +317,40 @@ public:
     void DrawBrushPreview();
     void DrawBlockCursor();
     void ShowPresetWindow();
+
+    // ---- Whole-stroke undo and the recent maps (main_comforts.cpp)
+    QAction* Undowholestrokes1 = nullptr;
+    QMenu* RecentMaps1 = nullptr;
+    void AddComfortItems();        // into the menus made by CreateMenus
+    void ShowComfortSettings();    // the items' states from the settings
+    void Undowholestrokes1Click();
+    // A press and a release on the map canvas (CanvasButtons already follows them).
+    void StrokePressed(Qt::MouseButton button);
+    void StrokeReleased();
+    void RememberRecentLevel(int slot, const QString& name);
+    void RememberRecentFile(const QString& fileName);
+    void RememberRecent(const QString& entry);
+    void ShowRecentMaps();
+    // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
+    void OpenRecentMap(int index);
+
+    // ---- Another game folder (main_gamefolder.cpp)
+    QAction* Choosegamefolder1 = nullptr;
+    class TGameHint* GameHint = nullptr;
+    void AddGameFolderItems();
+    // The empty map area's words when no game was found (hidden while there is a game).
+    void ShowGameHint();
+    void Choosegamefolder1Click();
+    void CreateDemoGameClick();
+    // The folder the demo game is made in: the user's data folder.
+    static QString DemoGameFolder();
+    // A folder that holds the game's archive becomes the game folder, after the unsaved-changes
+    // question, and is loaded as at start-up; another is refused in one line. True when switched.
+    bool UseGameFolder(const QString& folder);
+    // Archive, release, tilesets, object catalogue and selection lists, from Settings.GameFolder.
+    void LoadGame();
+    // No level is open any more: the view is empty and the map area's hint is back.
+    void CloseLevel();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

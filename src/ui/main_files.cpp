@@ -126,6 +126,7 @@ void TMainWindow::OpenLevel(int level) {
                          SetTitle(info.Name);
                          LevelRefresh();
                      });
+    RememberRecentLevel(level, info.Name);
 }
 
 void TMainWindow::Importmap1Click() {
@@ -154,6 +155,7 @@ void TMainWindow::ImportLevelFile(const QString& fileName) {
                 SetTitle(QFileInfo(fileName).fileName());
                 LevelRefresh();
             });
+        RememberRecentFile(fileName);
         return;
     }
     if (fileName.right(3).toUpper() != "QBL") {
@@ -179,6 +181,7 @@ void TMainWindow::ImportLevelFile(const QString& fileName) {
     StatusBar->SetText(3, SizeText(Map));
     SetTitle(QFileInfo(fileName).fileName());
     LevelRefresh();
+    RememberRecentFile(fileName);
 }
 
 void TMainWindow::Savemap1Click() {

@@ -74,8 +74,9 @@ void TMainWindow::MapCanvasMouseMove(const TShiftState& s, int x, int y) {
 
 // A held button paints every cell that the mouse passed since the previous event, also when the
 // moves arrive far apart: each cell on the line from `from` (painted already) to the mouse cell
-// gets its press, in order, each an undo step of its own. Cells that the view does not show are
-// left alone. The view and the minimap follow once, at the end.
+// gets its press, in order, each an undo step of its own (with "Undo whole strokes" all one
+// step, from press to release). Cells that the view does not show are left alone. The view and
+// the minimap follow once, at the end.
 void TMainWindow::PaintStroke(Qt::MouseButton button, const TShiftState& s, QPoint from) {
     const QPoint to = MouseCell;
     const int dx = std::abs(to.x() - from.x()), dy = -std::abs(to.y() - from.y());
@@ -132,6 +133,7 @@ bool TMainWindow::MapCanvasPress(Qt::MouseButton button, const TShiftState& s, i
 }
 
 void TMainWindow::MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& s, int x, int y) {
+    StrokePressed(button);
     LastShift = s;
     if (!Map.Loaded) return;
     if (button == Qt::RightButton && IsMode(RightDragScroll)) return;   // the right button drags
@@ -149,6 +151,7 @@ void TMainWindow::MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& 
 }
 
 void TMainWindow::MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s) {
+    StrokeReleased();
     LastShift = s;
     if (!Map.Loaded) return;
     // Releasing the right button after dragging the map leaves a selection running.

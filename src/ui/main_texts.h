@@ -19,6 +19,14 @@ inline constexpr const char* EmptyMapHint =
     "Open a level of the game with File > Open map (Ctrl+O),\n"
     "start a new one with File > New map (Ctrl+N),\n"
     "or drop a .qbl level file (or a .tmx map from Tiled) here.";
+// ... when no game was found, and the way to another game folder.
+inline constexpr const char* ChooseGameFolder = "Choose game folder...";
+inline constexpr const char* CreateDemoGame = "Create the demo game";
+// %1 the folder searched, %2 the settings file.
+inline constexpr const char* NoGameHint =
+    "No game was found: %1 holds no QUORBEL.LBR.\n\n"
+    "The game folder is named in %2 ([Paths] GameFolder).\n"
+    "Choose the folder of the game, or make the demo game to try the editor.";
 
 // Brush and presets
 inline constexpr const char* SavePatternAsPreset = "Save pattern as preset";

@@ -119,6 +119,10 @@ QString TQtPrompts::OpenFileDialog(const QString& title, const QString& filter,
     return RunFileDialog(false, title, filter, defaultExt, initialDir);
 }
 
+QString TQtPrompts::FolderDialog(const QString& title, const QString& initialDir) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialDir);
+}
+
 QString TQtPrompts::SaveFileDialog(const QString& title, const QString& filter,
                                    const QString& defaultExt, const QString& initialDir) {
     return RunFileDialog(true, title, filter, defaultExt, initialDir);

@@ -18,6 +18,7 @@ public:
                            const QString& initialDir) override;
     QString SaveFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
                            const QString& initialDir) override;
+    QString FolderDialog(const QString& title, const QString& initialDir) override;
 
     // The folder in which a dialog of this title starts: where the last one picked a file, else
     // `initialDir`.

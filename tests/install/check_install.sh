@@ -60,6 +60,24 @@ info=$("$work/tool-link" --game-folder "$work/game" info)
 grep -q '^Release: *Demo$' <<<"$info" || fail "quorbel-tool info does not recognise the demo: $info"
 grep -q 'Green Hills' <<<"$info" || fail "quorbel-tool info lists no levels: $info"
 
+# The launcher: whenever the settings name no folder that holds a game, it makes the demo game
+# in the user's data folder (or keeps the one made there before) and names it in the settings
+# that the editor reads. The editor is stopped after a moment: only its start matters here.
+check_launcher() {   # SETTINGS_FILE
+    rm -f "$1"
+    timeout 5 "$prefix/bin/quorbel-editor" >/dev/null 2>&1 || true
+    [ -f "$work/data/quorbel-editor/demo/QUORBEL.LBR" ] || fail "the launcher made no demo game"
+    grep -q "^GameFolder=$work/data/quorbel-editor/demo/" "$1" || fail "the launcher did not name the demo in $1"
+    printf '[Paths]\nGameFolder=%s/nothing/\n' "$work" >"$1"
+    timeout 5 "$prefix/bin/quorbel-editor" >/dev/null 2>&1 || true
+    grep -q "^GameFolder=$work/data/quorbel-editor/demo/" "$1" || fail "a folder without a game stayed in $1"
+    printf '[Paths]\nGameFolder=%s/game/\n' "$work" >"$1"
+    timeout 5 "$prefix/bin/quorbel-editor" >/dev/null 2>&1 || true
+    grep -q "^GameFolder=$work/game/" "$1" || fail "the launcher replaced a game folder that holds a game"
+}
+check_launcher "$editor/QuorbelEditor.ini"
+rm -f "$editor/QuorbelEditor.ini"
+
 # An editor folder that its user cannot write.
 chmod -R a-w "$editor"
 if touch "$editor/tilesets/.probe" 2>/dev/null; then
@@ -81,5 +99,6 @@ grep -q "^GameFolder=$work/game2/" "$ini" || fail "make-demo --use did not name 
 grep -q '^DosboxParameters=-exit' "$ini" || fail "make-demo --use did not set -exit in $ini"
 # The settings in the XDG folder are the ones the tool reads.
 "$prefix/bin/quorbel-tool" info | grep -q '^Release: *Demo$' || fail "the tool does not read its XDG settings"
+check_launcher "$ini"
 [ "$(ls -A "$editor" "$editor/tilesets")" = "$before" ] || fail "something was written into the editor folder"
 echo "installed layout works"
