@@ -510,6 +510,22 @@ public:
     TEdit SetLevelField(TLevelField field, uint32_t value);
     uint32_t LevelField(TLevelField field) const;
 
+    // Every kind's fields by one name, for code that treats the kinds alike (a page's field
+    // rows): record n's field, and its setter. A level-wide value belongs to the one record 0;
+    // an object's type goes through SetObjectType. A new kind of item adds its pair here.
+    uint32_t Field(int n, TDoorField f) const { return DoorField(n, f); }
+    uint32_t Field(int n, TSwitchField f) const { return SwitchField(n, f); }
+    uint32_t Field(int n, TLockField f) const { return LockField(n, f); }
+    uint32_t Field(int n, TObjectField f) const { return ObjectField(n, f); }
+    uint32_t Field(int, TLevelField f) const { return LevelField(f); }
+    TEdit SetField(int n, TDoorField f, uint32_t v) { return SetDoorField(n, f, v); }
+    TEdit SetField(int n, TSwitchField f, uint32_t v) { return SetSwitchField(n, f, v); }
+    TEdit SetField(int n, TLockField f, uint32_t v) { return SetLockField(n, f, v); }
+    TEdit SetField(int n, TObjectField f, uint32_t v) {
+        return f == TObjectField::ObjType ? SetObjectType(n, v) : SetObjectField(n, f, v);
+    }
+    TEdit SetField(int, TLevelField f, uint32_t v) { return SetLevelField(f, v); }
+
     // Tile classes and animations of the tile properties window. First and last tile as the
     // window shows them: the solid tiles start at 0 and the platform tiles right after them
     // (SolidTileEnd), "No animation" starts at 0; the last solid and platform tiles are the

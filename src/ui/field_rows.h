@@ -79,39 +79,6 @@ struct TFieldRow {
     }
 };
 
-// Getter and setter of a field of each kind of record, through the level model. A level-wide
-// value belongs to the one record 0.
-template <class TField>
-struct TFieldAccess;
-template <>
-struct TFieldAccess<TDoorField> {
-    static uint32_t Get(const TMap& m, int n, TDoorField f) { return m.DoorField(n, f); }
-    static TEdit Set(TMap& m, int n, TDoorField f, uint32_t v) { return m.SetDoorField(n, f, v); }
-};
-template <>
-struct TFieldAccess<TSwitchField> {
-    static uint32_t Get(const TMap& m, int n, TSwitchField f) { return m.SwitchField(n, f); }
-    static TEdit Set(TMap& m, int n, TSwitchField f, uint32_t v) { return m.SetSwitchField(n, f, v); }
-};
-template <>
-struct TFieldAccess<TLockField> {
-    static uint32_t Get(const TMap& m, int n, TLockField f) { return m.LockField(n, f); }
-    static TEdit Set(TMap& m, int n, TLockField f, uint32_t v) { return m.SetLockField(n, f, v); }
-};
-template <>
-struct TFieldAccess<TObjectField> {
-    static uint32_t Get(const TMap& m, int n, TObjectField f) { return m.ObjectField(n, f); }
-    // The type goes through SetObjectType, which gives a new object its type's behaviour.
-    static TEdit Set(TMap& m, int n, TObjectField f, uint32_t v) {
-        return f == TObjectField::ObjType ? m.SetObjectType(n, v) : m.SetObjectField(n, f, v);
-    }
-};
-template <>
-struct TFieldAccess<TLevelField> {
-    static uint32_t Get(const TMap& m, int, TLevelField f) { return m.LevelField(f); }
-    static TEdit Set(TMap& m, int, TLevelField f, uint32_t v) { return m.SetLevelField(f, v); }
-};
-
 class TFieldRows {
 public:
     static constexpr int AllGroups = -1;
@@ -159,8 +126,8 @@ private:
     template <class TField>
     TFieldRow& AddField(TMap& map, TField field) {
         TFieldRow& row = List.emplace_back();
-        row.Get = [&map, field](int n) { return TFieldAccess<TField>::Get(map, n, field); };
-        row.Set = [&map, field](int n, uint32_t v) { return TFieldAccess<TField>::Set(map, n, field, v); };
+        row.Get = [&map, field](int n) { return map.Field(n, field); };
+        row.Set = [&map, field](int n, uint32_t v) { return map.SetField(n, field, v); };
         row.Bits = FieldBits(field);
         row.Refresh = ListFlag(field);
         return row;

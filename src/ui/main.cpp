@@ -189,7 +189,7 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
             MiniMapBitmap.fill(palette().color(QPalette::Button));
         }
         if (Tileset.TileSheet.isNull()) Tileset.Initialize();
-        if (!PageOther->ItemButtons[0]) PageOther->CreateItemButtons();
+        if (!Page<TOtherPage>().ItemButtons[0]) Page<TOtherPage>().CreateItemButtons();
     }
 
     if (dialogs == TDialogs::WithWindow) CreateDialogs();
@@ -224,10 +224,10 @@ void TMainWindow::FormCreate() {
     MiniMapBitmap.fill(palette().color(QPalette::Button));
     Tileset.Initialize();
     ObjectInfo.Load();
-    PageObjects->cbxObjectBehavior->clear();
-    PageObjects->cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    Page<TObjectsPage>().cbxObjectBehavior->clear();
+    Page<TObjectsPage>().cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
     // The item buttons of the Other page; button 0 is down.
-    PageOther->CreateItemButtons();
+    Page<TOtherPage>().CreateItemButtons();
     switch (Settings.TestMapDifficulty) {
     case 0: Easy1->setChecked(true); break;
     case 1: Moderate1->setChecked(true); break;
@@ -806,7 +806,7 @@ void TMainWindow::SetDialogTop(int dialog, int v) {
 void TMainWindow::SetTilesetStatus(const QString& text) { StatusBar->SetText(2, text); }
 
 void TMainWindow::AfterTilesetChange() {
-    PageOther->DrawItemButtonGlyphs();
+    Page<TOtherPage>().DrawItemButtonGlyphs();
     PatternPresetIndex = 0;
     BlockPresetIndex = 0;
     RefreshLevelProperties();

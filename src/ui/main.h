@@ -48,15 +48,9 @@ class QScrollBar;
 class QSlider;
 class QTabWidget;
 class QToolButton;
-class TDoorsPage;
 class TLevelPropertiesDialog;
-class TLocksPage;
-class TObjectsPage;
-class TOtherPage;
 class TSetDialog;
-class TSwitchesPage;
 class TTilePropertiesDialog;
-class TTilesPage;
 class TTransBlockPanel;
 
 class TMainWindow : public QMainWindow,
@@ -117,11 +111,6 @@ public:
     // Zooms to `g`, keeping the level pixel under canvas pixel `anchor` where it is (as near as
     // scrolling by whole cells allows); without an anchor, the middle of the view stays.
     void SetViewScale(const TViewGeometry& g, const QPoint* anchor = nullptr);
-    // One zoom step in (or out) around canvas pixel `at` (Ctrl+wheel).
-    void ZoomAt(bool in, QPoint at) { SetViewScale(in ? View().ZoomedIn() : View().ZoomedOut(), &at); }
-    // Canvas pixel -> level cell and level pixel under it (not clamped).
-    int CanvasCellX(int x) const { return View().CanvasToCell(x, ScrollX); }
-    int CanvasCellY(int y) const { return View().CanvasToCell(y, ScrollY); }
 
     // ---- Editing state
     // Outside every level until the mouse is first over the map.
@@ -130,9 +119,6 @@ public:
     uint16_t CursorPixelX = 0;
     uint16_t CursorPixelY = 0;
     bool PressHandled = false;
-    Qt::MouseButton PressButton = Qt::NoButton;
-    TShiftState LastShift;
-    int32_t PresetKind = 0;
     uint16_t SelectedTile = 0;
     int32_t PredefinedTileIndex = 0;
     int32_t PatternPresetIndex = 0;
@@ -142,19 +128,13 @@ public:
     std::unique_ptr<TMapBlock> StoredBlock;
     bool Updating = false;
     bool Selecting = false;
-    uint16_t SelStartX = 0;
-    uint16_t SelStartY = 0;
-    uint16_t SelEndX = 0;
-    uint16_t SelEndY = 0;
 
     // ---- Components
-    TClientArea* ClientArea = nullptr;
     TImageWidget* MapCanvas = nullptr;
     TImageWidget* CursorImage = nullptr;
     QScrollBar* MapScrollH = nullptr;
     QScrollBar* MapScrollV = nullptr;
     QFrame* EditorMenu = nullptr;
-    QFrame* MiniMapFrame = nullptr;
     TImageWidget* MiniMap = nullptr;
     QToolButton* sbBackgroundLayer = nullptr;
     QToolButton* sbForegroundLayer = nullptr;
@@ -164,30 +144,19 @@ public:
     QToolButton* sbMarkTiles = nullptr;
     QToolButton* sbShowGrid = nullptr;
     QTabWidget* EditorPages = nullptr;
-    // The pages; each but Tiles builds and owns its controls (PageObjects->lstObjectList).
-    TTilesPage* PageTiles = nullptr;
-    TObjectsPage* PageObjects = nullptr;
-    TDoorsPage* PageDoors = nullptr;
-    TSwitchesPage* PageSwitches = nullptr;
-    TLocksPage* PageLocks = nullptr;
-    TOtherPage* PageOther = nullptr;
     // The transformation block panel, on the Locks page or the Switches page.
     TTransBlockPanel* pnTansblock = nullptr;
     TStatusBar* StatusBar = nullptr;
 
     // Tiles page
-    QFrame* BlockImageFrame = nullptr;
     TImageWidget* BlockImage = nullptr;
     QRadioButton* rbTileMode = nullptr;
     QRadioButton* rbPatternMode = nullptr;
     QRadioButton* rbBlockMode = nullptr;
     QCheckBox* cbAllLayers = nullptr;
-    QLabel* lbBrushWidth = nullptr;
-    QLabel* lbBrushHeight = nullptr;
     QSlider* tbBrushWidth = nullptr;
     QSlider* tbBrushHeight = nullptr;
     QLabel* lbBrushWidthVal = nullptr;
-    QLabel* lbBrushHeightVal = nullptr;
     QPushButton* btnSavePreset = nullptr;
 
     // ---- Menu items
@@ -215,13 +184,11 @@ public:
     QAction* Viewscale1 = nullptr;   // shows the scale; not a command
     QAction* Zoomin1 = nullptr;
     QAction* Zoomout1 = nullptr;
-    QAction* Normalsize1 = nullptr;
     QAction* Minimapshowstiles1 = nullptr;
     QAction* LaunchGame1 = nullptr;
     QAction* Easy1 = nullptr;
     QAction* Moderate1 = nullptr;
     QAction* Hard1 = nullptr;
-    QActionGroup* DifficultyGroup = nullptr;
     QAction* KeyShortcuts1 = nullptr;
     QAction* Mouseactions1 = nullptr;
     QAction* About1 = nullptr;
@@ -263,11 +230,6 @@ public:
 
     // ---- What the menu handlers do, by parts (main_files.cpp)
     void OpenLevel(int level);
-    void SaveLevel(int level);
-    // The archive is read again (release, configuration, entry table; the level lists follow)
-    // when another program changed it since it was read.
-    void RereadArchiveIfChanged();
-    void RereadArchive();
     void ImportLevelFile(const QString& fileName);
     void ExportLevelFile(const QString& fileName);
     // The window shows the level that the model now holds: the view, the lists, the dialogs.
@@ -286,12 +248,12 @@ public:
     QRect PlacementPosition() const;
 
     // ---- Pages (main_pages.cpp, main_tiles.cpp)
-    TPage ActivePage() const;
+    // The page of class P (TTilesPage, TObjectsPage, ...): Page<TObjectsPage>().lstObjectList.
+    // Each but Tiles builds and owns its controls.
+    template <class P>
+    P& Page() const { return static_cast<P&>(*Pages[size_t(P::Kind)].Widget); }
     // Makes `page` the active page of EditorPages and runs EditorPagesChange once.
     void SetActivePage(TPage page);
-    void EditorPagesChange();
-    void EditingModeChange();
-    void tbBrushSizeChange();
     // Rebuilds the lists of the active page whose refresh flags are set.
     void RefreshSideLists();
     void RefreshLevelProperties();
@@ -299,18 +261,15 @@ public:
     // ---- View (main_view.cpp)
     int ClientWidth() const;
     int ClientHeight() const;
-    void UpdateViewLayout();
     void RedrawMap();
     void RedrawMiniMap();
     void UpdateCursorOverlay();
     bool IsMouseOverMap() const;
     void ImageMouseLeave(QWidget* image);
-    void RenderSettingChange();
     TRenderSettings CurrentRenderSettings() const;
     // The door whose scrolling borders the map shows: the one the Doors page shows while it is
     // active, else -1.
     int SelectedDoor() const;
-    void CenterViewOn(int column, int row);
 
     // ---- Brush (main_brush.cpp)
     void BrushChanged();
@@ -321,36 +280,16 @@ public:
     // ---- Whole-stroke undo and the recent maps (main_comforts.cpp)
     QAction* Undowholestrokes1 = nullptr;
     QMenu* RecentMaps1 = nullptr;
-    void AddComfortItems();        // into the menus made by CreateMenus
-    void ShowComfortSettings();    // the items' states from the settings
     void Undowholestrokes1Click();
-    // A press and a release on the map canvas (CanvasButtons already follows them).
-    void StrokePressed(Qt::MouseButton button);
-    void StrokeReleased();
-    void RememberRecentLevel(int slot, const QString& name);
-    void RememberRecentFile(const QString& fileName);
-    void RememberRecent(const QString& entry);
     void ShowRecentMaps();
-    // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
-    void OpenRecentMap(int index);
 
     // ---- Another game folder (main_gamefolder.cpp)
     QAction* Choosegamefolder1 = nullptr;
     class TGameHint* GameHint = nullptr;
-    void AddGameFolderItems();
-    // The empty map area's words when no game was found (hidden while there is a game).
-    void ShowGameHint();
     void Choosegamefolder1Click();
     void CreateDemoGameClick();
-    // The folder the demo game is made in: the user's data folder.
-    static QString DemoGameFolder();
-    // A folder that holds the game's archive becomes the game folder, after the unsaved-changes
-    // question, and is loaded as at start-up; another is refused in one line. True when switched.
-    bool UseGameFolder(const QString& folder);
     // Archive, release, tilesets, object catalogue and selection lists, from Settings.GameFolder.
     void LoadGame();
-    // No level is open any more: the view is empty and the map area's hint is back.
-    void CloseLevel();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -360,6 +299,73 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // What only the window itself uses; the rest of its private part follows by concern.
+    // ---- Editing state
+    Qt::MouseButton PressButton = Qt::NoButton;
+    TShiftState LastShift;
+    int32_t PresetKind = 0;
+    uint16_t SelStartX = 0;
+    uint16_t SelStartY = 0;
+    uint16_t SelEndX = 0;
+    uint16_t SelEndY = 0;
+
+    // ---- Components and menu items that only the window itself reaches
+    TClientArea* ClientArea = nullptr;
+    QFrame* MiniMapFrame = nullptr;
+    QFrame* BlockImageFrame = nullptr;
+    QLabel* lbBrushWidth = nullptr;
+    QLabel* lbBrushHeight = nullptr;
+    QLabel* lbBrushHeightVal = nullptr;
+    QAction* Normalsize1 = nullptr;
+    QActionGroup* DifficultyGroup = nullptr;
+
+    // ---- Pages (main_pages.cpp, main_tiles.cpp)
+    TPage ActivePage() const;
+    void EditorPagesChange();
+    void EditingModeChange();
+    void tbBrushSizeChange();
+
+    // ---- View (main_view.cpp)
+    // One zoom step in (or out) around canvas pixel `at` (Ctrl+wheel).
+    void ZoomAt(bool in, QPoint at) { SetViewScale(in ? View().ZoomedIn() : View().ZoomedOut(), &at); }
+    // Canvas pixel -> level cell and level pixel under it (not clamped).
+    int CanvasCellX(int x) const { return View().CanvasToCell(x, ScrollX); }
+    int CanvasCellY(int y) const { return View().CanvasToCell(y, ScrollY); }
+    void UpdateViewLayout();
+    void RenderSettingChange();
+    void CenterViewOn(int column, int row);
+
+    // ---- Files (main_files.cpp)
+    void SaveLevel(int level);
+    // The archive is read again (release, configuration, entry table; the level lists follow)
+    // when another program changed it since it was read.
+    void RereadArchiveIfChanged();
+    void RereadArchive();
+
+    // ---- Whole-stroke undo and the recent maps (main_comforts.cpp)
+    void AddComfortItems();        // into the menus made by CreateMenus
+    void ShowComfortSettings();    // the items' states from the settings
+    // A press and a release on the map canvas (CanvasButtons already follows them).
+    void StrokePressed(Qt::MouseButton button);
+    void StrokeReleased();
+    void RememberRecentLevel(int slot, const QString& name);
+    void RememberRecentFile(const QString& fileName);
+    void RememberRecent(const QString& entry);
+    // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
+    void OpenRecentMap(int index);
+
+    // ---- Another game folder (main_gamefolder.cpp)
+    void AddGameFolderItems();
+    // The empty map area's words when no game was found (hidden while there is a game).
+    void ShowGameHint();
+    // The folder the demo game is made in: the user's data folder.
+    static QString DemoGameFolder();
+    // A folder that holds the game's archive becomes the game folder, after the unsaved-changes
+    // question, and is loaded as at start-up; another is refused in one line. True when switched.
+    bool UseGameFolder(const QString& folder);
+    // No level is open any more: the view is empty and the map area's hint is back.
+    void CloseLevel();
+
     // ---- The pages, one slot each in the order of TPage
     struct TPageSlot {
         QWidget* Widget = nullptr;
@@ -371,6 +377,8 @@ private:
     };
     std::array<TPageSlot, PageCount> Pages;
     TMapPage& MapPage(TPage page) const;
+    template <class P>
+    void AddPage(P* page) { Pages[size_t(P::Kind)] = TPageSlot(page, P::Caption); }
     void CreatePages();
     void CreateTilesPage();
     // The door whose borders the map view was last drawn with.

@@ -45,7 +45,7 @@ void TMainWindow::LevelRefresh() {
     RedrawMap();
     RefreshSideLists();
     TilePropertiesDialog->LoadFromLevel(Map);
-    PageOther->DrawItemButtonGlyphs();
+    Page<TOtherPage>().DrawItemButtonGlyphs();
 }
 
 bool TMainWindow::CheckLevel() {

@@ -115,8 +115,8 @@ void TMainWindow::LoadGame() {
     Archive.Load();
     Tileset.Initialize();
     ObjectInfo.Load();
-    PageObjects->cbxObjectBehavior->clear();
-    PageObjects->cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    Page<TObjectsPage>().cbxObjectBehavior->clear();
+    Page<TObjectsPage>().cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
     if (SetDialog) SetDialog->FillLists(Archive);
     StatusBar->SetText(2, TilesetNamePanel);
     ShowGameHint();

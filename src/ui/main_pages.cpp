@@ -15,19 +15,14 @@
 void TMainWindow::CreatePages() {
     // The transformation block panel, which lies on the Locks page or on the Switches page.
     pnTansblock = new TTransBlockPanel(nullptr, *this, Map, Tileset);
-    // One row per page, in the order of TPage: the page, and its tab's caption.
-    const TPageSlot pages[PageCount] = {
-        {PageTiles = new TTilesPage(*this), "Tiles"},
-        {PageObjects = new TObjectsPage(*this, Map), "Objects"},
-        {PageDoors = new TDoorsPage(*this, Map), "Doors"},
-        {PageSwitches = new TSwitchesPage(*this, Map, *pnTansblock), "Switches"},
-        {PageLocks = new TLocksPage(*this, Map, *pnTansblock), "Locks"},
-        {PageOther = new TOtherPage(*this, Map, Tileset), "Other"},
-    };
-    for (TPage page : AllPages) {
-        Pages[size_t(page)] = pages[size_t(page)];
-        EditorPages->addTab(pages[size_t(page)].Widget, pages[size_t(page)].Caption);
-    }
+    // One row per page; each page class names its place (Kind) and its tab's caption.
+    AddPage(new TTilesPage(*this));
+    AddPage(new TObjectsPage(*this, Map));
+    AddPage(new TDoorsPage(*this, Map));
+    AddPage(new TSwitchesPage(*this, Map, *pnTansblock));
+    AddPage(new TLocksPage(*this, Map, *pnTansblock));
+    AddPage(new TOtherPage(*this, Map, Tileset));
+    for (const TPageSlot& slot : Pages) EditorPages->addTab(slot.Widget, slot.Caption);
     CreateTilesPage();
 }
 
@@ -74,7 +69,7 @@ void TMainWindow::LinkPropertyDialogs() {
         RedrawMiniMap();
         RedrawMap();
         // The item buttons show the first tile of each item kind.
-        PageOther->DrawItemButtonGlyphs();
+        Page<TOtherPage>().DrawItemButtonGlyphs();
     };
     LevelPropertiesDialog->OnTransBlockDataChanged = [this] {
         // The block list, the lock targets and the block marks on the map follow the data (the

@@ -14,7 +14,7 @@ using namespace MainTexts;
 using namespace PageParts;
 
 void TMainWindow::CreateTilesPage() {
-    QWidget* p = PageTiles;
+    QWidget* p = &Page<TTilesPage>();
     BlockImageFrame = Named(new QFrame(p), "BlockImageFrame");
     BlockImageFrame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     BlockImageFrame->setGeometry(4, 4, 260, 260);

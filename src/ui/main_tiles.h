@@ -10,6 +10,9 @@ class TMainWindow;
 
 class TTilesPage : public QWidget, public TMapPage {
 public:
+    // Its place among the pages and its tab's caption.
+    static constexpr TPage Kind = TPage::Tiles;
+    static constexpr const char* Caption = "Tiles";
     explicit TTilesPage(TMainWindow& window);
 
     bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;

@@ -5,18 +5,24 @@
 // overlay mean is asked of the active page through TMapPage. Every page implements it: the
 // Tiles page (main_tiles.cpp, the window's brush) and the classes of page_*.cpp.
 //
-// Adding a page: its class (a QWidget that is a TMapPage) in its own files, a value of TPage,
-// and one row where the window creates its pages (TMainWindow::CreatePages, main_pages.cpp).
+// Adding a page: its class (a QWidget that is a TMapPage, naming its Kind and its tab's Caption)
+// in its own files, a value of TPage, and its AddPage row where the window creates its pages
+// (TMainWindow::CreatePages, main_pages.cpp). The window and the tests reach it as
+// Page<TItsClass>(); its fields are rows (field_rows.h) over the level model's Field/SetField.
 #include <QColor>
 #include <QRect>
 #include <Qt>
+#include <array>
 #include <cstdint>
 
-// The pages of EditorPages, in the order of their tabs.
+// The pages of EditorPages, in the order of their tabs; Other stays the last one.
 enum class TPage : uint8_t { Tiles, Objects, Doors, Switches, Locks, Other };
-inline constexpr int PageCount = 6;
-inline constexpr TPage AllPages[PageCount] = {TPage::Tiles,    TPage::Objects, TPage::Doors,
-                                              TPage::Switches, TPage::Locks,   TPage::Other};
+inline constexpr int PageCount = int(TPage::Other) + 1;
+inline constexpr std::array<TPage, PageCount> AllPages = [] {
+    std::array<TPage, PageCount> pages{};
+    for (int i = 0; i < PageCount; ++i) pages[size_t(i)] = TPage(i);
+    return pages;
+}();
 
 // The predicates that the canvas input consults (IsMode). The last six say which page is active;
 // the others are answered by the active page (TMapPage::Holds), RightDragScroll also by a
@@ -31,11 +37,11 @@ enum TEditorMode {
     PixelPlace = 6,        // the mouse is followed to the level pixel, not to the cell
     TileMarker = 7,        // the cursor overlay marks the cell under the mouse
     TilesPage = 8,
-    ObjectsPage = 9,
-    DoorsPage = 10,
-    SwitchesPage = 11,
-    LocksPage = 12,
-    OtherPage = 13,
+    ObjectsPage = TilesPage + int(TPage::Objects),
+    DoorsPage = TilesPage + int(TPage::Doors),
+    SwitchesPage = TilesPage + int(TPage::Switches),
+    LocksPage = TilesPage + int(TPage::Locks),
+    OtherPage = TilesPage + int(TPage::Other),
 };
 // The page whose predicate `mode` (TilesPage ... OtherPage) is.
 constexpr TPage PageOfMode(TEditorMode mode) { return TPage(int(mode) - int(TilesPage)); }

@@ -19,6 +19,9 @@ class TSpinEdit;
 
 class TDoorsPage : public QWidget, public TMapPage {
 public:
+    // Its place among the pages and its tab's caption.
+    static constexpr TPage Kind = TPage::Doors;
+    static constexpr const char* Caption = "Doors";
     TDoorsPage(TPageHost& host, TMap& map);
 
     QListWidget* lstDoorList = nullptr;

@@ -18,6 +18,9 @@ class TTransBlockPanel;
 
 class TLocksPage : public QWidget, public TMapPage {
 public:
+    // Its place among the pages and its tab's caption.
+    static constexpr TPage Kind = TPage::Locks;
+    static constexpr const char* Caption = "Locks";
     TLocksPage(TPageHost& host, TMap& map, TTransBlockPanel& panel);
 
     QListWidget* lstLockList = nullptr;

@@ -21,6 +21,9 @@ class TSpinEdit;
 
 class TObjectsPage : public QWidget, public TMapPage {
 public:
+    // Its place among the pages and its tab's caption.
+    static constexpr TPage Kind = TPage::Objects;
+    static constexpr const char* Caption = "Objects";
     TObjectsPage(TPageHost& host, TMap& map);
 
     QListWidget* lstObjectList = nullptr;

@@ -18,6 +18,9 @@ class TTileset;
 
 class TOtherPage : public QWidget, public TMapPage {
 public:
+    // Its place among the pages and its tab's caption.
+    static constexpr TPage Kind = TPage::Other;
+    static constexpr const char* Caption = "Other";
     TOtherPage(TPageHost& host, TMap& map, const TTileset& tileset);
 
     QLabel* lbCapsuleCount = nullptr;

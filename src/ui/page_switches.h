@@ -19,6 +19,9 @@ class TTransBlockPanel;
 
 class TSwitchesPage : public QWidget, public TMapPage {
 public:
+    // Its place among the pages and its tab's caption.
+    static constexpr TPage Kind = TPage::Switches;
+    static constexpr const char* Caption = "Switches";
     TSwitchesPage(TPageHost& host, TMap& map, TTransBlockPanel& panel);
 
     QListWidget* lstSwitchList = nullptr;

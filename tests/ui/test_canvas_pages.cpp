@@ -51,17 +51,17 @@ protected:
 
 TEST_F(CanvasPages, ObjectsArePlacedCopiedPickedAndRemoved) {
     W().SetActivePage(TPage::Objects);
-    ASSERT_EQ(W().PageObjects->lstObjectList->count(), 150);
-    W().PageObjects->lstObjectList->setCurrentRow(1);
-    W().PageObjects->lstObjectListClick();
+    ASSERT_EQ(W().Page<TObjectsPage>().lstObjectList->count(), 150);
+    W().Page<TObjectsPage>().lstObjectList->setCurrentRow(1);
+    W().Page<TObjectsPage>().lstObjectListClick();
 
     // The selected bat goes where the click puts its box's centre.
     PixelClick(200, 150);
     EXPECT_EQ(B().Objects[1].X, 200 - 12);
     EXPECT_EQ(B().Objects[1].Y, 150 - 8);
     // Aligned to the floor: its bottom on the boundary above the clicked row, raised by 2.
-    W().PageObjects->cbObjectAlignToFloor->setChecked(true);
-    W().PageObjects->seObjectAlignToFloor->setValue(2);
+    W().Page<TObjectsPage>().cbObjectAlignToFloor->setChecked(true);
+    W().Page<TObjectsPage>().seObjectAlignToFloor->setValue(2);
     PixelClick(300, 150);
     EXPECT_EQ(B().Objects[1].Y, 16 * 9 - 0 - 2);
 
@@ -69,33 +69,33 @@ TEST_F(CanvasPages, ObjectsArePlacedCopiedPickedAndRemoved) {
     PixelClick(100, 40, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(B().Objects[2].ObjType, 2);
     EXPECT_EQ(B().Objects[2].X, 100 - 12);
-    EXPECT_EQ(W().PageObjects->lstObjectList->currentRow(), 2);
-    EXPECT_EQ(W().PageObjects->lstObjectList->item(2)->text(), "2 - Bat");
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 2);
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->item(2)->text(), "2 - Bat");
 
     // Middle on the start object selects it; right removes the object under the mouse.
     PixelClick(70, 90, Qt::MiddleButton);
-    EXPECT_EQ(W().PageObjects->lstObjectList->currentRow(), 0);
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 0);
     PixelClick(90, 30, Qt::RightButton);   // inside the copy: (88 .. 110) x (18 .. 32)
     EXPECT_EQ(B().Objects[2].ObjType, 65535);
-    EXPECT_EQ(W().PageObjects->lstObjectList->item(2)->text(), "2");
-    EXPECT_EQ(W().PageObjects->lstObjectList->currentRow(), 0);
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->item(2)->text(), "2");
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 0);
     // A press where there is no object changes nothing.
     const QByteArray before(reinterpret_cast<const char*>(&B()), sizeof(TLevelBlock));
     PixelClick(500, 400, Qt::RightButton);
     PixelClick(500, 400, Qt::MiddleButton);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&B()), sizeof(TLevelBlock)), before);
-    EXPECT_EQ(W().PageObjects->lstObjectList->currentRow(), 0);
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 0);
     // The statistics follow: two objects.
     EXPECT_TRUE(W().StatusBar->Text(5).endsWith("Obj: 2")) << W().StatusBar->Text(5).toStdString();
 }
 
 TEST_F(CanvasPages, DoorEntrancesAndDestinations) {
     W().SetActivePage(TPage::Doors);
-    ASSERT_EQ(W().PageDoors->lstDoorList->count(), 4);
-    W().PageDoors->lstDoorList->setCurrentRow(3);
-    W().PageDoors->lstDoorListClick();
+    ASSERT_EQ(W().Page<TDoorsPage>().lstDoorList->count(), 4);
+    W().Page<TDoorsPage>().lstDoorList->setCurrentRow(3);
+    W().Page<TDoorsPage>().lstDoorListClick();
     // "Set entrance" is down: a selection sets door 3's entrance, and door 2's destination.
-    ASSERT_TRUE(W().PageDoors->sbDoorEntrance->isChecked());
+    ASSERT_TRUE(W().Page<TDoorsPage>().sbDoorEntrance->isChecked());
     Drag({{14, 8}, {15, 7}, {15, 9}});
     EXPECT_EQ(B().Doors[3].EntranceLeft, 14);
     EXPECT_EQ(B().Doors[3].EntranceRight, 15);
@@ -104,19 +104,19 @@ TEST_F(CanvasPages, DoorEntrancesAndDestinations) {
     EXPECT_EQ(B().Doors[2].DestX, 14 * 16 + 6);
     EXPECT_EQ(B().Doors[2].DestY, 8 * 16 + 10);
     // Door 2's entrance writes door 3's destination.
-    W().PageDoors->lstDoorList->setCurrentRow(2);
-    W().PageDoors->lstDoorListClick();
+    W().Page<TDoorsPage>().lstDoorList->setCurrentRow(2);
+    W().Page<TDoorsPage>().lstDoorListClick();
     Drag({{1, 1}, {1, 2}});
     EXPECT_EQ(B().Doors[3].DestX, 1 * 16 + 6);
     EXPECT_EQ(B().Doors[3].DestY, 1 * 16 + 10);
     // Without "Auto-set opposite dest." the partner keeps its destination.
-    W().PageDoors->cbDoorAutoSet->setChecked(false);
+    W().Page<TDoorsPage>().cbDoorAutoSet->setChecked(false);
     Drag({{5, 5}, {5, 5}});
     EXPECT_EQ(B().Doors[3].DestX, 1 * 16 + 6);
     EXPECT_EQ(B().Doors[2].EntranceLeft, 5);
 
     // "Set dest.": a click puts the selected door's destination box there.
-    W().PageDoors->sbDoorDestination->click();
+    W().Page<TDoorsPage>().sbDoorDestination->click();
     PixelClick(200, 100);
     EXPECT_EQ(B().Doors[2].DestX, 190);
     EXPECT_EQ(B().Doors[2].DestY, 81);
@@ -124,15 +124,15 @@ TEST_F(CanvasPages, DoorEntrancesAndDestinations) {
 
 TEST_F(CanvasPages, SwitchAndLockPositionsAndPicking) {
     W().SetActivePage(TPage::Switches);
-    W().PageSwitches->lstSwitchList->setCurrentRow(0);
-    W().PageSwitches->lstSwitchListClick();
+    W().Page<TSwitchesPage>().lstSwitchList->setCurrentRow(0);
+    W().Page<TSwitchesPage>().lstSwitchListClick();
     Click(15, 12);
     EXPECT_EQ(B().Switches[0].X, 15);
     EXPECT_EQ(B().Switches[0].Y, 12);
 
     W().SetActivePage(TPage::Locks);
-    W().PageLocks->lstLockList->setCurrentRow(1);
-    W().PageLocks->lstLockListClick();
+    W().Page<TLocksPage>().lstLockList->setCurrentRow(1);
+    W().Page<TLocksPage>().lstLockListClick();
     Click(20, 14);
     const TLock& lock = B().Locks[1];
     EXPECT_EQ(lock.X, 20);
@@ -145,11 +145,11 @@ TEST_F(CanvasPages, SwitchAndLockPositionsAndPicking) {
     W().SetActivePage(TPage::Switches);
     Click(9, 9, Qt::MiddleButton);
     EXPECT_EQ(W().EditorPages->currentIndex(), 4);
-    EXPECT_EQ(W().PageLocks->lstLockList->currentRow(), 0);
+    EXPECT_EQ(W().Page<TLocksPage>().lstLockList->currentRow(), 0);
     // A switch alone: the Switches page with it selected.
     Click(15, 12, Qt::MiddleButton);
     EXPECT_EQ(W().EditorPages->currentIndex(), 3);
-    EXPECT_EQ(W().PageSwitches->lstSwitchList->currentRow(), 0);
+    EXPECT_EQ(W().Page<TSwitchesPage>().lstSwitchList->currentRow(), 0);
     // The right button does nothing on these pages.
     const QByteArray before(reinterpret_cast<const char*>(&B()), sizeof(TLevelBlock));
     Click(3, 3, Qt::RightButton);
@@ -158,11 +158,11 @@ TEST_F(CanvasPages, SwitchAndLockPositionsAndPicking) {
 
 TEST_F(CanvasPages, ArrowKeysMoveTheObjectListSelectionInsteadOfScrolling) {
     W().SetActivePage(TPage::Objects);
-    W().PageObjects->lstObjectList->setFocus();
-    W().PageObjects->lstObjectList->setCurrentRow(4);
+    W().Page<TObjectsPage>().lstObjectList->setFocus();
+    W().Page<TObjectsPage>().lstObjectList->setCurrentRow(4);
     W().MapScrollH->setValue(3);
     Key(Qt::Key_Down);
-    EXPECT_EQ(W().PageObjects->lstObjectList->currentRow(), 5);
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 5);
     EXPECT_EQ(W().ScrollX, 3);
     Key(Qt::Key_Right);
     EXPECT_EQ(W().ScrollX, 3);

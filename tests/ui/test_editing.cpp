@@ -370,8 +370,8 @@ TEST_F(Editing, ItemTilesOnTheOtherPage) {
     for (int x = 0; x < 5; ++x) Click(x, 1);
     for (int x = 0; x < 5; ++x) EXPECT_EQ(Bg(x, 1), 7) << x;
     // Kind 1: tiles 9 to 12 given high to low: 9, 10 or 11, never 12.
-    W().PageOther->sbObjectClick(1);
-    EXPECT_EQ(W().PageOther->ItemKind, 1);
+    W().Page<TOtherPage>().sbObjectClick(1);
+    EXPECT_EQ(W().Page<TOtherPage>().ItemKind, 1);
     for (int x = 0; x < 30; ++x) Click(x, 3);
     for (int x = 0; x < 30; ++x) EXPECT_TRUE(Bg(x, 3) >= 9 && Bg(x, 3) <= 11) << x << ": " << Bg(x, 3);
     // The right button erases the foreground of one cell.

@@ -162,8 +162,8 @@ TEST(Fitting, DropDownListsOpenWholeOnTheScreen) {
     w.move(screen.right() - w.frameGeometry().width() + 1, screen.top());
     QApplication::processEvents();
     const std::pair<int, QComboBox*> boxes[] = {
-        {1, w.PageObjects->cbxObjectType}, {1, w.PageObjects->cbxObjectBehavior}, {3, w.PageSwitches->cbxSwitchType},
-        {4, w.PageLocks->cbxLockType}, {4, w.PageLocks->cbxLockTransblock}};
+        {1, w.Page<TObjectsPage>().cbxObjectType}, {1, w.Page<TObjectsPage>().cbxObjectBehavior}, {3, w.Page<TSwitchesPage>().cbxSwitchType},
+        {4, w.Page<TLocksPage>().cbxLockType}, {4, w.Page<TLocksPage>().cbxLockTransblock}};
     for (const auto& [page, box] : boxes) {
         SCOPED_TRACE(box->objectName().toStdString());
         w.SetActivePage(TPage(page));

@@ -252,15 +252,15 @@ TEST_F(Keys, FunctionKeysAndTabSwitchPages) {
 
 TEST_F(Keys, TheMenuComesBeforeAFocusedSpinEdit) {
     W().SetActivePage(TPage::Objects);
-    W().PageObjects->seObjectAlignToFloor->setFocus();
+    W().Page<TObjectsPage>().seObjectAlignToFloor->setFocus();
     W().Map.FillArea(0, 0, 1, 1, 5);
     ASSERT_TRUE(W().Undo1->isEnabled());
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(CellBackground(W().Map.Cell(0, 0)), 1);
     // Digits still reach the spin edit on a page other than the Tiles page.
-    W().PageObjects->seObjectAlignToFloor->clear();
+    W().Page<TObjectsPage>().seObjectAlignToFloor->clear();
     Key(Qt::Key_7);
-    EXPECT_EQ(W().PageObjects->seObjectAlignToFloor->text(), "7");
+    EXPECT_EQ(W().Page<TObjectsPage>().seObjectAlignToFloor->text(), "7");
 }
 
 // A focused number field keeps the characters it accepts, however the layout types them (on
@@ -268,7 +268,7 @@ TEST_F(Keys, TheMenuComesBeforeAFocusedSpinEdit) {
 // window's key as on any page.
 TEST_F(Keys, AFocusedNumberFieldKeepsWhatItAccepts) {
     W().SetActivePage(TPage::Objects);
-    TSpinEdit* field = W().PageObjects->seObjectVar[3];   // "Property 4" of slot 0
+    TSpinEdit* field = W().Page<TObjectsPage>().seObjectVar[3];   // "Property 4" of slot 0
     field->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), field);
     field->selectAll();
@@ -293,7 +293,7 @@ TEST_F(Keys, AFocusedNumberFieldKeepsWhatItAccepts) {
     EXPECT_NE(W().cbAllLayers->isChecked(), all);
 
     // Where the focus is not in a field, Shift and a digit set the brush on every layout.
-    W().PageObjects->lstObjectList->setFocus();
+    W().Page<TObjectsPage>().lstObjectList->setFocus();
     Key(Qt::Key_5, Qt::ShiftModifier);
     EXPECT_EQ(W().tbBrushWidth->value(), 5);
     Key(Qt::Key_A, Qt::ControlModifier);

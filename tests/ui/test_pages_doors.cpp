@@ -19,19 +19,19 @@ protected:
 }  // namespace
 
 TEST_F(Doors, ListAndLabelsShowTheDoors) {
-    EXPECT_EQ(Entries(W().PageDoors->lstDoorList),
+    EXPECT_EQ(Entries(W().Page<TDoorsPage>().lstDoorList),
               QStringList({"Door 0  (2 , 4)", "Door 1  (10 , 7)", "Door 2  (20 , 30)", "Door 3  (40 , 30)"}));
-    EXPECT_EQ(W().PageDoors->lstDoorList->currentRow(), 0);
-    EXPECT_EQ(W().PageDoors->lbDoorNumber->text(), "Door 0");
-    EXPECT_EQ(W().PageDoors->lbDoorEntrance->text(), "Entrance: 2 : 2 , 4 : 5");
-    EXPECT_EQ(W().PageDoors->lbDoorDestination->text(), "Destination: 10.0 , 7.0");
+    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->currentRow(), 0);
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorNumber->text(), "Door 0");
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorEntrance->text(), "Entrance: 2 : 2 , 4 : 5");
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorDestination->text(), "Destination: 10.0 , 7.0");
     B().Doors[1].DestX = 37;
     B().Doors[1].DestY = 250;
-    ClickEntry(W().PageDoors->lstDoorList, 1);
-    EXPECT_EQ(W().PageDoors->lbDoorNumber->text(), "Door 1");
-    EXPECT_EQ(W().PageDoors->lbDoorDestination->text(), "Destination: 2.5 , 15.10");
+    ClickEntry(W().Page<TDoorsPage>().lstDoorList, 1);
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorNumber->text(), "Door 1");
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorDestination->text(), "Destination: 2.5 , 15.10");
     const int borders[4] = {0, 100, 0, 40};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(W().PageDoors->seDoorBorder[i]->value(), borders[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(W().Page<TDoorsPage>().seDoorBorder[i]->value(), borders[i]) << i;
     // Showing wrote nothing back.
     TLevelData expected = Original();
     expected.Block->Doors[1].DestX = 37;
@@ -47,7 +47,7 @@ TEST_F(Doors, TheMapShowsTheSelectedDoorsBordersWhileThePageIsActive) {
     ShowPage(2);
     EXPECT_TRUE(YellowLineAt(0, 100));
     // A border typed into the page moves at once.
-    Type(W().PageDoors->seDoorBorder[0], "3");
+    Type(W().Page<TDoorsPage>().seDoorBorder[0], "3");
     EXPECT_EQ(B().Doors[0].BorderLeft, 3);
     EXPECT_TRUE(YellowLineAt(3 * 32, 100));
     EXPECT_FALSE(YellowLineAt(0, 100));
@@ -56,8 +56,8 @@ TEST_F(Doors, TheMapShowsTheSelectedDoorsBordersWhileThePageIsActive) {
 // Every edit flags the door list for a rebuild; a rebuild while the user types keeps the field
 // being typed in as typed, on the same door.
 TEST_F(Doors, TheFieldBeingTypedInIsNotFilledAgainWhenTheListFollows) {
-    ClickEntry(W().PageDoors->lstDoorList, 1);
-    TSpinEdit* spin = W().PageDoors->seDoorBorder[1];
+    ClickEntry(W().Page<TDoorsPage>().lstDoorList, 1);
+    TSpinEdit* spin = W().Page<TDoorsPage>().seDoorBorder[1];
     ASSERT_EQ(spin->value(), 100);
     spin->setFocus();
     spin->selectAll();
@@ -71,14 +71,14 @@ TEST_F(Doors, TheFieldBeingTypedInIsNotFilledAgainWhenTheListFollows) {
     W().RefreshSideLists();
     EXPECT_EQ(spin->text(), "57");
     EXPECT_EQ(B().Doors[1].BorderRight, 57);
-    EXPECT_EQ(W().PageDoors->lstDoorList->currentRow(), 1);
+    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->currentRow(), 1);
     // Another door shown fills the field from that door.
-    ClickEntry(W().PageDoors->lstDoorList, 0);
+    ClickEntry(W().Page<TDoorsPage>().lstDoorList, 0);
     EXPECT_EQ(spin->value(), B().Doors[0].BorderRight);
 }
 
 TEST_F(Doors, BorderSpinEditsStoreTheTypedNumbers) {
-    ClickEntry(W().PageDoors->lstDoorList, 2);
+    ClickEntry(W().Page<TDoorsPage>().lstDoorList, 2);
     struct TCase {
         int Spin;
         const char* Text;
@@ -86,13 +86,13 @@ TEST_F(Doors, BorderSpinEditsStoreTheTypedNumbers) {
     };
     const TCase cases[] = {{0, "7", 7}, {1, "70000", 4464}, {2, "-2", 65534}, {3, "", 0}, {3, "-", 0}};
     for (const TCase& c : cases) {
-        Type(W().PageDoors->seDoorBorder[c.Spin], c.Text);
-        if (QString(c.Text).isEmpty()) QTest::keyClick(W().PageDoors->seDoorBorder[c.Spin], Qt::Key_Backspace);
+        Type(W().Page<TDoorsPage>().seDoorBorder[c.Spin], c.Text);
+        if (QString(c.Text).isEmpty()) QTest::keyClick(W().Page<TDoorsPage>().seDoorBorder[c.Spin], Qt::Key_Backspace);
         const TDoor& d = B().Doors[2];
         const uint16_t v[4] = {d.BorderLeft, d.BorderRight, d.BorderTop, d.BorderBottom};
         EXPECT_EQ(v[c.Spin], c.Stored) << c.Text;
         // Without limits: leaving the field changes nothing.
-        LeaveField(W().PageDoors->seDoorBorder[c.Spin]);
+        LeaveField(W().Page<TDoorsPage>().seDoorBorder[c.Spin]);
         const uint16_t after[4] = {d.BorderLeft, d.BorderRight, d.BorderTop, d.BorderBottom};
         EXPECT_EQ(after[c.Spin], c.Stored) << c.Text;
     }
@@ -101,61 +101,61 @@ TEST_F(Doors, BorderSpinEditsStoreTheTypedNumbers) {
 }
 
 TEST_F(Doors, AddNewAndRemoveLastKeepToTheLimits) {
-    ClickEntry(W().PageDoors->lstDoorList, 2);
-    W().PageDoors->btnDoorAdd->click();
+    ClickEntry(W().Page<TDoorsPage>().lstDoorList, 2);
+    W().Page<TDoorsPage>().btnDoorAdd->click();
     ASSERT_EQ(B().DoorCount, 5);
     TDoor expected{};
     expected.BorderRight = 100;
     expected.BorderBottom = 40;
     EXPECT_EQ(std::memcmp(&B().Doors[4], &expected, sizeof expected), 0);
-    EXPECT_EQ(W().PageDoors->lstDoorList->item(4)->text(), "Door 4  (0 , 0)");
+    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->item(4)->text(), "Door 4  (0 , 0)");
     // The selection stays where it was.
-    EXPECT_EQ(W().PageDoors->lstDoorList->currentRow(), 2);
-    for (int i = 0; i < 10; ++i) W().PageDoors->btnDoorAdd->click();
+    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->currentRow(), 2);
+    for (int i = 0; i < 10; ++i) W().Page<TDoorsPage>().btnDoorAdd->click();
     EXPECT_EQ(B().DoorCount, 10);
-    EXPECT_EQ(W().PageDoors->lstDoorList->count(), 10);
+    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->count(), 10);
 
     // Remove last keeps the record; adding again clears it.
     B().Doors[9].EntranceLeft = 33;
-    W().PageDoors->btnDoorRemove->click();
+    W().Page<TDoorsPage>().btnDoorRemove->click();
     EXPECT_EQ(B().DoorCount, 9);
-    EXPECT_EQ(W().PageDoors->lstDoorList->count(), 9);
+    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->count(), 9);
     EXPECT_EQ(B().Doors[9].EntranceLeft, 33);
-    W().PageDoors->btnDoorAdd->click();
+    W().Page<TDoorsPage>().btnDoorAdd->click();
     EXPECT_EQ(B().Doors[9].EntranceLeft, 0);
 
-    ClickEntry(W().PageDoors->lstDoorList, 9);
-    for (int i = 0; i < 12; ++i) W().PageDoors->btnDoorRemove->click();
+    ClickEntry(W().Page<TDoorsPage>().lstDoorList, 9);
+    for (int i = 0; i < 12; ++i) W().Page<TDoorsPage>().btnDoorRemove->click();
     EXPECT_EQ(B().DoorCount, 0);
-    EXPECT_EQ(W().PageDoors->lstDoorList->count(), 0);
-    EXPECT_EQ(W().PageDoors->lbDoorNumber->text(), "Door");
-    EXPECT_EQ(W().PageDoors->lbDoorEntrance->text(), "");
-    EXPECT_EQ(W().PageDoors->lbDoorDestination->text(), "");
-    for (QSpinBox* s : W().PageDoors->seDoorBorder) EXPECT_EQ(s->value(), 0);
+    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->count(), 0);
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorNumber->text(), "Door");
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorEntrance->text(), "");
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorDestination->text(), "");
+    for (QSpinBox* s : W().Page<TDoorsPage>().seDoorBorder) EXPECT_EQ(s->value(), 0);
     // Nothing selected: the border edits write nothing.
     const QByteArray before = BlockBytes(B());
-    Type(W().PageDoors->seDoorBorder[0], "5");
+    Type(W().Page<TDoorsPage>().seDoorBorder[0], "5");
     EXPECT_EQ(BlockBytes(B()), before);
     EXPECT_TRUE(ViewShowsTheLevel(F));
 }
 
 TEST_F(Doors, DoubleClickCentresOnTheEntranceOrTheDestination) {
-    DoubleClickEntry(W().PageDoors->lstDoorList, 3);   // entrance (40, 30), destination (20, 30)
+    DoubleClickEntry(W().Page<TDoorsPage>().lstDoorList, 3);   // entrance (40, 30), destination (20, 30)
     EXPECT_EQ(W().MapScrollH->value(), std::min(40 - W().ViewWidth / 2, W().MapScrollH->maximum()));
     EXPECT_EQ(W().MapScrollV->value(), std::min(30 - W().ViewHeight / 2, W().MapScrollV->maximum()));
-    W().PageDoors->sbDoorDestination->click();
-    DoubleClickEntry(W().PageDoors->lstDoorList, 3);
+    W().Page<TDoorsPage>().sbDoorDestination->click();
+    DoubleClickEntry(W().Page<TDoorsPage>().lstDoorList, 3);
     EXPECT_EQ(W().MapScrollH->value(), std::max(20 - W().ViewWidth / 2, 0));
-    W().PageDoors->sbDoorEntrance->click();
+    W().Page<TDoorsPage>().sbDoorEntrance->click();
 }
 
 TEST_F(Doors, EditsReachTheArchiveAndTheExportedLevel) {
-    ClickEntry(W().PageDoors->lstDoorList, 1);
-    Type(W().PageDoors->seDoorBorder[1], "90");
-    Type(W().PageDoors->seDoorBorder[3], "35");
-    W().PageDoors->btnDoorRemove->click();
-    W().PageDoors->btnDoorRemove->click();
-    W().PageDoors->btnDoorAdd->click();
+    ClickEntry(W().Page<TDoorsPage>().lstDoorList, 1);
+    Type(W().Page<TDoorsPage>().seDoorBorder[1], "90");
+    Type(W().Page<TDoorsPage>().seDoorBorder[3], "35");
+    W().Page<TDoorsPage>().btnDoorRemove->click();
+    W().Page<TDoorsPage>().btnDoorRemove->click();
+    W().Page<TDoorsPage>().btnDoorAdd->click();
     TLevelData expected = Original();
     TLevelBlock& b = *expected.Block;
     b.Doors[1].BorderRight = 90;

@@ -11,30 +11,30 @@ protected:
         Open();
         ShowPage(1);
     }
-    TObjectsPage& P() { return *W().PageObjects; }
-    void Select(int slot) { ClickEntry(W().PageObjects->lstObjectList, slot); }
+    TObjectsPage& P() { return W().Page<TObjectsPage>(); }
+    void Select(int slot) { ClickEntry(W().Page<TObjectsPage>().lstObjectList, slot); }
     // Chooses the type entry whose text starts with `prefix`.
     void ChooseType(const QString& prefix) {
-        for (int i = 0; i < W().PageObjects->cbxObjectType->count(); ++i)
-            if (W().PageObjects->cbxObjectType->itemText(i).startsWith(prefix)) return Choose(W().PageObjects->cbxObjectType, i);
+        for (int i = 0; i < W().Page<TObjectsPage>().cbxObjectType->count(); ++i)
+            if (W().Page<TObjectsPage>().cbxObjectType->itemText(i).startsWith(prefix)) return Choose(W().Page<TObjectsPage>().cbxObjectType, i);
         FAIL() << "no type entry " << prefix.toStdString();
     }
 };
 }  // namespace
 
 TEST_F(Objects, TypeChoicesAndEntriesFollowTheSpriteTable) {
-    EXPECT_EQ(Entries(W().PageObjects->cbxObjectType), QStringList({"0 - START", "1 - SLIME", "3 - BAT", "5 - KEY"}));
-    const QStringList entries = Entries(W().PageObjects->lstObjectList);
+    EXPECT_EQ(Entries(W().Page<TObjectsPage>().cbxObjectType), QStringList({"0 - START", "1 - SLIME", "3 - BAT", "5 - KEY"}));
+    const QStringList entries = Entries(W().Page<TObjectsPage>().lstObjectList);
     ASSERT_EQ(entries.size(), 150);
     EXPECT_EQ(entries.mid(0, 5), QStringList({"0 - START", "1 - BAT", "2 - ", "3 - ", "4"}));
     EXPECT_EQ(entries[149], "149");
     // The first entry is selected and shown.
-    EXPECT_EQ(W().PageObjects->lstObjectList->currentRow(), 0);
-    EXPECT_EQ(W().PageObjects->lbObjectNumber->text(), "Object 0");
-    EXPECT_EQ(W().PageObjects->ChosenType(), 0);
-    EXPECT_EQ(W().PageObjects->ObjectEntryText(7, 65535), "7");
-    EXPECT_EQ(W().PageObjects->ObjectEntryText(12, 0), "12 - START");
-    EXPECT_EQ(W().PageObjects->ObjectEntryText(12, 5), "12 - KEY");
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 0);
+    EXPECT_EQ(W().Page<TObjectsPage>().lbObjectNumber->text(), "Object 0");
+    EXPECT_EQ(W().Page<TObjectsPage>().ChosenType(), 0);
+    EXPECT_EQ(W().Page<TObjectsPage>().ObjectEntryText(7, 65535), "7");
+    EXPECT_EQ(W().Page<TObjectsPage>().ObjectEntryText(12, 0), "12 - START");
+    EXPECT_EQ(W().Page<TObjectsPage>().ObjectEntryText(12, 5), "12 - KEY");
 }
 
 TEST_F(Objects, ShowingASlotShowsItsTypePositionBehaviourAndProperties) {
@@ -45,14 +45,14 @@ TEST_F(Objects, ShowingASlotShowsItsTypePositionBehaviourAndProperties) {
     o.Var4 = 1234;
     o.Var5 = 40000;
     Select(1);
-    EXPECT_EQ(W().PageObjects->lbObjectNumber->text(), "Object 1");
-    EXPECT_EQ(W().PageObjects->cbxObjectType->currentText(), "3 - BAT");
-    EXPECT_EQ(W().PageObjects->ChosenType(), 3);
-    EXPECT_EQ(W().PageObjects->lbObjectPosX->text(), "X = 2.5");
-    EXPECT_EQ(W().PageObjects->lbObjectPosY->text(), "Y = 15.10");
-    EXPECT_EQ(W().PageObjects->cbxObjectBehavior->currentIndex(), 9);
+    EXPECT_EQ(W().Page<TObjectsPage>().lbObjectNumber->text(), "Object 1");
+    EXPECT_EQ(W().Page<TObjectsPage>().cbxObjectType->currentText(), "3 - BAT");
+    EXPECT_EQ(W().Page<TObjectsPage>().ChosenType(), 3);
+    EXPECT_EQ(W().Page<TObjectsPage>().lbObjectPosX->text(), "X = 2.5");
+    EXPECT_EQ(W().Page<TObjectsPage>().lbObjectPosY->text(), "Y = 15.10");
+    EXPECT_EQ(W().Page<TObjectsPage>().cbxObjectBehavior->currentIndex(), 9);
     const int expected[5] = {200, 7, 65535, 1234, 40000};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(W().PageObjects->seObjectVar[i]->value(), expected[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(W().Page<TObjectsPage>().seObjectVar[i]->value(), expected[i]) << i;
     // Showing wrote nothing back.
     TMapObject shown = o;
     const uint64_t changes = M().ChangeCount;
@@ -64,8 +64,8 @@ TEST_F(Objects, ShowingASlotShowsItsTypePositionBehaviourAndProperties) {
     // A type with no choice (unnamed, or beyond the table) and a free slot show no type.
     for (int slot : {2, 3, 4}) {
         Select(slot);
-        EXPECT_EQ(W().PageObjects->cbxObjectType->currentIndex(), -1) << slot;
-        EXPECT_EQ(W().PageObjects->ChosenType(), -1) << slot;
+        EXPECT_EQ(W().Page<TObjectsPage>().cbxObjectType->currentIndex(), -1) << slot;
+        EXPECT_EQ(W().Page<TObjectsPage>().ChosenType(), -1) << slot;
     }
 }
 
@@ -93,14 +93,14 @@ TEST_F(Objects, ChoosingATypeStoresItsOwnNumberAndGivesAFreeSlotTheDefaultBehavi
         ChooseType(c.Choice);
         const TMapObject& o = B().Objects[c.Slot];
         EXPECT_EQ(o.ObjType, c.Type) << c.Slot;
-        EXPECT_EQ(W().PageObjects->ChosenType(), c.Type) << c.Slot;
+        EXPECT_EQ(W().Page<TObjectsPage>().ChosenType(), c.Type) << c.Slot;
         EXPECT_EQ(o.Behavior, c.StoredBehavior) << c.Slot;
-        EXPECT_EQ(W().PageObjects->cbxObjectBehavior->currentIndex(), c.BehaviorEntry) << c.Slot;
-        EXPECT_EQ(W().PageObjects->lstObjectList->item(c.Slot)->text(), c.Entry) << c.Slot;
+        EXPECT_EQ(W().Page<TObjectsPage>().cbxObjectBehavior->currentIndex(), c.BehaviorEntry) << c.Slot;
+        EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->item(c.Slot)->text(), c.Entry) << c.Slot;
         // Shown again, the slot shows the type it stores.
         Select(0);
         Select(c.Slot);
-        EXPECT_EQ(W().PageObjects->ChosenType(), c.Type) << c.Slot;
+        EXPECT_EQ(W().Page<TObjectsPage>().ChosenType(), c.Type) << c.Slot;
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(Objects, PropertiesStoreTheTypedNumberCutToTheFieldWidth) {
         return v[var];
     };
     for (const TCase& c : cases) {
-        QSpinBox* spin = W().PageObjects->seObjectVar[c.Var];
+        QSpinBox* spin = W().Page<TObjectsPage>().seObjectVar[c.Var];
         Type(spin, c.Text);
         if (QString(c.Text).isEmpty()) QTest::keyClick(spin, Qt::Key_Backspace);
         EXPECT_EQ(stored(c.Var), c.StoredAtOnce) << c.Var << " " << c.Text;
@@ -149,8 +149,8 @@ TEST_F(Objects, PropertiesStoreTheTypedNumberCutToTheFieldWidth) {
         EXPECT_EQ(stored(c.Var), c.StoredWhenLeft) << c.Var << " " << c.Text;
     }
     // Letters cannot be typed.
-    Type(W().PageObjects->seObjectVar[0], "7a");
-    EXPECT_EQ(W().PageObjects->seObjectVar[0]->text(), "7");
+    Type(W().Page<TObjectsPage>().seObjectVar[0], "7a");
+    EXPECT_EQ(W().Page<TObjectsPage>().seObjectVar[0]->text(), "7");
     // Type and behaviour are stored with the properties; the unnamed bytes stay.
     const TMapObject& o = B().Objects[1];
     EXPECT_EQ(o.ObjType, 3);
@@ -162,13 +162,13 @@ TEST_F(Objects, PropertiesStoreTheTypedNumberCutToTheFieldWidth) {
 TEST_F(Objects, APropertyEditKeepsATypeAndBehaviourThatHaveNoChoice) {
     B().Objects[2].Behavior = 77;
     Select(2);   // the unnamed type 2
-    Type(W().PageObjects->seObjectVar[0], "5");
+    Type(W().Page<TObjectsPage>().seObjectVar[0], "5");
     EXPECT_EQ(B().Objects[2].ObjType, 2);
     EXPECT_EQ(B().Objects[2].Behavior, 77);
     EXPECT_EQ(B().Objects[2].Var1, 5);
     Select(3);   // type 40
-    W().PageObjects->cbxObjectBehavior->setCurrentIndex(4);
-    emit W().PageObjects->cbxObjectBehavior->activated(4);
+    W().Page<TObjectsPage>().cbxObjectBehavior->setCurrentIndex(4);
+    emit W().Page<TObjectsPage>().cbxObjectBehavior->activated(4);
     EXPECT_EQ(B().Objects[3].ObjType, 40);
     EXPECT_EQ(B().Objects[3].Behavior, 4);
 }
@@ -176,10 +176,10 @@ TEST_F(Objects, APropertyEditKeepsATypeAndBehaviourThatHaveNoChoice) {
 TEST_F(Objects, ClearFreesTheSlot) {
     B().Objects[3].Var3 = 99;
     Select(3);
-    W().PageObjects->btnObjectClear->click();
-    EXPECT_EQ(W().PageObjects->lstObjectList->item(3)->text(), "3");
-    EXPECT_EQ(W().PageObjects->cbxObjectType->currentIndex(), -1);
-    EXPECT_EQ(W().PageObjects->cbxObjectBehavior->currentIndex(), 0);
+    W().Page<TObjectsPage>().btnObjectClear->click();
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->item(3)->text(), "3");
+    EXPECT_EQ(W().Page<TObjectsPage>().cbxObjectType->currentIndex(), -1);
+    EXPECT_EQ(W().Page<TObjectsPage>().cbxObjectBehavior->currentIndex(), 0);
     TMapObject freed{};
     freed.ObjType = 65535;
     EXPECT_EQ(std::memcmp(&B().Objects[3], &freed, sizeof freed), 0);
@@ -193,11 +193,11 @@ TEST_F(Objects, CopyPutsTheCopyInTheFirstFreeSlotAtTheOrigin) {
     M().RefreshFlags |= rfObjects;
     W().RefreshSideLists();
     Select(1);
-    W().PageObjects->btnObjectCopy->click();
-    EXPECT_EQ(W().PageObjects->lstObjectList->currentRow(), 10);
-    EXPECT_EQ(W().PageObjects->lstObjectList->item(10)->text(), "10 - BAT");
-    EXPECT_EQ(W().PageObjects->lbObjectNumber->text(), "Object 10");
-    EXPECT_EQ(W().PageObjects->lbObjectPosX->text(), "X = 0.0");
+    W().Page<TObjectsPage>().btnObjectCopy->click();
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 10);
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->item(10)->text(), "10 - BAT");
+    EXPECT_EQ(W().Page<TObjectsPage>().lbObjectNumber->text(), "Object 10");
+    EXPECT_EQ(W().Page<TObjectsPage>().lbObjectPosX->text(), "X = 0.0");
     TMapObject expected = B().Objects[1];
     expected.X = 0;
     expected.Y = 0;
@@ -207,9 +207,9 @@ TEST_F(Objects, CopyPutsTheCopyInTheFirstFreeSlotAtTheOrigin) {
     for (TMapObject& o : B().Objects)
         if (o.ObjType == 65535) o.ObjType = 1;
     const QByteArray before = BlockBytes(B());
-    W().PageObjects->btnObjectCopy->click();
+    W().Page<TObjectsPage>().btnObjectCopy->click();
     EXPECT_EQ(BlockBytes(B()), before);
-    EXPECT_EQ(W().PageObjects->lstObjectList->currentRow(), 10);
+    EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 10);
 }
 
 TEST_F(Objects, DoubleClickCentresTheViewOnTheSlot) {
@@ -218,7 +218,7 @@ TEST_F(Objects, DoubleClickCentresTheViewOnTheSlot) {
     B().Objects[4].Y = 500;    // tile 31
     M().RefreshFlags |= rfObjects;
     W().RefreshSideLists();
-    DoubleClickEntry(W().PageObjects->lstObjectList, 4);
+    DoubleClickEntry(W().Page<TObjectsPage>().lstObjectList, 4);
     EXPECT_EQ(W().MapScrollH->value(), std::min(100 - W().ViewWidth / 2, W().MapScrollH->maximum()));
     EXPECT_EQ(W().MapScrollV->value(), std::min(31 - W().ViewHeight / 2, W().MapScrollV->maximum()));
     EXPECT_TRUE(ViewShowsTheLevel(F));
@@ -228,22 +228,22 @@ TEST_F(Objects, EditsBeforeALevelIsOpenDoNothing) {
     TEditorFixture fresh(PagesGame());
     fresh.W().EditorPages->setCurrentIndex(1);
     const QByteArray before = BlockBytes(fresh.Map().Block);
-    fresh.W().PageObjects->btnObjectClear->click();
-    fresh.W().PageObjects->btnObjectCopy->click();
-    Type(fresh.W().PageObjects->seObjectVar[0], "5");
+    fresh.W().Page<TObjectsPage>().btnObjectClear->click();
+    fresh.W().Page<TObjectsPage>().btnObjectCopy->click();
+    Type(fresh.W().Page<TObjectsPage>().seObjectVar[0], "5");
     EXPECT_EQ(BlockBytes(fresh.Map().Block), before);
-    EXPECT_EQ(fresh.W().PageObjects->lstObjectList->count(), 0);
+    EXPECT_EQ(fresh.W().Page<TObjectsPage>().lstObjectList->count(), 0);
 }
 
 TEST_F(Objects, EditsReachTheArchiveAndTheExportedLevel) {
     Select(10);
     ChooseType("3 - ");
-    Type(W().PageObjects->seObjectVar[2], "513");
-    Type(W().PageObjects->seObjectVar[4], "65535");
+    Type(W().Page<TObjectsPage>().seObjectVar[2], "513");
+    Type(W().Page<TObjectsPage>().seObjectVar[4], "65535");
     Select(0);
-    W().PageObjects->btnObjectCopy->click();   // into slot 4
+    W().Page<TObjectsPage>().btnObjectCopy->click();   // into slot 4
     Select(2);
-    W().PageObjects->btnObjectClear->click();
+    W().Page<TObjectsPage>().btnObjectClear->click();
 
     TLevelData expected = Original();
     TLevelBlock& b = *expected.Block;

@@ -83,7 +83,7 @@ protected:
 }  // namespace
 
 TEST_F(ShownRecord, ObjectsPage) {
-    TObjectsPage& page = *W().PageObjects;
+    TObjectsPage& page = W().Page<TObjectsPage>();
     ForEachCase(1, [&](TWay way, TChange edit) {
         const int t = Move(page.lstObjectList, way, "3");
         if (way == TWay::Find) EXPECT_EQ(t, 3);
@@ -107,7 +107,7 @@ TEST_F(ShownRecord, ObjectsPage) {
 }
 
 TEST_F(ShownRecord, DoorsPage) {
-    TDoorsPage& page = *W().PageDoors;
+    TDoorsPage& page = W().Page<TDoorsPage>();
     ForEachCase(2, [&](TWay way, TChange edit) {
         const int t = Move(page.lstDoorList, way, "D");
         EXPECT_EQ(page.lbDoorNumber->text(), QString("Door %1").arg(t));
@@ -131,7 +131,7 @@ TEST_F(ShownRecord, DoorsPage) {
 }
 
 TEST_F(ShownRecord, SwitchesPage) {
-    TSwitchesPage& page = *W().PageSwitches;
+    TSwitchesPage& page = W().Page<TSwitchesPage>();
     ForEachCase(3, [&](TWay way, TChange edit) {
         const int t = Move(page.lstSwitchList, way, "S");
         EXPECT_EQ(page.lbSwitchNumber->text(), QString("Switch %1").arg(t));
@@ -153,7 +153,7 @@ TEST_F(ShownRecord, SwitchesPage) {
 }
 
 TEST_F(ShownRecord, LocksPage) {
-    TLocksPage& page = *W().PageLocks;
+    TLocksPage& page = W().Page<TLocksPage>();
     ForEachCase(4, [&](TWay way, TChange edit) {
         const int t = Move(page.lstLockList, way, "L");
         EXPECT_EQ(page.lbLockNumber->text(), QString("Lock %1").arg(t));
@@ -179,7 +179,7 @@ TEST_F(ShownRecord, LocksPage) {
 // The block list only shows: moving it shows the block it lands on and changes no record; the
 // page's edits still go to the lock shown.
 TEST_F(ShownRecord, TransformationBlockList) {
-    TLocksPage& page = *W().PageLocks;
+    TLocksPage& page = W().Page<TLocksPage>();
     TTransBlockPanel& panel = *W().pnTansblock;
     ForEachCase(4, [&](TWay way, TChange edit) {
         ClickEntry(page.lstLockList, 1);
@@ -218,14 +218,14 @@ TEST_F(ShownRecord, DropDownListsMovedByTheKeyboard) {
     };
     auto position = [](QComboBox* b) { return b->currentIndex(); };
     auto type = [](QComboBox* b) { return b->currentData().toInt(); };
-    TObjectsPage& objects = *W().PageObjects;
+    TObjectsPage& objects = W().Page<TObjectsPage>();
     const TCase cases[] = {
         {1, objects.lstObjectList, 1, objects.cbxObjectType, Qt::Key_Down, [&] { return int(B().Objects[1].ObjType); }, type},
         {1, objects.lstObjectList, 1, objects.cbxObjectBehavior, Qt::Key_Up, [&] { return int(B().Objects[1].Behavior); }, position},
         {1, objects.lstObjectList, 0, objects.cbxObjectBehavior, Qt::Key_End, [&] { return int(B().Objects[0].Behavior); }, position},
-        {3, W().PageSwitches->lstSwitchList, 1, W().PageSwitches->cbxSwitchType, Qt::Key_Down, [&] { return int(B().Switches[1].Kind); }, position},
-        {4, W().PageLocks->lstLockList, 0, W().PageLocks->cbxLockType, Qt::Key_Up, [&] { return int(B().Locks[0].Color); }, position},
-        {4, W().PageLocks->lstLockList, 0, W().PageLocks->cbxLockTransblock, Qt::Key_Down, [&] { return int(B().Locks[0].TransBlock); }, position},
+        {3, W().Page<TSwitchesPage>().lstSwitchList, 1, W().Page<TSwitchesPage>().cbxSwitchType, Qt::Key_Down, [&] { return int(B().Switches[1].Kind); }, position},
+        {4, W().Page<TLocksPage>().lstLockList, 0, W().Page<TLocksPage>().cbxLockType, Qt::Key_Up, [&] { return int(B().Locks[0].Color); }, position},
+        {4, W().Page<TLocksPage>().lstLockList, 0, W().Page<TLocksPage>().cbxLockTransblock, Qt::Key_Down, [&] { return int(B().Locks[0].TransBlock); }, position},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Box->objectName().toStdString());

@@ -12,7 +12,7 @@ protected:
         ShowPage(3);
     }
     TSwitch& S(int i) { return B().Switches[i]; }
-    bool PanelShown() { return W().pnTansblock->parentWidget() == W().PageSwitches && W().pnTansblock->isVisible(); }
+    bool PanelShown() { return W().pnTansblock->parentWidget() == &W().Page<TSwitchesPage>() && W().pnTansblock->isVisible(); }
 };
 
 class Locks : public PagesTest {
@@ -31,7 +31,7 @@ protected:
 }  // namespace
 
 TEST_F(Switches, ListAndShowingFollowTheKinds) {
-    EXPECT_EQ(Entries(W().PageSwitches->lstSwitchList),
+    EXPECT_EQ(Entries(W().Page<TSwitchesPage>().lstSwitchList),
               QStringList({"Switch 0 [T] (3 , 4)", "Switch 1 [R] (5 , 6)", "Switch 2 (7 , 7)"}));
     struct TCase {
         int Index;
@@ -47,16 +47,16 @@ TEST_F(Switches, ListAndShowingFollowTheKinds) {
         {2, "Switch 2", "Position: (7 , 7)", -1, 11, 12, false},
     };
     for (const TCase& c : cases) {
-        ClickEntry(W().PageSwitches->lstSwitchList, c.Index);
-        EXPECT_EQ(W().PageSwitches->lbSwitchNumber->text(), c.Number);
-        EXPECT_EQ(W().PageSwitches->lbSwitchPosition->text(), c.Position);
-        EXPECT_EQ(W().PageSwitches->cbxSwitchType->currentIndex(), c.Kind) << c.Index;
-        EXPECT_EQ(W().PageSwitches->seSwitchVar1->value(), c.Var1);
-        EXPECT_EQ(W().PageSwitches->seSwitchVar2->value(), c.Var2);
+        ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, c.Index);
+        EXPECT_EQ(W().Page<TSwitchesPage>().lbSwitchNumber->text(), c.Number);
+        EXPECT_EQ(W().Page<TSwitchesPage>().lbSwitchPosition->text(), c.Position);
+        EXPECT_EQ(W().Page<TSwitchesPage>().cbxSwitchType->currentIndex(), c.Kind) << c.Index;
+        EXPECT_EQ(W().Page<TSwitchesPage>().seSwitchVar1->value(), c.Var1);
+        EXPECT_EQ(W().Page<TSwitchesPage>().seSwitchVar2->value(), c.Var2);
         EXPECT_EQ(PanelShown(), c.Panel) << c.Index;
     }
     // A switch of kind 3 shows the block that property 1 names.
-    ClickEntry(W().PageSwitches->lstSwitchList, 0);
+    ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 0);
     EXPECT_EQ(W().pnTansblock->lstTransblockList->currentRow(), 1);
     EXPECT_EQ(W().pnTansblock->lbTransblockNumber->text(), "Transformation Block 1");
     // Showing wrote nothing back.
@@ -64,104 +64,104 @@ TEST_F(Switches, ListAndShowingFollowTheKinds) {
 }
 
 TEST_F(Switches, ANewKindClearsThePropertiesAndShowsOrHidesTheBlockPanel) {
-    ClickEntry(W().PageSwitches->lstSwitchList, 0);
-    Choose(W().PageSwitches->cbxSwitchType, 4);
+    ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 0);
+    Choose(W().Page<TSwitchesPage>().cbxSwitchType, 4);
     EXPECT_EQ(S(0).Kind, 4);
     EXPECT_EQ(S(0).Var1, 0);
     EXPECT_EQ(S(0).Var2, 0);
     EXPECT_FALSE(PanelShown());
-    EXPECT_EQ(W().PageSwitches->lstSwitchList->item(0)->text(), "Switch 0 [R] (3 , 4)");
-    EXPECT_EQ(W().PageSwitches->lstSwitchList->currentRow(), 0);
-    Type(W().PageSwitches->seSwitchVar1, "9");
-    Choose(W().PageSwitches->cbxSwitchType, 3);
+    EXPECT_EQ(W().Page<TSwitchesPage>().lstSwitchList->item(0)->text(), "Switch 0 [R] (3 , 4)");
+    EXPECT_EQ(W().Page<TSwitchesPage>().lstSwitchList->currentRow(), 0);
+    Type(W().Page<TSwitchesPage>().seSwitchVar1, "9");
+    Choose(W().Page<TSwitchesPage>().cbxSwitchType, 3);
     EXPECT_EQ(S(0).Kind, 3);
     EXPECT_EQ(S(0).Var1, 0);
     EXPECT_TRUE(PanelShown());
     EXPECT_EQ(W().pnTansblock->lstTransblockList->currentRow(), 0);
     EXPECT_EQ(W().pnTansblock->lbTransblockNumber->text(), "Transformation Block 0");
     // Choosing the kind it has keeps the properties.
-    Type(W().PageSwitches->seSwitchVar2, "5");
-    Choose(W().PageSwitches->cbxSwitchType, 3);
+    Type(W().Page<TSwitchesPage>().seSwitchVar2, "5");
+    Choose(W().Page<TSwitchesPage>().cbxSwitchType, 3);
     EXPECT_EQ(S(0).Var2, 5);
     // A kind beyond the list is kept when only a property is typed.
-    ClickEntry(W().PageSwitches->lstSwitchList, 2);
-    Type(W().PageSwitches->seSwitchVar2, "40000");
+    ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 2);
+    Type(W().Page<TSwitchesPage>().seSwitchVar2, "40000");
     EXPECT_EQ(S(2).Kind, 7);
     EXPECT_EQ(S(2).Var2, 40000);
 }
 
 TEST_F(Switches, PropertyOneOfATransformingSwitchChoosesTheBlockAsItIsTyped) {
-    ClickEntry(W().PageSwitches->lstSwitchList, 0);
-    Type(W().PageSwitches->seSwitchVar1, "0");
+    ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 0);
+    Type(W().Page<TSwitchesPage>().seSwitchVar1, "0");
     EXPECT_EQ(S(0).Var1, 0);
     EXPECT_EQ(W().pnTansblock->lstTransblockList->currentRow(), 0);
-    Type(W().PageSwitches->seSwitchVar1, "5");
+    Type(W().Page<TSwitchesPage>().seSwitchVar1, "5");
     EXPECT_EQ(W().pnTansblock->lstTransblockList->currentRow(), -1);
     EXPECT_EQ(W().pnTansblock->lbTransblockNumber->text(), "Transformation Block");
-    Type(W().PageSwitches->seSwitchVar1, "70000");
+    Type(W().Page<TSwitchesPage>().seSwitchVar1, "70000");
     EXPECT_EQ(S(0).Var1, 4464);
-    LeaveField(W().PageSwitches->seSwitchVar1);
+    LeaveField(W().Page<TSwitchesPage>().seSwitchVar1);
     EXPECT_EQ(S(0).Var1, 65535);
 }
 
 TEST_F(Switches, TheAreaOfARemovingSwitchMovesOnTheMapAsItIsTyped) {
-    ClickEntry(W().PageSwitches->lstSwitchList, 1);
-    Type(W().PageSwitches->seSwitchVar1, "8");
+    ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 1);
+    Type(W().Page<TSwitchesPage>().seSwitchVar1, "8");
     EXPECT_EQ(S(1).Var1, 8);
     EXPECT_TRUE(ViewShowsTheLevel(F));
     // Changing the kind away from 4 takes the area off the map.
-    Choose(W().PageSwitches->cbxSwitchType, 1);
+    Choose(W().Page<TSwitchesPage>().cbxSwitchType, 1);
     EXPECT_TRUE(ViewShowsTheLevel(F));
 }
 
 TEST_F(Switches, AddNewAndRemoveLastKeepToTheLimits) {
-    ClickEntry(W().PageSwitches->lstSwitchList, 0);
-    W().PageSwitches->btnSwitchAdd->click();
+    ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 0);
+    W().Page<TSwitchesPage>().btnSwitchAdd->click();
     ASSERT_EQ(B().SwitchCount, 4);
-    EXPECT_EQ(W().PageSwitches->lstSwitchList->currentRow(), 3);
-    EXPECT_EQ(W().PageSwitches->cbxSwitchType->currentText(), "1 - Activate object");
-    EXPECT_TRUE(W().PageSwitches->lstSwitchList->item(3)->text().endsWith("[A] (0 , 0)"));
+    EXPECT_EQ(W().Page<TSwitchesPage>().lstSwitchList->currentRow(), 3);
+    EXPECT_EQ(W().Page<TSwitchesPage>().cbxSwitchType->currentText(), "1 - Activate object");
+    EXPECT_TRUE(W().Page<TSwitchesPage>().lstSwitchList->item(3)->text().endsWith("[A] (0 , 0)"));
     TSwitch fresh{};
     fresh.Aux = 1;
     fresh.Kind = 1;
     EXPECT_EQ(std::memcmp(&S(3), &fresh, sizeof fresh), 0);
     EXPECT_TRUE(ViewShowsTheLevel(F));
-    for (int i = 0; i < 30; ++i) W().PageSwitches->btnSwitchAdd->click();
+    for (int i = 0; i < 30; ++i) W().Page<TSwitchesPage>().btnSwitchAdd->click();
     EXPECT_EQ(B().SwitchCount, 25);
-    EXPECT_EQ(W().PageSwitches->lstSwitchList->count(), 25);
+    EXPECT_EQ(W().Page<TSwitchesPage>().lstSwitchList->count(), 25);
     // The removed record stays; adding again gives a cleared one.
     S(24).Unused[3] = 9;
     S(24).X = 12;
-    W().PageSwitches->btnSwitchRemove->click();
+    W().Page<TSwitchesPage>().btnSwitchRemove->click();
     EXPECT_EQ(B().SwitchCount, 24);
     EXPECT_EQ(S(24).X, 12);
-    W().PageSwitches->btnSwitchAdd->click();
+    W().Page<TSwitchesPage>().btnSwitchAdd->click();
     EXPECT_EQ(std::memcmp(&S(24), &fresh, sizeof fresh), 0);
-    for (int i = 0; i < 30; ++i) W().PageSwitches->btnSwitchRemove->click();
+    for (int i = 0; i < 30; ++i) W().Page<TSwitchesPage>().btnSwitchRemove->click();
     EXPECT_EQ(B().SwitchCount, 0);
-    EXPECT_EQ(W().PageSwitches->lbSwitchNumber->text(), "Switch");
-    EXPECT_EQ(W().PageSwitches->lbSwitchPosition->text(), "");
-    EXPECT_EQ(W().PageSwitches->cbxSwitchType->currentIndex(), -1);
+    EXPECT_EQ(W().Page<TSwitchesPage>().lbSwitchNumber->text(), "Switch");
+    EXPECT_EQ(W().Page<TSwitchesPage>().lbSwitchPosition->text(), "");
+    EXPECT_EQ(W().Page<TSwitchesPage>().cbxSwitchType->currentIndex(), -1);
     EXPECT_FALSE(PanelShown());
     const QByteArray before = BlockBytes(B());
-    Type(W().PageSwitches->seSwitchVar1, "3");
-    Choose(W().PageSwitches->cbxSwitchType, 2);
+    Type(W().Page<TSwitchesPage>().seSwitchVar1, "3");
+    Choose(W().Page<TSwitchesPage>().cbxSwitchType, 2);
     EXPECT_EQ(BlockBytes(B()), before);
 }
 
 TEST_F(Switches, DoubleClickCentresOnTheSwitch) {
     S(2).X = 90;
     S(2).Y = 40;
-    DoubleClickEntry(W().PageSwitches->lstSwitchList, 2);
+    DoubleClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 2);
     EXPECT_EQ(W().MapScrollH->value(), std::min(90 - W().ViewWidth / 2, W().MapScrollH->maximum()));
     EXPECT_EQ(W().MapScrollV->value(), std::min(40 - W().ViewHeight / 2, W().MapScrollV->maximum()));
 }
 
 TEST_F(Switches, EditsReachTheArchiveAndTheExportedLevel) {
-    ClickEntry(W().PageSwitches->lstSwitchList, 1);
-    Choose(W().PageSwitches->cbxSwitchType, 5);
-    Type(W().PageSwitches->seSwitchVar2, "17");
-    W().PageSwitches->btnSwitchAdd->click();
+    ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 1);
+    Choose(W().Page<TSwitchesPage>().cbxSwitchType, 5);
+    Type(W().Page<TSwitchesPage>().seSwitchVar2, "17");
+    W().Page<TSwitchesPage>().btnSwitchAdd->click();
     TLevelData expected = Original();
     TLevelBlock& b = *expected.Block;
     b.Switches[1].Kind = 5;
@@ -176,25 +176,25 @@ TEST_F(Switches, EditsReachTheArchiveAndTheExportedLevel) {
 }
 
 TEST_F(Locks, ListAndShowingFollowColourAndTarget) {
-    EXPECT_EQ(Entries(W().PageLocks->lstLockList), QStringList({"Lock 0 [G] (8 , 9)", "Lock 1 (9 , 9)"}));
+    EXPECT_EQ(Entries(W().Page<TLocksPage>().lstLockList), QStringList({"Lock 0 [G] (8 , 9)", "Lock 1 (9 , 9)"}));
     const QStringList blocks{"B 0  [2 x 1] (1 , 1)", "B 1  [6 x 2] (4 , 4)"};
     EXPECT_EQ(Entries(W().pnTansblock->lstTransblockList), blocks);
-    EXPECT_EQ(Entries(W().PageLocks->cbxLockTransblock), blocks);
-    EXPECT_EQ(W().pnTansblock->parentWidget(), W().PageLocks);
+    EXPECT_EQ(Entries(W().Page<TLocksPage>().cbxLockTransblock), blocks);
+    EXPECT_EQ(W().pnTansblock->parentWidget(), &W().Page<TLocksPage>());
     EXPECT_TRUE(W().pnTansblock->isVisible());
 
-    EXPECT_EQ(W().PageLocks->lbLockNumber->text(), "Lock 0");
-    EXPECT_EQ(W().PageLocks->lbLockPosition->text(), "Position: (8 , 9)");
-    EXPECT_EQ(W().PageLocks->cbxLockType->currentText(), "2 - Green");
-    EXPECT_EQ(W().PageLocks->cbxLockTransblock->currentIndex(), 0);
+    EXPECT_EQ(W().Page<TLocksPage>().lbLockNumber->text(), "Lock 0");
+    EXPECT_EQ(W().Page<TLocksPage>().lbLockPosition->text(), "Position: (8 , 9)");
+    EXPECT_EQ(W().Page<TLocksPage>().cbxLockType->currentText(), "2 - Green");
+    EXPECT_EQ(W().Page<TLocksPage>().cbxLockTransblock->currentIndex(), 0);
     EXPECT_EQ(W().pnTansblock->lstTransblockList->currentRow(), 0);
     EXPECT_EQ(W().pnTansblock->lbTransblockNumber->text(), "Transformation Block 0");
 
     // Colour 7 and target 5 (beyond the two blocks): no colour, no target, no block.
-    ClickEntry(W().PageLocks->lstLockList, 1);
-    EXPECT_EQ(W().PageLocks->lbLockNumber->text(), "Lock 1");
-    EXPECT_EQ(W().PageLocks->cbxLockType->currentIndex(), -1);
-    EXPECT_EQ(W().PageLocks->cbxLockTransblock->currentIndex(), -1);
+    ClickEntry(W().Page<TLocksPage>().lstLockList, 1);
+    EXPECT_EQ(W().Page<TLocksPage>().lbLockNumber->text(), "Lock 1");
+    EXPECT_EQ(W().Page<TLocksPage>().cbxLockType->currentIndex(), -1);
+    EXPECT_EQ(W().Page<TLocksPage>().cbxLockTransblock->currentIndex(), -1);
     EXPECT_EQ(W().pnTansblock->lstTransblockList->currentRow(), -1);
     EXPECT_EQ(W().pnTansblock->lbTransblockNumber->text(), "Transformation Block");
     EXPECT_EQ(BlockBytes(B()), BlockBytes(*Original().Block));
@@ -215,58 +215,58 @@ TEST_F(Locks, TheBlockPictureShowsAtMostFourByFourTiles) {
 }
 
 TEST_F(Locks, ColourAndTargetAreStored) {
-    ClickEntry(W().PageLocks->lstLockList, 1);
-    Choose(W().PageLocks->cbxLockType, 3);
+    ClickEntry(W().Page<TLocksPage>().lstLockList, 1);
+    Choose(W().Page<TLocksPage>().cbxLockType, 3);
     EXPECT_EQ(L(1).Color, 3);
-    EXPECT_EQ(W().PageLocks->lstLockList->item(1)->text(), "Lock 1 [B] (9 , 9)");
-    EXPECT_EQ(W().PageLocks->lstLockList->currentRow(), 1);
-    Choose(W().PageLocks->cbxLockTransblock, 1);
+    EXPECT_EQ(W().Page<TLocksPage>().lstLockList->item(1)->text(), "Lock 1 [B] (9 , 9)");
+    EXPECT_EQ(W().Page<TLocksPage>().lstLockList->currentRow(), 1);
+    Choose(W().Page<TLocksPage>().cbxLockTransblock, 1);
     EXPECT_EQ(L(1).TransBlock, 1);
     EXPECT_EQ(W().pnTansblock->lstTransblockList->currentRow(), 1);
     EXPECT_EQ(W().pnTansblock->lbTransblockNumber->text(), "Transformation Block 1");
 }
 
 TEST_F(Locks, AddNewAndRemoveLastKeepToTheLimits) {
-    W().PageLocks->btnLockAdd->click();
+    W().Page<TLocksPage>().btnLockAdd->click();
     ASSERT_EQ(B().LockCount, 3);
-    EXPECT_EQ(W().PageLocks->lstLockList->currentRow(), 2);
-    EXPECT_EQ(W().PageLocks->lstLockList->item(2)->text(), "Lock 2 [Y] (0 , 0)");
+    EXPECT_EQ(W().Page<TLocksPage>().lstLockList->currentRow(), 2);
+    EXPECT_EQ(W().Page<TLocksPage>().lstLockList->item(2)->text(), "Lock 2 [Y] (0 , 0)");
     TLock fresh{};
     fresh.TransBlock = 65535;
     EXPECT_EQ(std::memcmp(&L(2), &fresh, sizeof fresh), 0);
-    EXPECT_EQ(W().PageLocks->cbxLockTransblock->currentIndex(), -1);
+    EXPECT_EQ(W().Page<TLocksPage>().cbxLockTransblock->currentIndex(), -1);
     EXPECT_EQ(W().pnTansblock->lbTransblockNumber->text(), "Transformation Block");
     EXPECT_TRUE(ViewShowsTheLevel(F));
-    for (int i = 0; i < 20; ++i) W().PageLocks->btnLockAdd->click();
+    for (int i = 0; i < 20; ++i) W().Page<TLocksPage>().btnLockAdd->click();
     EXPECT_EQ(B().LockCount, 15);
-    for (int i = 0; i < 20; ++i) W().PageLocks->btnLockRemove->click();
+    for (int i = 0; i < 20; ++i) W().Page<TLocksPage>().btnLockRemove->click();
     EXPECT_EQ(B().LockCount, 0);
-    EXPECT_EQ(W().PageLocks->lbLockNumber->text(), "Lock");
-    EXPECT_EQ(W().PageLocks->lbLockPosition->text(), "");
-    EXPECT_EQ(W().PageLocks->cbxLockType->currentIndex(), -1);
+    EXPECT_EQ(W().Page<TLocksPage>().lbLockNumber->text(), "Lock");
+    EXPECT_EQ(W().Page<TLocksPage>().lbLockPosition->text(), "");
+    EXPECT_EQ(W().Page<TLocksPage>().cbxLockType->currentIndex(), -1);
     const QByteArray before = BlockBytes(B());
-    Choose(W().PageLocks->cbxLockType, 1);
+    Choose(W().Page<TLocksPage>().cbxLockType, 1);
     EXPECT_EQ(BlockBytes(B()), before);
 }
 
 TEST_F(Locks, ThePanelMovesBetweenThePagesAndTheTargetIsShownAgain) {
     ShowPage(3);
-    EXPECT_EQ(W().pnTansblock->parentWidget(), W().PageSwitches);
+    EXPECT_EQ(W().pnTansblock->parentWidget(), &W().Page<TSwitchesPage>());
     EXPECT_TRUE(W().pnTansblock->isVisible());   // switch 0 transforms tiles
-    ClickEntry(W().PageSwitches->lstSwitchList, 1);
+    ClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 1);
     EXPECT_FALSE(W().pnTansblock->isVisible());
     ShowPage(4);
-    EXPECT_EQ(W().pnTansblock->parentWidget(), W().PageLocks);
+    EXPECT_EQ(W().pnTansblock->parentWidget(), &W().Page<TLocksPage>());
     EXPECT_TRUE(W().pnTansblock->isVisible());
     // The Switches page rebuilt the target box; the selected lock shows its target again.
-    EXPECT_EQ(W().PageLocks->cbxLockTransblock->currentIndex(), 0);
+    EXPECT_EQ(W().Page<TLocksPage>().cbxLockTransblock->currentIndex(), 0);
     EXPECT_EQ(W().pnTansblock->lstTransblockList->currentRow(), 0);
 }
 
 TEST_F(Locks, DoubleClicksCentreOnTheLockAndTheBlock) {
     L(1).X = 100;
     L(1).Y = 45;
-    DoubleClickEntry(W().PageLocks->lstLockList, 1);
+    DoubleClickEntry(W().Page<TLocksPage>().lstLockList, 1);
     EXPECT_EQ(W().MapScrollH->value(), std::min(100 - W().ViewWidth / 2, W().MapScrollH->maximum()));
     EXPECT_EQ(W().MapScrollV->value(), std::min(45 - W().ViewHeight / 2, W().MapScrollV->maximum()));
     DoubleClickEntry(W().pnTansblock->lstTransblockList, 1);   // at (4, 4)
@@ -275,10 +275,10 @@ TEST_F(Locks, DoubleClicksCentreOnTheLockAndTheBlock) {
 }
 
 TEST_F(Locks, EditsReachTheArchiveAndTheExportedLevel) {
-    Choose(W().PageLocks->cbxLockType, 1);
-    Choose(W().PageLocks->cbxLockTransblock, 1);
-    W().PageLocks->btnLockAdd->click();
-    Choose(W().PageLocks->cbxLockType, 3);
+    Choose(W().Page<TLocksPage>().cbxLockType, 1);
+    Choose(W().Page<TLocksPage>().cbxLockTransblock, 1);
+    W().Page<TLocksPage>().btnLockAdd->click();
+    Choose(W().Page<TLocksPage>().cbxLockType, 3);
     TLevelData expected = Original();
     TLevelBlock& b = *expected.Block;
     b.Locks[0].Color = 1;

@@ -121,8 +121,8 @@ TEST_F(LevelProperties, ASpritesFirstPropertyIsTheDefaultBehaviourOfNewObjects) 
     D().lstSpriteList->setCurrentRow(3);
     EditValue(D().ValueListEditor3, 0, "12");
     ShowPage(1);
-    ClickEntry(W().PageObjects->lstObjectList, 20);
-    Choose(W().PageObjects->cbxObjectType, W().PageObjects->cbxObjectType->findData(3));
+    ClickEntry(W().Page<TObjectsPage>().lstObjectList, 20);
+    Choose(W().Page<TObjectsPage>().cbxObjectType, W().Page<TObjectsPage>().cbxObjectType->findData(3));
     EXPECT_EQ(B().Objects[20].Behavior, 12);
 }
 
@@ -132,7 +132,7 @@ TEST_F(LevelProperties, BlockDataEditsIndexTheBlocksAnew) {
     EditValue(D().ValueListEditor4, 11, "3");
     EXPECT_EQ(M().TransBlockData[22], 3);
     EXPECT_EQ(W().pnTansblock->lstTransblockList->item(1)->text(), "B 1  [3 x 2] (4 , 4)");
-    EXPECT_EQ(W().PageLocks->cbxLockTransblock->itemText(1), "B 1  [3 x 2] (4 , 4)");
+    EXPECT_EQ(W().Page<TLocksPage>().cbxLockTransblock->itemText(1), "B 1  [3 x 2] (4 , 4)");
     // A block that no longer fits the data is not listed, and nothing reads beyond the data.
     EditValue(D().ValueListEditor4, 2, "200");   // block 0's width
     EXPECT_EQ(M().TransBlockIndexed, 0);

@@ -34,10 +34,10 @@ TEST(StartUp, ShowsTheDesignedStateWithoutALevel) {
     EXPECT_FALSE(w.Undo1->isEnabled());
     EXPECT_FALSE(w.Redo1->isEnabled());
     EXPECT_TRUE(w.Moderate1->isChecked());
-    EXPECT_TRUE(w.PageOther->ItemButtons[0]->isChecked());
-    EXPECT_FALSE(w.PageOther->ItemButtons[1]->isChecked());
-    EXPECT_EQ(w.PageOther->ItemButtons[4]->toolTip(), "1000 Points");
-    EXPECT_EQ(w.PageObjects->cbxObjectBehavior->count(), 50);
+    EXPECT_TRUE(w.Page<TOtherPage>().ItemButtons[0]->isChecked());
+    EXPECT_FALSE(w.Page<TOtherPage>().ItemButtons[1]->isChecked());
+    EXPECT_EQ(w.Page<TOtherPage>().ItemButtons[4]->toolTip(), "1000 Points");
+    EXPECT_EQ(w.Page<TObjectsPage>().cbxObjectBehavior->count(), 50);
     EXPECT_EQ(w.minimumSize(), QSize(528, 544));
     EXPECT_TRUE(f.Prompts.Boxes.empty());
     EXPECT_FALSE(f.Map().Loaded);
@@ -145,7 +145,7 @@ TEST(StartUp, ErrorInCreationIsReportedAndTheWindowStillWorks) {
     EXPECT_EQ(box.Icon, TPromptIcon::Error);
     EXPECT_FALSE(box.Text.isEmpty());
     // The parts after the failing step have an empty start.
-    EXPECT_TRUE(w.PageOther->ItemButtons[0] && w.PageOther->ItemButtons[0]->isChecked());
+    EXPECT_TRUE(w.Page<TOtherPage>().ItemButtons[0] && w.Page<TOtherPage>().ItemButtons[0]->isChecked());
     w.FinishStartUp({});
     w.Exit1Click();
 }

@@ -265,15 +265,15 @@ TEST_F(View, ThePresetWindowOverTheMapCountsAsOffTheMap) {
 TEST_F(View, OverlayOnTheObjectsPageShowsThePlacementBox) {
     W().OpenLevel(Huge);
     W().EditorPages->setCurrentIndex(1);
-    W().PageObjects->cbxObjectType->addItem("0 - START");
-    W().PageObjects->cbxObjectType->setCurrentIndex(0);   // sprite 0 is 16 x 32 pixels
+    W().Page<TObjectsPage>().cbxObjectType->addItem("0 - START");
+    W().Page<TObjectsPage>().cbxObjectType->setCurrentIndex(0);   // sprite 0 is 16 x 32 pixels
     const QPoint p(5 * 32 + 10, 4 * 32 + 6);
     QCursor::setPos(W().MapCanvas->mapToGlobal(p));
     QTest::mouseMove(W().MapCanvas, p);
     // Box left = 85 - 8 = 77 (tile 4, pixel 13), top = 67 - 16 = 51 (tile 3, pixel 3).
     EXPECT_EQ(W().StatusBar->Text(1), "4.13 , 3.03");
-    W().PageObjects->cbObjectAlignToFloor->setChecked(true);
-    W().PageObjects->seObjectAlignToFloor->setValue(2);
+    W().Page<TObjectsPage>().cbObjectAlignToFloor->setChecked(true);
+    W().Page<TObjectsPage>().seObjectAlignToFloor->setValue(2);
     W().UpdateCursorOverlay();
     // Aligned: top = 16 * 4 - 0 - 2 = 62.
     EXPECT_EQ(W().StatusBar->Text(1), "4.13 , 3.14");

@@ -159,8 +159,8 @@ TEST_F(Zoom, EveryScaleMapsPressesSelectionsBoxesOverlayAndPixelsThroughOneGeome
         // The placement box goes where the click is, in level pixels, and the right button
         // removes the object under the mouse.
         W().SetActivePage(TPage::Objects);
-        W().PageObjects->lstObjectList->setCurrentRow(0);
-        W().PageObjects->lstObjectListClick();
+        W().Page<TObjectsPage>().lstObjectList->setCurrentRow(0);
+        W().Page<TObjectsPage>().lstObjectListClick();
         const int px = 16 * sx + 200, py = 16 * sy + 100;
         PixelClick(px, py);
         EXPECT_EQ(Map().Block.Objects[0].X, px - 12);
@@ -174,22 +174,22 @@ TEST_F(Zoom, EveryScaleMapsPressesSelectionsBoxesOverlayAndPixelsThroughOneGeome
         // A door's entrance from a selection, its destination box from a click, a switch from
         // a click.
         W().SetActivePage(TPage::Doors);
-        W().PageDoors->lstDoorList->setCurrentRow(0);
-        W().PageDoors->lstDoorListClick();
-        if (!W().PageDoors->sbDoorEntrance->isChecked()) W().PageDoors->sbDoorEntrance->click();
+        W().Page<TDoorsPage>().lstDoorList->setCurrentRow(0);
+        W().Page<TDoorsPage>().lstDoorListClick();
+        if (!W().Page<TDoorsPage>().sbDoorEntrance->isChecked()) W().Page<TDoorsPage>().sbDoorEntrance->click();
         Drag({{sx + 2 + i, sy + 10}, {sx + 3 + i, sy + 11}});
         EXPECT_EQ(Map().Block.Doors[0].EntranceLeft, sx + 2 + i);
         EXPECT_EQ(Map().Block.Doors[0].EntranceRight, sx + 3 + i);
         EXPECT_EQ(Map().Block.Doors[0].EntranceTop, sy + 10);
         EXPECT_EQ(Map().Block.Doors[0].EntranceBottom, sy + 11);
-        W().PageDoors->sbDoorDestination->click();
+        W().Page<TDoorsPage>().sbDoorDestination->click();
         PixelClick(16 * sx + 200 + 4 * i, 16 * sy + 100);
         EXPECT_EQ(Map().Block.Doors[0].DestX, 16 * sx + 190 + 4 * i);
         EXPECT_EQ(Map().Block.Doors[0].DestY, 16 * sy + 81);
-        W().PageDoors->sbDoorEntrance->click();
+        W().Page<TDoorsPage>().sbDoorEntrance->click();
         W().SetActivePage(TPage::Switches);
-        W().PageSwitches->lstSwitchList->setCurrentRow(0);
-        W().PageSwitches->lstSwitchListClick();
+        W().Page<TSwitchesPage>().lstSwitchList->setCurrentRow(0);
+        W().Page<TSwitchesPage>().lstSwitchListClick();
         Click(sx + 4 + i, sy + 12);
         EXPECT_EQ(Map().Block.Switches[0].X, sx + 4 + i);
         EXPECT_EQ(Map().Block.Switches[0].Y, sy + 12);

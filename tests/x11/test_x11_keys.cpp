@@ -118,7 +118,7 @@ TEST(X11Keys, DigitsReachANumberFieldOnEveryLayout) {
         SCOPED_TRACE(c.Layout);
         ASSERT_TRUE(Layout(c.Layout));
         w.SetActivePage(TPage::Objects);
-        TSpinEdit* field = w.PageObjects->seObjectVar[3];   // "Property 4" of slot 0
+        TSpinEdit* field = w.Page<TObjectsPage>().seObjectVar[3];   // "Property 4" of slot 0
         field->setFocus();
         field->selectAll();
         ASSERT_TRUE(TypeText(&w, c.Digits));
@@ -131,7 +131,7 @@ TEST(X11Keys, DigitsReachANumberFieldOnEveryLayout) {
         Settle();
         EXPECT_EQ(w.sbTransparentDraw->isChecked(), transparent);
 
-        w.PageObjects->lstObjectList->setFocus();
+        w.Page<TObjectsPage>().lstObjectList->setFocus();
         ASSERT_TRUE(Type(&w, {QString("shift+") + c.FiveKey}));
         EXPECT_TRUE(Until([&] { return w.tbBrushWidth->value() == 5; }));
         w.tbBrushWidth->setValue(1);
