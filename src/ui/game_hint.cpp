@@ -2,6 +2,7 @@
 #include "main_texts.h"
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,6 +47,30 @@ void TGameHint::ShowFor(const QString& folder, const QString& settingsFile) {
     Place();
     show();
     raise();
+    // The first way on has the focus: Return chooses a folder, Tab goes to the demo.
+    ChooseFolder->setFocus(Qt::OtherFocusReason);
+}
+
+bool TGameHint::TakeKey(QWidget* focused, const QKeyEvent& e) {
+    if (!isVisible()) return false;
+    const bool inHint = focused == ChooseFolder || focused == CreateDemo;
+    switch (e.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        (inHint && focused == ChooseFolder ? CreateDemo : ChooseFolder)->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!inHint || e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        static_cast<QPushButton*>(focused)->click();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TGameHint::eventFilter(QObject*, QEvent* e) {

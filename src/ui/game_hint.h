@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -13,6 +14,10 @@ public:
     explicit TGameHint(QWidget* area);
     // Shows the hint for `folder` (searched) and `settingsFile`.
     void ShowFor(const QString& folder, const QString& settingsFile);
+    // The keyboard while the hint is shown (the window's Tab switches pages, so the hint keeps its
+    // own): Tab, Shift+Tab, Left and Right move the focus between the two buttons (into the hint
+    // when it is elsewhere), Return, Enter and Space press the focused one. True when `e` was used.
+    bool TakeKey(QWidget* focused, const QKeyEvent& e);
     std::function<void()> OnChooseFolder;
     std::function<void()> OnCreateDemo;
     QLabel* Text = nullptr;

@@ -1,5 +1,6 @@
 // The main window: creation, lifecycle, menus and help.
 #include "main.h"
+#include "game_hint.h"
 #include "block_preset_dialog.h"
 #include "level_props_dialog.h"
 #include "set_dialog.h"
@@ -698,6 +699,7 @@ bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
     }
     if (window != this || e == KeySeen) return false;
     KeySeen = e;
+    if (GameHint && GameHint->TakeKey(target, *e)) return true;
     if (FieldTakesKey(target, *e)) {
         LastShift.Keys = e->modifiers();
         return false;

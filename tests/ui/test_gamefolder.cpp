@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -143,6 +144,24 @@ TEST(NoGame, TheMapAreaOffersAFolderAndTheDemo) {
         EXPECT_TRUE(text.contains(f.Engine->Settings.FileName())) << text.toStdString();
         EXPECT_EQ(w.GameHint->ChooseFolder->text(), "Choose game folder...");
         EXPECT_EQ(w.GameHint->CreateDemo->text(), "Create the demo game");
+
+        // By keyboard (the window's Tab switches pages, not here): the first way on has the
+        // focus, Tab and the arrows move between the two, Return presses the focused one.
+        EXPECT_EQ(w.focusWidget(), w.GameHint->ChooseFolder);
+        const std::pair<Qt::Key, QPushButton*> moves[] = {{Qt::Key_Tab, w.GameHint->CreateDemo},
+                                                          {Qt::Key_Left, w.GameHint->ChooseFolder},
+                                                          {Qt::Key_Right, w.GameHint->CreateDemo},
+                                                          {Qt::Key_Backtab, w.GameHint->ChooseFolder}};
+        for (const auto& [key, to] : moves) {
+            QTest::keyClick(w.focusWidget(), key);
+            EXPECT_EQ(w.focusWidget(), to) << key;
+        }
+        TTempGame notAGame;
+        f.Prompts.FileNames = {notAGame.Folder};
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(f.Prompts.FileNames.empty());   // the folder chooser was asked
+        EXPECT_TRUE(w.GameHint->isVisible());
+        EXPECT_EQ(f.Engine->Settings.GameFolder, f.Game.Folder);
 
         // The hint's chooser is the menu's: an empty folder is refused and the hint stays.
         TTempGame empty;
