@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
 
     makeEngine.join();
     // 3. The main window (its creation handler loads the data), then the dialogs. The window is
-    // shown as soon as it exists, so that it appears while the dialogs are made; no event is
-    // handled before they exist.
+    // shown as soon as it has its controls and its bounds, so that it appears while the game's
+    // data is read and the dialogs are made; no event is handled before they exist.
     auto* window = new TMainWindow(*engine, prompts, QCoreApplication::applicationDirPath() + "/",
                                    nullptr, TMainWindow::TDialogs::AfterShow);
 

@@ -176,12 +176,26 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { ActivationChanged(); });
 
-    bool created = false;
+    // The creation handler: its steps up to the window's bounds now, the rest (the game's data)
+    // with the dialogs, so that the editor's window can be shown in between.
     Guard([&] {
-        FormCreate();
-        created = true;
+        FormCreateWindow();
+        CreationStopped = false;
     });
-    if (!created) {
+    if (dialogs == TDialogs::WithWindow) CreateDialogs();
+}
+
+void TMainWindow::FinishCreation() {
+    if (CreationFinished) return;
+    CreationFinished = true;
+    if (!CreationStopped) {
+        CreationStopped = true;
+        Guard([&] {
+            FormCreateData();
+            CreationStopped = false;
+        });
+    }
+    if (CreationStopped) {
         // The creation handler stopped at an error: give the parts it did not reach an empty
         // start so that the window works with what could be loaded.
         if (Renderer.SaveBitmap.isNull()) Renderer.Initialize();
@@ -192,12 +206,11 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
         if (Tileset.TileSheet.isNull()) Tileset.Initialize();
         if (!Page<TOtherPage>().ItemButtons[0]) Page<TOtherPage>().CreateItemButtons();
     }
-
-    if (dialogs == TDialogs::WithWindow) CreateDialogs();
 }
 
 void TMainWindow::CreateDialogs() {
     if (SetDialog) return;
+    FinishCreation();
     SetDialog = new TSetDialog(this);
     BlockPresetDialog = new TBlockPresetDialog(*this, this, Settings, Tileset, Prompts);
     LevelPropertiesDialog = new TLevelPropertiesDialog(Map, this);
@@ -212,13 +225,16 @@ TMainWindow::~TMainWindow() {
     Map.SetViewListener(nullptr);
 }
 
-void TMainWindow::FormCreate() {
+void TMainWindow::FormCreateWindow() {
     Settings.EditorFolder = EditorFolder;
     // Step 3, the hint delays: set with the style in the constructor.
     setAcceptDrops(true);
     BlockClipboardFormat = "QuorbelEditorBlock";
     move(x(), 60);
     Settings.Load(this);
+}
+
+void TMainWindow::FormCreateData() {
     Archive.Load();
     Renderer.Initialize();
     MiniMapBitmap = QImage(MiniMap->Picture.size(), QImage::Format_RGB32);

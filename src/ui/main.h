@@ -61,14 +61,17 @@ class TMainWindow : public QMainWindow,
                     public TPresetHost {
     Q_OBJECT
 public:
-    // When the dialogs are made: with the window, or by CreateDialogs once the window is shown
-    // (the editor's start-up: the window appears without waiting for them).
+    // When the game's data is loaded and the dialogs are made: with the window, or by
+    // CreateDialogs once the window is shown (the editor's start-up: the window appears without
+    // waiting for them).
     enum class TDialogs { WithWindow, AfterShow };
     // Runs the creation handler (loads settings, archive, tileset and catalogue) and creates the
-    // dialogs. An error of the creation handler is shown and ends the handler at that step.
+    // dialogs; with AfterShow only its steps up to the window's bounds, the rest with
+    // CreateDialogs. An error of the creation handler is shown and ends the handler at that step.
     TMainWindow(TEngine& engine, TPrompts& prompts, const QString& editorFolder,
                 QWidget* parent = nullptr, TDialogs dialogs = TDialogs::WithWindow);
-    // The set, preset and property dialogs, in their order; nothing when they exist already.
+    // The rest of the creation handler (the game's data), then the set, preset and property
+    // dialogs, in their order; nothing when they exist already.
     void CreateDialogs();
     ~TMainWindow() override;
 
@@ -385,7 +388,14 @@ private:
     int DoorOnMapDrawn = -1;
 
     // ---- Creation and lifecycle (main.cpp)
-    void FormCreate();
+    // The creation handler in two parts: up to the window's bounds from the settings, and the
+    // game's data (archive, renderer, tileset, object catalogue, what the menus show of the
+    // settings). An error ends the handler at its step; the parts it did not reach start empty.
+    void FormCreateWindow();
+    void FormCreateData();
+    void FinishCreation();
+    bool CreationStopped = true;
+    bool CreationFinished = false;
     void FormResize();
     void FormActivate();
     void FormDeactivate();
