@@ -5,6 +5,7 @@
 #include "application.h"
 #include "block_preset_dialog.h"
 #include "editor_fixture.h"
+#include "game_hint.h"
 #include <QAction>
 #include <QFile>
 #include <QMimeData>
@@ -340,4 +341,42 @@ TEST(Close, PresetsThatCannotBeWrittenKeepTheEditorOpen) {
     EXPECT_TRUE(f.W().close());
     EXPECT_TRUE(f.Prompts.Boxes.empty());
     EXPECT_TRUE(f.Game.ReadFile("tilesets/Rock.ini").contains("[Patterns_Background]"));
+}
+
+// The editor's own start-up shows the window once it has its controls and bounds, then reads the
+// game's data and makes the dialogs: it ends as a window made all at once, with a game and
+// without one (the "Fatal Error" box then comes over the shown window).
+TEST(StartUp, AWindowShownBeforeTheGameIsReadEndsAsOneMadeAtOnce) {
+    for (const bool withGame : {true, false}) {
+        SCOPED_TRACE(withGame ? "game" : "no game");
+        TTempGame game(SmallGame());
+        if (!withGame) QFile::remove(game.ArchivePath());
+        TScriptedPrompts prompts;
+        std::unique_ptr<TEngine> engine = TEngine::Create(prompts);
+        TMainWindow w(*engine, prompts, game.Folder, nullptr, TMainWindow::TDialogs::AfterShow);
+        EXPECT_FALSE(w.SetDialog);
+        EXPECT_TRUE(prompts.Boxes.empty());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.CreateDialogs();
+        w.FinishStartUp({});
+        QApplication::processEvents();
+
+        EXPECT_EQ(engine->Archive.Exists, withGame);
+        ASSERT_EQ(prompts.Boxes.size(), withGame ? 0u : 1u);
+        if (!withGame) EXPECT_EQ(prompts.Boxes[0].Title, "Fatal Error");
+        ASSERT_TRUE(w.SetDialog && w.BlockPresetDialog && w.LevelPropertiesDialog && w.TilePropertiesDialog);
+        EXPECT_EQ(w.SetDialog->LevelSelection_List->count() > 0, withGame);
+        EXPECT_TRUE(w.Page<TOtherPage>().ItemButtons[0] && w.Page<TOtherPage>().ItemButtons[0]->isChecked());
+        if (withGame) EXPECT_EQ(w.Page<TObjectsPage>().cbxObjectBehavior->count(), 50);
+        EXPECT_EQ(w.GameHint && w.GameHint->isVisible(), !withGame);
+        EXPECT_FALSE(engine->Renderer.SaveBitmap.isNull());
+        // Still a working window: a level of the game opens.
+        if (withGame) {
+            w.OpenLevel(0);
+            EXPECT_TRUE(engine->Map.Loaded);
+            engine->Map.MarkSaved();
+        }
+        w.Exit1Click();
+    }
 }
