@@ -188,6 +188,7 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
 void TMainWindow::FinishCreation() {
     if (CreationFinished) return;
     CreationFinished = true;
+    CreateOtherPages();
     if (!CreationStopped) {
         CreationStopped = true;
         Guard([&] {

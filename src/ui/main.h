@@ -383,6 +383,7 @@ private:
     template <class P>
     void AddPage(P* page) { Pages[size_t(P::Kind)] = TPageSlot(page, P::Caption); }
     void CreatePages();
+    void CreateOtherPages();
     void CreateTilesPage();
     // The door whose borders the map view was last drawn with.
     int DoorOnMapDrawn = -1;

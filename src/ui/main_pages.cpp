@@ -10,20 +10,34 @@
 #include "page_switches.h"
 #include "page_transblocks.h"
 #include "tile_props_dialog.h"
+#include "page_parts.h"
 #include <QTabWidget>
+#include <QToolButton>
 
 void TMainWindow::CreatePages() {
+    // The Tiles page, the one shown first; the others are made with the game's data (CreateOtherPages),
+    // before anything is painted.
+    AddPage(new TTilesPage(*this));
+    EditorPages->addTab(Pages[size_t(TPage::Tiles)].Widget, Pages[size_t(TPage::Tiles)].Caption);
+    CreateTilesPage();
+}
+
+void TMainWindow::CreateOtherPages() {
+    if (pnTansblock) return;
     // The transformation block panel, which lies on the Locks page or on the Switches page.
     pnTansblock = new TTransBlockPanel(nullptr, *this, Map, Tileset);
     // One row per page; each page class names its place (Kind) and its tab's caption.
-    AddPage(new TTilesPage(*this));
     AddPage(new TObjectsPage(*this, Map));
     AddPage(new TDoorsPage(*this, Map));
     AddPage(new TSwitchesPage(*this, Map, *pnTansblock));
     AddPage(new TLocksPage(*this, Map, *pnTansblock));
     AddPage(new TOtherPage(*this, Map, Tileset));
-    for (const TPageSlot& slot : Pages) EditorPages->addTab(slot.Widget, slot.Caption);
-    CreateTilesPage();
+    for (TPage page : AllPages) {
+        if (page == TPage::Tiles) continue;
+        QWidget* widget = Pages[size_t(page)].Widget;
+        EditorPages->addTab(widget, Pages[size_t(page)].Caption);
+        for (QToolButton* b : widget->findChildren<QToolButton*>()) PageParts::StyleToolButton(b);
+    }
 }
 
 TPage TMainWindow::ActivePage() const {

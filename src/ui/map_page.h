@@ -7,7 +7,7 @@
 //
 // Adding a page: its class (a QWidget that is a TMapPage, naming its Kind and its tab's Caption)
 // in its own files, a value of TPage, and its AddPage row where the window creates its pages
-// (TMainWindow::CreatePages, main_pages.cpp). The window and the tests reach it as
+// (TMainWindow::CreateOtherPages, main_pages.cpp). The window and the tests reach it as
 // Page<TItsClass>(); its fields are rows (field_rows.h) over the level model's Field/SetField.
 #include <QColor>
 #include <QRect>
