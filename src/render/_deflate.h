@@ -26,8 +26,9 @@ private:
     };
     void WriteBlock(std::vector<uint8_t>& out, bool final);
 
-    std::vector<int32_t> Head;   // per hash: the latest position
+    std::vector<int32_t> Head;   // per hash: the latest position (+ Offset)
     std::vector<int32_t> Prev;   // per position (mod 32 KiB): the position before with its hash
+    int32_t Offset = 0;          // what the positions of the next piece are stored with
     std::vector<TSymbol> Symbols;
     uint64_t BitBuffer = 0;
     int BitCount = 0;
