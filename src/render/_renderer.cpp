@@ -19,6 +19,8 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <type_traits>
+#include <unordered_map>
 #include <optional>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -51,13 +53,20 @@ void Ensure32Bit(QImage& canvas) {
     if (!canvas.isNull() && !Is32Bit(canvas)) canvas.convertTo(QImage::Format_RGB32);
 }
 
-// Raw access to a canvas for the row copies.
-struct TPixels {
-    uint32_t* Bits = nullptr;
+// Raw access to rows of pixels of type T: 32-bit colours, or the palette indices of a picture
+// drawn straight as indices.
+template <typename T>
+struct TRaster {
+    T* Bits = nullptr;
     qsizetype Stride = 0;   // in pixels
     int Width = 0;
     int Height = 0;
 
+    T* Row(int y) const { return Bits + Stride * y; }
+};
+
+// A canvas's pixels, for the row copies.
+struct TPixels : TRaster<uint32_t> {
     explicit TPixels(QImage& canvas) {
         if (canvas.isNull()) return;
         Bits = reinterpret_cast<uint32_t*>(canvas.bits());
@@ -65,7 +74,6 @@ struct TPixels {
         Width = canvas.width();
         Height = canvas.height();
     }
-    uint32_t* Row(int y) const { return Bits + Stride * y; }
 };
 
 // Copies the rectangle (sx, sy, w, h) of the canvas to (dx, dy) as if through a temporary:
@@ -88,7 +96,8 @@ void CopyWithin(const TPixels& px, int sx, int sy, int w, int h, int dx, int dy)
     }
 }
 
-void FillRect(const TPixels& px, int left, int top, int w, int h, uint32_t color) {
+template <typename T>
+void FillRect(const TRaster<T>& px, int left, int top, int w, int h, std::type_identity_t<T> color) {
     int x0 = std::max(left, 0), x1 = std::min(left + w, px.Width);
     int y0 = std::max(top, 0), y1 = std::min(top + h, px.Height);
     if (x0 >= x1 || y0 >= y1) return;
@@ -432,6 +441,35 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
     return Cache;
 }
 
+// Each colour of the cache gets an index in the order the colours are first met, as long as
+// there are at most 256 of them.
+const TRenderer::TTileCache& TRenderer::TileIndices() {
+    Tiles();
+    if (Cache.IndicesMade) return Cache;
+    Cache.IndicesMade = true;
+    std::unordered_map<uint32_t, uint8_t> index;
+    QList<QRgb> colors;
+    std::vector<uint8_t> indices(Cache.Pixels.size());
+    uint32_t last = 0;   // never a pixel of the cache, which are all opaque
+    uint8_t at = 0;
+    for (size_t i = 0; i < Cache.Pixels.size(); ++i) {
+        const uint32_t c = Cache.Pixels[i];
+        if (c != last) {
+            last = c;
+            auto [it, added] = index.try_emplace(c, uint8_t(colors.size()));
+            if (added) {
+                if (colors.size() == 256) return Cache;   // too many colours: no indices
+                colors.append(c);
+            }
+            at = it->second;
+        }
+        indices[i] = at;
+    }
+    Cache.Indices = std::move(indices);
+    Cache.IndexColors = std::move(colors);
+    return Cache;
+}
+
 // The tiles at another cell size, taken from the zoom of two: canvas pixel (x, y) of a tile
 // shows the game's pixel (16 x / cell, 16 y / cell).
 void TRenderer::ScaledTiles(int cell) {
@@ -472,19 +510,46 @@ int TRenderer::ScaledTile(int n) {
     return slot;
 }
 
+int TRenderer::ScaledTileIndices(int n) {
+    const int slot = ScaledTile(n);
+    const int cell = Scaled.Cell;
+    const size_t area = size_t(cell) * size_t(cell);
+    const size_t made = Scaled.RowMask.size() / size_t(cell);
+    if (Scaled.HasIndices.size() < made) {
+        Scaled.HasIndices.resize(made, 0);
+        Scaled.Indices.resize(made * area);
+    }
+    if (!Scaled.HasIndices[size_t(slot)]) {
+        // The same pixels of the zoom of two as ScaledTile takes.
+        const uint8_t* from = &Cache.Indices[size_t(n) * 1024];
+        uint8_t* out = &Scaled.Indices[size_t(slot) * area];
+        for (int y = 0; y < cell; ++y)
+            for (int k = 0; k < cell; ++k)
+                out[y * cell + k] = from[2 * (16 * y / cell) * CellPixels + 2 * (16 * k / cell)];
+        Scaled.HasIndices[size_t(slot)] = 1;
+    }
+    return slot;
+}
+
 namespace {
 
 // Draws one tile of the cache at (left, top), clipped to the canvas. With `masked` the pixels
 // that the mask makes transparent leave the canvas unchanged.
-void BlitTile(const TPixels& px, const uint32_t* tile, const uint32_t* rowMask, uint8_t opacity,
+template <typename T>
+void BlitTile(const TRaster<T>& px, const T* tile, const uint32_t* rowMask, uint8_t opacity,
               int left, int top, bool masked) {
     if (masked && opacity == 0) return;
     const int x0 = std::max(left, 0), x1 = std::min(left + CellPixels, px.Width);
     const int y0 = std::max(top, 0), y1 = std::min(top + CellPixels, px.Height);
     if (x0 >= x1 || y0 >= y1) return;
     const int skip = x0 - left;
-    const size_t bytes = size_t(x1 - x0) * 4;
+    const size_t bytes = size_t(x1 - x0) * sizeof(T);
     if (!masked || opacity == 2) {
+        if (bytes == sizeof(T) * CellPixels) {   // whole rows: copies of a size the compiler knows
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(px.Row(y) + x0, tile + (y - top) * CellPixels, sizeof(T) * CellPixels);
+            return;
+        }
         for (int y = y0; y < y1; ++y)
             std::memcpy(px.Row(y) + x0, tile + (y - top) * CellPixels + skip, bytes);
         return;
@@ -496,8 +561,8 @@ void BlitTile(const TPixels& px, const uint32_t* tile, const uint32_t* rowMask, 
     for (int y = y0; y < y1; ++y) {
         const int row = y - top;
         const uint32_t m = rowMask[row >> 1];
-        const uint32_t* s = tile + row * CellPixels + skip;
-        uint32_t* d = px.Row(y) + x0;
+        const T* s = tile + row * CellPixels + skip;
+        T* d = px.Row(y) + x0;
         if ((m & visible) == visible) {
             std::memcpy(d, s, bytes);
         } else if (m & visible) {
@@ -511,15 +576,15 @@ void BlitTile(const TPixels& px, const uint32_t* tile, const uint32_t* rowMask, 
 
 // A whole tile of Cell x Cell pixels that lies inside the canvas, copied with rows of a size the
 // compiler knows: at small scales the tiles are many and tiny.
-template <int Cell>
-void BlitWholeTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowMask, int left,
+template <int Cell, typename T>
+void BlitWholeTile(const TRaster<T>& px, const T* tile, const uint64_t* rowMask, int left,
                    int top, bool everyPixel) {
-    uint32_t* d = px.Row(top) + left;
+    T* d = px.Row(top) + left;
     for (int row = 0; row < Cell; ++row, d += px.Stride, tile += Cell) {
         const uint64_t m = everyPixel ? ~uint64_t(0) : rowMask[row];
         constexpr uint64_t all = Cell >= 64 ? ~uint64_t(0) : (uint64_t(1) << Cell) - 1;
         if ((m & all) == all) {
-            std::memcpy(d, tile, sizeof(uint32_t) * Cell);
+            std::memcpy(d, tile, sizeof(T) * Cell);
         } else {
             for (uint64_t bits = m & all; bits; bits &= bits - 1) {
                 const int k = std::countr_zero(bits);
@@ -531,17 +596,18 @@ void BlitWholeTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowM
 
 // Draws one tile of a scaled cache (cell x cell pixels, one mask word per row) at (left, top),
 // clipped to the canvas, as BlitTile does.
-void BlitScaledTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowMask,
+template <typename T>
+void BlitScaledTile(const TRaster<T>& px, const T* tile, const uint64_t* rowMask,
                     uint8_t opacity, int cell, int left, int top, bool masked) {
     if (masked && opacity == 0) return;
     if (left >= 0 && top >= 0 && left + cell <= px.Width && top + cell <= px.Height) {
         const bool every = !masked || opacity == 2;
         switch (cell) {
-        case 4: return BlitWholeTile<4>(px, tile, rowMask, left, top, every);
-        case 8: return BlitWholeTile<8>(px, tile, rowMask, left, top, every);
-        case 16: return BlitWholeTile<16>(px, tile, rowMask, left, top, every);
-        case 48: return BlitWholeTile<48>(px, tile, rowMask, left, top, every);
-        case 64: return BlitWholeTile<64>(px, tile, rowMask, left, top, every);
+        case 4: return BlitWholeTile<4, T>(px, tile, rowMask, left, top, every);
+        case 8: return BlitWholeTile<8, T>(px, tile, rowMask, left, top, every);
+        case 16: return BlitWholeTile<16, T>(px, tile, rowMask, left, top, every);
+        case 48: return BlitWholeTile<48, T>(px, tile, rowMask, left, top, every);
+        case 64: return BlitWholeTile<64, T>(px, tile, rowMask, left, top, every);
         default: break;
         }
     }
@@ -549,7 +615,7 @@ void BlitScaledTile(const TPixels& px, const uint32_t* tile, const uint64_t* row
     const int y0 = std::max(top, 0), y1 = std::min(top + cell, px.Height);
     if (x0 >= x1 || y0 >= y1) return;
     const int skip = x0 - left;
-    const size_t bytes = size_t(x1 - x0) * 4;
+    const size_t bytes = size_t(x1 - x0) * sizeof(T);
     if (!masked || opacity == 2) {
         for (int y = y0; y < y1; ++y)
             std::memcpy(px.Row(y) + x0, tile + (y - top) * cell + skip, bytes);
@@ -562,8 +628,8 @@ void BlitScaledTile(const TPixels& px, const uint32_t* tile, const uint64_t* row
         const int row = y - top;
         const uint64_t m = rowMask[row] & visible;
         if (!m) continue;
-        const uint32_t* s = tile + row * cell;
-        uint32_t* d = px.Row(y) + left;
+        const T* s = tile + row * cell;
+        T* d = px.Row(y) + left;
         if (m == visible) {
             std::memcpy(d + skip, s + skip, bytes);
         } else {
@@ -1345,6 +1411,61 @@ void SaveBmp24(const QImage& image, const QString& path) {
     bmp.Commit();
 }
 
+std::optional<QList<QRgb>> TRenderer::LevelIndexColors(const TRenderSettings& settings) {
+    if (settings.ShowObjects || settings.ShowMarkers || settings.MarkTiles || settings.ShowGrid)
+        return std::nullopt;
+    QList<QRgb> colors;
+    if (settings.ShowBackground || settings.ShowForeground) {
+        colors = TileIndices().IndexColors;
+        if (colors.isEmpty()) return std::nullopt;   // more than 256 colours in the tiles
+    }
+    if (!settings.ShowBackground && !colors.contains(HiddenBackgroundColor)) {
+        if (colors.size() == 256) return std::nullopt;
+        colors.append(HiddenBackgroundColor);
+    }
+    return colors;
+}
+
+// The tiles of DrawMapWith's step 4, for the whole level, without marks.
+void TRenderer::DrawLevelIndices(const TViewGeometry& g, uint8_t* out, qsizetype stride, int top,
+                                 int count, const TRenderSettings& settings,
+                                 uint8_t hiddenBackground) {
+    const int cellPx = g.CellPixels();
+    const TRaster<uint8_t> px{out, stride, cellPx * Map.Width, count};
+    const bool tilesShown = settings.ShowBackground || settings.ShowForeground;
+    const TTileCache& tiles = tilesShown ? TileIndices() : Cache;
+    const bool scaled = cellPx != CellPixels;
+    if (scaled && tilesShown) ScaledTiles(cellPx);
+    const size_t area = size_t(cellPx) * size_t(cellPx);
+    auto blit = [&](int t, int left, int y, bool masked) {
+        if (scaled) {
+            if (masked && tiles.Opacity[size_t(t)] == 0) return;
+            const int at = ScaledTileIndices(t);
+            BlitScaledTile(px, &Scaled.Indices[size_t(at) * area],
+                           &Scaled.RowMask[size_t(at) * size_t(cellPx)], tiles.Opacity[size_t(t)],
+                           cellPx, left, y, masked);
+        } else {
+            BlitTile(px, &tiles.Indices[size_t(t) * 1024], &tiles.RowMask[size_t(t) * 16],
+                     tiles.Opacity[size_t(t)], left, y, masked);
+        }
+    };
+    for (int j = top / cellPx; j < Map.Height && cellPx * j < top + count; ++j) {
+        const int y = cellPx * j - top;
+        for (int i = 0; i < Map.Width; ++i) {
+            const TMapCell cell =
+                i < MaxMapWidth && j < MaxMapHeight ? Map.Cells[CellIndex(i, j)] : TMapCell(0);
+            const int left = cellPx * i;
+            if (settings.ShowBackground)
+                blit(std::min<int>(CellBackground(cell), tiles.Count), left, y, false);
+            else
+                FillRect(px, left, y, cellPx, cellPx, hiddenBackground);
+            if (settings.ShowForeground && CellForeground(cell) != 0)
+                blit(std::min<int>(CellForeground(cell), tiles.Count), left, y,
+                     settings.TransparentForeground);
+        }
+    }
+}
+
 // The same picture as RenderLevelPicture, drawn in bands of whole cell rows and written as each
 // band is finished: a band of a few megabytes instead of the whole picture (up to 147 MB) in
 // memory. A BMP file stores its rows bottom up, so its bands are drawn from the bottom; a PNG
@@ -1366,6 +1487,16 @@ void TRenderer::SaveLevelPicture(const TRenderSettings& settings, const QString&
         // the zoom of two): they stay in the processor's caches while their colours are looked
         // up and they are compressed.
         const int bandPx = cellPx * std::max(1, 32 / cellPx);
+        // A picture of tiles only is drawn straight as palette indices: a byte per pixel to
+        // draw and no colours to look up.
+        if (const std::optional<QList<QRgb>> colors = LevelIndexColors(settings)) {
+            const uint8_t hidden = uint8_t(std::max<qsizetype>(0, colors->indexOf(HiddenBackgroundColor)));
+            WriteIndexedPng(path, width, cellPx * Map.Height, bandPx, *colors,
+                            [&](uint8_t* out, qsizetype stride, int top, int count) {
+                                DrawLevelIndices(geometry, out, stride, top, count, settings, hidden);
+                            });
+            return;
+        }
         WritePng(path, width, cellPx * Map.Height, bandPx,
                  [&](QImage& band, int top, int rows) {
                      draw(band, top / cellPx, (rows + cellPx - 1) / cellPx);
