@@ -1,7 +1,8 @@
 // PNG pictures in bands. The main thread draws each band as palette indices or RGB bytes
-// (straight as indices, or in 32-bit pixels whose colours it then looks up); a worker finds the
-// rows that repeat the row above, filters the band's rows, sums them for the stream's Adler-32
-// and compresses them as one piece of the deflate stream, with the rows before the band as the
+// (straight as indices, or in 32-bit pixels whose colours it then looks up), each row behind a
+// byte for its filter; a worker finds the rows that repeat the row above, filters the band's rows
+// in place, sums them for the stream's Adler-32 and compresses them as one piece of the deflate
+// stream, with the rows before the band as the
 // history its matches may reach into. The pieces are written in order as IDAT chunks, each as
 // soon as it and all before it are done, so a few bands at most are held at any time. A palette
 // found by looking up colours is complete only at the end: its chunk is written first with room
@@ -68,7 +69,7 @@ private:
 // Vectors of 16 bytes, as the compilers' vector extensions give them on any processor.
 typedef uint8_t TBytes16 __attribute__((vector_size(16)));
 
-// out = row - above, byte by byte.
+// out = row - above, byte by byte (out may be row itself).
 void SubtractRow(uint8_t* out, const uint8_t* row, const uint8_t* above, int n) {
     int x = 0;
     for (; x + 16 <= n; x += 16) {
@@ -153,7 +154,7 @@ struct TBand {
                                      // the row above the second, unless it is the picture's top)
     int BandRows = 0;
     bool Last = false;
-    std::vector<uint8_t> Rows;       // row after row, RowBytes each
+    std::vector<uint8_t> Rows;       // row after row, each behind its filter byte
     // Filled in by the worker.
     std::vector<uint8_t> Deflated;
     uint32_t Adler = 1;              // of the band's own filtered rows
@@ -195,7 +196,7 @@ public:
 private:
     void Run() {
         TDeflater deflater;
-        std::vector<uint8_t> filtered;
+        std::vector<uint8_t> repeats;
         for (;;) {
             TBand* band;
             {
@@ -207,7 +208,7 @@ private:
             }
             bool failed = false;
             try {
-                Compress(*band, deflater, filtered);
+                Compress(*band, deflater, repeats);
             } catch (...) {   // out of memory: reported by the writer
                 failed = true;
             }
@@ -220,36 +221,39 @@ private:
         }
     }
 
-    void Compress(TBand& band, TDeflater& deflater, std::vector<uint8_t>& filtered) const {
-        const qsizetype lineBytes = qsizetype(RowBytes) + 1;
+    void Compress(TBand& band, TDeflater& deflater, std::vector<uint8_t>& repeats) const {
+        const size_t lineBytes = size_t(RowBytes) + 1;
         const int rows = band.HistoryRows + band.BandRows;
         // The first row is there only as the row above the next, except at the picture's top.
         const int firstFiltered = band.FirstRow == 0 ? 0 : 1;
-        filtered.resize(size_t(rows - firstFiltered) * size_t(lineBytes));
-        uint32_t adler = 1;
-        for (int i = firstFiltered; i < rows; ++i) {
-            uint8_t* out = filtered.data() + size_t(i - firstFiltered) * size_t(lineBytes);
-            const uint8_t* row = band.Rows.data() + size_t(i) * size_t(RowBytes);
-            const bool own = i >= band.HistoryRows;
-            out[0] = FilterUp;
+        // From the bottom up, so that the row above is still as drawn.
+        repeats.assign(size_t(rows), 0);
+        for (int i = rows - 1; i >= firstFiltered; --i) {
+            uint8_t* line = band.Rows.data() + size_t(i) * lineBytes;
+            uint8_t* row = line + 1;
+            line[0] = FilterUp;
+            if (i == 0) continue;   // the picture's top row: nothing above to subtract
             // A row that repeats the one above filters to zeros (a picture at a zoom of two
             // repeats every other row).
-            if (i > 0 && std::memcmp(row, row - RowBytes, size_t(RowBytes)) == 0) {
-                std::memset(out + 1, 0, size_t(RowBytes));
-                if (own) adler = AdlerOfZeros(Adler32(adler, out, 1), RowBytes);
-                continue;
+            if (std::memcmp(row, row - lineBytes, size_t(RowBytes)) == 0) {
+                repeats[size_t(i)] = 1;
+                std::memset(row, 0, size_t(RowBytes));
+            } else {
+                SubtractRow(row, row, row - lineBytes, RowBytes);
             }
-            if (i == 0)
-                std::memcpy(out + 1, row, size_t(RowBytes));
-            else
-                SubtractRow(out + 1, row, row - RowBytes, RowBytes);
-            if (own) adler = Adler32(adler, out, size_t(lineBytes));
         }
-        const size_t start = size_t(band.HistoryRows - firstFiltered) * size_t(lineBytes);
+        uint32_t adler = 1;
+        for (int i = band.HistoryRows; i < rows; ++i) {
+            const uint8_t* line = band.Rows.data() + size_t(i) * lineBytes;
+            adler = repeats[size_t(i)] ? AdlerOfZeros(Adler32(adler, line, 1), RowBytes)
+                                       : Adler32(adler, line, lineBytes);
+        }
+        const uint8_t* data = band.Rows.data() + size_t(firstFiltered) * lineBytes;
         band.Deflated.clear();
-        deflater.Compress(filtered.data(), start, filtered.size(), band.Last, band.Deflated);
+        deflater.Compress(data, size_t(band.HistoryRows - firstFiltered) * lineBytes,
+                          size_t(rows - firstFiltered) * lineBytes, band.Last, band.Deflated);
         band.Adler = adler;
-        band.Length = qint64(band.BandRows) * lineBytes;
+        band.Length = qint64(band.BandRows) * qint64(lineBytes);
     }
 
     const int RowBytes;
@@ -322,10 +326,10 @@ private:
     qint64 Written = 0;
 };
 
-// Fills the rows of a band: `rows` rows of the picture from row `top`, one after the other at
-// `out`; the row before `out` holds the picture row above `top` (when there is one). Returns false
-// when the picture turns out to have more colours than a palette holds.
-using TRowSource = std::function<bool(uint8_t* out, int top, int rows)>;
+// Fills the rows of a band: `rows` rows of the picture from row `top`, `stride` bytes apart from
+// `out` on; the row `stride` bytes before `out` holds the picture row above `top` (when there is
+// one). Returns false when the picture turns out to have more colours than a palette holds.
+using TRowSource = std::function<bool(uint8_t* out, qsizetype stride, int top, int rows)>;
 
 // Rows drawn in 32-bit pixels and turned into palette indices (colours looked up, in `Palette`)
 // or into RGB bytes.
@@ -340,15 +344,15 @@ public:
                                   .arg(bandRows));
     }
 
-    bool operator()(uint8_t* out, int top, int rows) {
+    bool operator()(uint8_t* out, qsizetype stride, int top, int rows) {
         Paint(Band, top, rows);
         const int rowBytes = Indexed ? Width : 3 * Width;
-        for (int y = 0; y < rows; ++y, out += rowBytes) {
+        for (int y = 0; y < rows; ++y, out += stride) {
             const QRgb* src = reinterpret_cast<const QRgb*>(Band.constScanLine(y));
             const QRgb* above = y > 0 ? reinterpret_cast<const QRgb*>(Band.constScanLine(y - 1)) : LastRow.data();
             // A repeated row (every other one at a zoom of two) is copied, not looked up again.
             if (top + y > 0 && std::memcmp(src, above, size_t(Width) * 4) == 0) {
-                std::memcpy(out, out - rowBytes, size_t(rowBytes));
+                std::memcpy(out, out - stride, size_t(rowBytes));
             } else if (Indexed) {
                 QRgb last = src[0] ^ 1;
                 int index = 0;
@@ -462,17 +466,18 @@ bool WriteAttempt(const QString& path, int width, int height, int bandRows,
             b = std::move(spare.back());
             spare.pop_back();
         }
-        const int kept = int(recent.size() / size_t(rowBytes));
+        const int kept = int(recent.size() / size_t(lineBytes));
         b->FirstRow = top - kept;
         b->HistoryRows = kept;
         b->BandRows = rows;
         b->Last = top + rows == height;
-        b->Rows.resize(size_t(kept + rows) * size_t(rowBytes));
+        b->Rows.resize(size_t(kept + rows) * size_t(lineBytes));
         std::copy(recent.begin(), recent.end(), b->Rows.begin());
-        if (!fill(b->Rows.data() + size_t(kept) * size_t(rowBytes), top, rows)) return false;
+        if (!fill(b->Rows.data() + size_t(kept) * size_t(lineBytes) + 1, lineBytes, top, rows))
+            return false;
         // The last rows of all the rows held become the history of the next band.
         const int keep = std::min(historyRows, kept + rows);
-        recent.assign(b->Rows.end() - qsizetype(keep) * rowBytes, b->Rows.end());
+        recent.assign(b->Rows.end() - qsizetype(keep) * lineBytes, b->Rows.end());
 
         workers.Submit(b.get());
         pending.push_back(std::move(b));
@@ -512,8 +517,8 @@ void WriteIndexedPng(const QString& path, int width, int height, int bandRows,
                           " colours cannot be written");
     bandRows = std::clamp(bandRows, 1, height);
     WriteAttempt(path, width, height, bandRows, &palette, nullptr,
-                 [&](uint8_t* out, int top, int rows) {
-                     paint(out, qsizetype(width), top, rows);
+                 [&](uint8_t* out, qsizetype stride, int top, int rows) {
+                     paint(out, stride, top, rows);
                      return true;
                  });
 }
