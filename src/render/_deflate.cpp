@@ -16,6 +16,10 @@ constexpr int MinMatch = 4;          // shorter matches are not looked for
 constexpr int ChainProbes = 16;      // candidates tried per position
 constexpr int LazyBelow = 32;        // a match shorter than this is checked against the next position's
 constexpr size_t BlockSymbols = 1 << 16;
+// Of the history before a piece only the last bytes are indexed for matches: indexing all of it
+// (32 KiB before each band of a picture) took a quarter of the time and saved a tenth of a
+// percent of the size.
+constexpr size_t IndexedHistory = 2048;
 
 uint32_t Read32(const uint8_t* p) {
     uint32_t v;
@@ -213,7 +217,7 @@ void TDeflater::Compress(const uint8_t* data, size_t start, size_t end, bool las
         Head[h] = offset + int32_t(p);
     };
     size_t pos = start - from;
-    for (size_t p = 0; p + MinMatch <= pos; ++p) insert(p);
+    for (size_t p = pos > IndexedHistory ? pos - IndexedHistory : 0; p + MinMatch <= pos; ++p) insert(p);
 
     // The longest match for position p among the chain's candidates; its length goes to `length`.
     auto find = [&](size_t p, int& length) -> uint32_t {
@@ -225,7 +229,8 @@ void TDeflater::Compress(const uint8_t* data, size_t start, size_t end, bool las
         for (int k = 0; k < ChainProbes && entry >= offset; ++k) {
             const size_t candidate = size_t(entry - offset);
             if (p - candidate > size_t(WindowSize)) break;
-            if (Read32(base + candidate) == v) {
+            // A candidate that differs at the byte after the best match so far cannot beat it.
+            if (Read32(base + candidate) == v && base[candidate + length] == base[p + length]) {
                 const int len = MinMatch + MatchLength(base + p + MinMatch, base + candidate + MinMatch, room - MinMatch);
                 if (len > length) {
                     length = len;

@@ -15,8 +15,9 @@ public:
     TDeflater();
 
     // Appends the compressed form of data[start, end) to `out`; matches may reach back into
-    // data[0, start) (at most 32 KiB of it). `last` ends the deflate stream (its final block);
-    // otherwise the piece ends with the empty stored block of a sync flush.
+    // data[0, start) (at most 32 KiB of it; they are looked for in its last few KiB). `last`
+    // ends the deflate stream (its final block); otherwise the piece ends with the empty stored
+    // block of a sync flush.
     void Compress(const uint8_t* data, size_t start, size_t end, bool last, std::vector<uint8_t>& out);
 
 private:
