@@ -16,10 +16,9 @@ constexpr int MinMatch = 4;          // shorter matches are not looked for
 constexpr int ChainProbes = 16;      // candidates tried per position
 constexpr int LazyBelow = 32;        // a match shorter than this is checked against the next position's
 constexpr size_t BlockSymbols = 1 << 16;
-// Of the history before a piece only the last bytes are indexed for matches: indexing all of it
-// (32 KiB before each band of a picture) took a quarter of the time and saved a tenth of a
-// percent of the size.
-constexpr size_t IndexedHistory = 2048;
+// Of the history before a piece only the last bytes are indexed for matches (IndexedHistory):
+// indexing all of it (32 KiB before each band of a picture) took a quarter of the time and saved
+// a tenth of a percent of the size.
 
 uint32_t Read32(const uint8_t* p) {
     uint32_t v;

@@ -29,7 +29,8 @@ namespace {
 
 constexpr int MaxPaletteColors = 256;
 constexpr uint8_t FilterUp = 2;
-constexpr qsizetype HistoryBytes = 32768;   // how far back deflate's matches reach
+// How much of the rows before a band the deflater looks at for matches.
+constexpr qsizetype HistoryBytes = qsizetype(TDeflater::IndexedHistory);
 constexpr int MaxBandsInFlight = 4;
 
 void PutBE32(uint8_t* p, uint32_t v) {
