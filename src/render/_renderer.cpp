@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
@@ -313,8 +314,12 @@ QFont TRenderer::LabelFont() {
 // cached on disk is reused as it stands, whatever the sheet holds now.
 void TRenderer::BuildMask(const QImage& sheet, QImage& mask, const QString& path) {
     if (QFileInfo::exists(path)) {
+        // Read as BMP by Qt's own reader: without the format's plugins, which would all be
+        // loaded to look at the file's contents first.
+        QImageReader reader(path, "BMP");
+        reader.setAutoDetectImageFormat(false);
         QImage loaded;
-        if (!loaded.load(path, "BMP"))
+        if (!reader.read(&loaded))
             throw EInOutError(path + ": the mask file cannot be read as a BMP image");
         mask = loaded.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
         return;
