@@ -21,7 +21,6 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
-#include <unordered_map>
 #include <optional>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -380,12 +379,55 @@ void TRenderer::InvalidateTile(uint16_t x, uint16_t y) {
 // sheet image), it is transparent exactly when it has the key colour, as a freshly built mask
 // would say. Pixels beyond the sheet's edge are key colour.
 const TRenderer::TTileCache& TRenderer::Tiles() {
+    if (Cache.SheetKey != Tileset.TileSheet.cacheKey() || Cache.MaskKey != Tileset.MaskSheet.cacheKey() ||
+        Cache.Pixels.empty())
+        FillTileCache(true, false);
+    return Cache;
+}
+
+const TRenderer::TTileCache& TRenderer::TileIndices() {
+    if (Cache.SheetKey != Tileset.TileSheet.cacheKey() || Cache.MaskKey != Tileset.MaskSheet.cacheKey() ||
+        !Cache.IndicesMade)
+        FillTileCache(false, true);
+    return Cache;
+}
+
+namespace {
+
+// Colours to indices in the order they are first met, up to 256 of them.
+class TColorIndex {
+public:
+    // The colour's index; -1 when 256 colours are taken and the colour is not among them.
+    int IndexOf(uint32_t color) {
+        const uint32_t key = color | 0xff000000u;   // never 0: 0 marks a free slot
+        for (uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);; slot = (slot + 1) & (SlotCount - 1)) {
+            if (Keys[slot] == key) return Index[slot];
+            if (Keys[slot] == 0) {
+                if (Colors.size() == 256) return -1;
+                Keys[slot] = key;
+                Index[slot] = uint8_t(Colors.size());
+                Colors.append(key);
+                return int(Colors.size()) - 1;
+            }
+        }
+    }
+    QList<QRgb> Colors;
+
+private:
+    static constexpr int SlotBits = 10;
+    static constexpr uint32_t SlotCount = 1u << SlotBits;
+    std::array<uint32_t, SlotCount> Keys{};
+    std::array<uint8_t, SlotCount> Index{};
+};
+
+} // namespace
+
+// The sheet and mask are read into the shapes (row masks, opacity) and the 32-bit pixels and/or
+// the palette indices asked for, in one pass; what the cache holds for the same sheet and mask
+// is kept. The key colour takes index 0, which fills the blank tile.
+void TRenderer::FillTileCache(bool pixels, bool indices) {
     const QImage& sheetImage = Tileset.TileSheet;
     const QImage& maskImage = Tileset.MaskSheet;
-    if (Cache.SheetKey == sheetImage.cacheKey() && Cache.MaskKey == maskImage.cacheKey() &&
-        !Cache.Pixels.empty())
-        return Cache;
-
     const QImage sheet =
         Is32Bit(sheetImage) ? sheetImage : sheetImage.convertToFormat(QImage::Format_RGB32);
     QImage mask = maskImage;
@@ -400,15 +442,28 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
     const int count = int(std::min<qint64>(qint64(TilesPerSheetRow) * sheetRows, 65536));
 
     TTileCache c;
+    if (Cache.SheetKey == sheetImage.cacheKey() && Cache.MaskKey == maskImage.cacheKey()) {
+        c.Pixels = std::move(Cache.Pixels);
+        c.IndicesMade = Cache.IndicesMade;
+        c.Indices = std::move(Cache.Indices);
+        c.IndexColors = std::move(Cache.IndexColors);
+    }
     c.SheetKey = sheetImage.cacheKey();
     c.MaskKey = maskImage.cacheKey();
     c.Count = count;
-    c.Pixels.assign(size_t(count + 1) * 1024, KeyPixel);
     c.RowMask.assign(size_t(count + 1) * 16, 0);
     c.Opacity.assign(size_t(count + 1), 0);
+    if (pixels) c.Pixels.assign(size_t(count + 1) * 1024, KeyPixel);
+    TColorIndex colors;
+    bool indexed = indices;   // the colours so far fit a palette
+    if (indices) {
+        colors.IndexOf(KeyPixel);
+        c.Indices.assign(size_t(count + 1) * 1024, 0);
+    }
+    uint32_t lastColor = KeyPixel;
+    uint8_t lastIndex = 0;
     for (int n = 0; n < count; ++n) {
         const int baseX = 16 * (n % TilesPerSheetRow), baseY = 16 * (n / TilesPerSheetRow);
-        uint32_t* out = &c.Pixels[size_t(n) * 1024];
         uint32_t* rowMask = &c.RowMask[size_t(n) * 16];
         for (int py = 0; py < 16; ++py) {
             const int sy = baseY + py;
@@ -418,6 +473,7 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
                                          : nullptr;
             const uchar* mbits = rowInMask ? mask.constScanLine(sy) : nullptr;
             uint32_t bits = 0;
+            const size_t at = size_t(n) * 1024 + size_t(2 * py) * CellPixels;
             for (int px = 0; px < 16; ++px) {
                 const int sx = baseX + px;
                 uint32_t color = (src && sx < sheet.width()) ? (src[sx] | 0xff000000u) : KeyPixel;
@@ -430,8 +486,17 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
                     transparent = color == KeyPixel;
                 }
                 if (!transparent) bits |= 3u << (2 * px);
-                uint32_t* o = out + (2 * py) * CellPixels + 2 * px;
-                o[0] = o[1] = o[CellPixels] = o[CellPixels + 1] = color;
+                const size_t o = at + size_t(2 * px);
+                if (pixels) c.Pixels[o] = c.Pixels[o + 1] = c.Pixels[o + CellPixels] = c.Pixels[o + CellPixels + 1] = color;
+                if (indexed) {
+                    if (color != lastColor) {
+                        const int index = colors.IndexOf(color);
+                        indexed = index >= 0;   // more than 256 colours: no indices
+                        lastColor = color;
+                        lastIndex = uint8_t(index);
+                    }
+                    c.Indices[o] = c.Indices[o + 1] = c.Indices[o + CellPixels] = c.Indices[o + CellPixels + 1] = lastIndex;
+                }
             }
             rowMask[py] = bits;
         }
@@ -442,37 +507,16 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
         }
         c.Opacity[size_t(n)] = all ? 2 : any ? 1 : 0;
     }
-    Cache = std::move(c);
-    return Cache;
-}
-
-// Each colour of the cache gets an index in the order the colours are first met, as long as
-// there are at most 256 of them.
-const TRenderer::TTileCache& TRenderer::TileIndices() {
-    Tiles();
-    if (Cache.IndicesMade) return Cache;
-    Cache.IndicesMade = true;
-    std::unordered_map<uint32_t, uint8_t> index;
-    QList<QRgb> colors;
-    std::vector<uint8_t> indices(Cache.Pixels.size());
-    uint32_t last = 0;   // never a pixel of the cache, which are all opaque
-    uint8_t at = 0;
-    for (size_t i = 0; i < Cache.Pixels.size(); ++i) {
-        const uint32_t c = Cache.Pixels[i];
-        if (c != last) {
-            last = c;
-            auto [it, added] = index.try_emplace(c, uint8_t(colors.size()));
-            if (added) {
-                if (colors.size() == 256) return Cache;   // too many colours: no indices
-                colors.append(c);
-            }
-            at = it->second;
+    if (indices) {
+        c.IndicesMade = true;
+        if (indexed) {
+            c.IndexColors = std::move(colors.Colors);
+        } else {
+            c.Indices.clear();
+            c.IndexColors.clear();
         }
-        indices[i] = at;
     }
-    Cache.Indices = std::move(indices);
-    Cache.IndexColors = std::move(colors);
-    return Cache;
+    Cache = std::move(c);
 }
 
 // The tiles at another cell size, taken from the zoom of two: canvas pixel (x, y) of a tile

@@ -141,8 +141,8 @@ private:
         std::vector<uint32_t> RowMask;    // 16 per tile: bit k set = pixel k of both rows opaque
         std::vector<uint8_t> Opacity;     // per tile: 0 all transparent, 1 mixed, 2 all opaque
         // The same tiles as indices into IndexColors, for pictures drawn straight as palette
-        // indices; made on the first such picture. IndexColors stays empty when the tiles have
-        // more than 256 colours.
+        // indices; made on the first such picture (which leaves Pixels empty when they were
+        // not made yet). IndexColors stays empty when the tiles have more than 256 colours.
         bool IndicesMade = false;
         std::vector<uint8_t> Indices;
         QList<QRgb> IndexColors;
@@ -184,8 +184,10 @@ private:
     };
 
     const TTileCache& Tiles();
-    // The tiles with their indices made (see TTileCache::IndexColors).
+    // The tiles with their indices made (see TTileCache::IndexColors), the pixels not
+    // necessarily.
     const TTileCache& TileIndices();
+    void FillTileCache(bool pixels, bool indices);
     // Readies the tiles of one cell size; ScaledTile then gives tile t (t <= the cache's Count).
     void ScaledTiles(int cell);
     int ScaledTile(int t);
