@@ -66,9 +66,11 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> DeflateInputs() {
         for (int x = 0; x < 2000; ++x) v.push_back(y % 2 ? 0 : uint8_t(((x / 2) * 7 + y * 3) % 32 % 11));
     }
     inputs.push_back({"picture rows", v});
-    // Lengths of runs around the limits of a match (258) and of the run check (8).
+    // Lengths of runs around the limits of a match (258, and 3 for what is left of a long run)
+    // and of the run check (8).
     v.clear();
-    for (int len : {1, 2, 3, 4, 7, 8, 9, 257, 258, 259, 515, 516, 517}) v.insert(v.end(), size_t(len), uint8_t(len));
+    for (int len : {1, 2, 3, 4, 7, 8, 9, 257, 258, 259, 260, 261, 262, 515, 516, 517, 518, 519, 520, 9000})
+        v.insert(v.end(), size_t(len), uint8_t(len));
     inputs.push_back({"runs at the match limits", v});
     return inputs;
 }

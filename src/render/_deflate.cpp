@@ -249,11 +249,20 @@ void TDeflater::Compress(const uint8_t* data, size_t start, size_t end, bool las
         if (left >= 8) {
             // A run of one byte: copies of the byte before it.
             if (pos > 0 && Read64(base + pos) == 0x0101010101010101ull * base[pos - 1]) {
-                const int len = 8 + MatchLength(base + pos + 8, base + pos + 7, int(std::min<size_t>(left, MaxMatch)) - 8);
-                Symbols.push_back({uint16_t(len), 1});
-                if (pos + len + MinMatch <= stop) insert(pos + len - 1);
-                pos += size_t(len);
-                if (Symbols.size() >= BlockSymbols) WriteBlock(out, false);
+                // Its whole length at once (a row of zeros is thousands of bytes), in matches of
+                // at most 258 bytes and at least 3.
+                const size_t run = 8 + size_t(MatchLength(base + pos + 8, base + pos + 7,
+                                                          int(std::min<size_t>(left, 1 << 30)) - 8));
+                for (size_t done = 0; done < run;) {
+                    const size_t len = run - done <= size_t(MaxMatch)
+                                           ? run - done
+                                           : std::min<size_t>(MaxMatch, run - done - 3);
+                    Symbols.push_back({uint16_t(len), 1});
+                    done += len;
+                    if (pos + done + MinMatch <= stop) insert(pos + done - 1);
+                    if (Symbols.size() >= BlockSymbols) WriteBlock(out, false);
+                }
+                pos += run;
                 continue;
             }
         }
