@@ -265,18 +265,22 @@ TEST(PngFiles, PaletteUpTo256ColoursElseRgb) {
 }
 
 // Pictures drawn straight as palette indices: the file holds the palette given (any size up to
-// 256) and the pixels, in bands of any height; the same indices give the same bytes.
+// 256) and the pixels, in bands of any height, whether or not the painter tells which rows
+// repeat the row above; the same indices give the same bytes.
 TEST(PngFiles, IndicesDrawnStraightKeepTheirPalette) {
     QTemporaryDir dir;
     struct TCase {
         const char* Name;
         int W, H, Colors, Band;
+        bool Told;   // the painter tells the repeated rows
     } cases[] = {
-        {"one colour", 40, 30, 1, 8},
-        {"one pixel", 1, 1, 2, 1},
-        {"256 colours, rows repeated", 300, 200, 256, 32},
-        {"wide rows, bands of one row", 7000, 40, 17, 1},
-        {"tall, one band", 33, 900, 200, 900},
+        {"one colour", 40, 30, 1, 8, false},
+        {"one pixel", 1, 1, 2, 1, true},
+        {"256 colours, rows repeated", 300, 200, 256, 32, false},
+        {"256 colours, repeated rows told", 300, 200, 256, 32, true},
+        {"wide rows, bands of one row", 7000, 40, 17, 1, true},
+        {"bands of odd heights", 500, 101, 30, 7, true},
+        {"tall, one band", 33, 900, 200, 900, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -290,12 +294,16 @@ TEST(PngFiles, IndicesDrawnStraightKeepTheirPalette) {
         const QString path = dir.filePath(QString(c.Name) + ".png");
         auto write = [&] {
             int next = 0;   // bands come in order, each as tall as asked or the rest
-            WriteIndexedPng(path, c.W, c.H, c.Band, palette, [&](uint8_t* out, qsizetype stride, int top, int count) {
+            WriteIndexedPng(path, c.W, c.H, c.Band, palette,
+                            [&](uint8_t* out, qsizetype stride, int top, int count, uint8_t* repeats) {
                 EXPECT_EQ(top, next);
                 EXPECT_EQ(count, std::min(c.Band, c.H - top));
                 next = top + count;
-                for (int y = 0; y < count; ++y)
+                for (int y = 0; y < count; ++y) {
+                    EXPECT_EQ(repeats[y], 0);
                     for (int x = 0; x < c.W; ++x) out[y * stride + x] = index(x, top + y);
+                    if (c.Told && (top + y) % 2 == 1) repeats[y] = 1;
+                }
             });
             EXPECT_EQ(next, c.H);
         };
@@ -315,7 +323,7 @@ TEST(PngFiles, IndicesDrawnStraightKeepTheirPalette) {
     }
     // A palette that a PNG file cannot hold is refused before anything is written.
     const QString path = dir.filePath("refused.png");
-    auto nothing = [](uint8_t*, qsizetype, int, int) {};
+    auto nothing = [](uint8_t*, qsizetype, int, int, uint8_t*) {};
     EXPECT_THROW(WriteIndexedPng(path, 4, 4, 4, {}, nothing), EInOutError);
     EXPECT_THROW(WriteIndexedPng(path, 4, 4, 4, QList<QRgb>(257, qRgb(1, 2, 3)), nothing), EInOutError);
     EXPECT_FALSE(QFile::exists(path));

@@ -156,6 +156,7 @@ struct TBand {
     int BandRows = 0;
     bool Last = false;
     std::vector<uint8_t> Rows;       // row after row, each behind its filter byte
+    std::vector<uint8_t> Repeats;    // per row: known to be the same as the row above
     // Filled in by the worker.
     std::vector<uint8_t> Deflated;
     uint32_t Adler = 1;              // of the band's own filtered rows
@@ -197,7 +198,6 @@ public:
 private:
     void Run() {
         TDeflater deflater;
-        std::vector<uint8_t> repeats;
         for (;;) {
             TBand* band;
             {
@@ -209,7 +209,7 @@ private:
             }
             bool failed = false;
             try {
-                Compress(*band, deflater, repeats);
+                Compress(*band, deflater);
             } catch (...) {   // out of memory: reported by the writer
                 failed = true;
             }
@@ -222,21 +222,21 @@ private:
         }
     }
 
-    void Compress(TBand& band, TDeflater& deflater, std::vector<uint8_t>& repeats) const {
+    void Compress(TBand& band, TDeflater& deflater) const {
         const size_t lineBytes = size_t(RowBytes) + 1;
         const int rows = band.HistoryRows + band.BandRows;
         // The first row is there only as the row above the next, except at the picture's top.
         const int firstFiltered = band.FirstRow == 0 ? 0 : 1;
         // From the bottom up, so that the row above is still as drawn.
-        repeats.assign(size_t(rows), 0);
+        std::vector<uint8_t>& repeats = band.Repeats;
         for (int i = rows - 1; i >= firstFiltered; --i) {
             uint8_t* line = band.Rows.data() + size_t(i) * lineBytes;
             uint8_t* row = line + 1;
             line[0] = FilterUp;
             if (i == 0) continue;   // the picture's top row: nothing above to subtract
-            // A row that repeats the one above filters to zeros (a picture at a zoom of two
-            // repeats every other row).
-            if (std::memcmp(row, row - lineBytes, size_t(RowBytes)) == 0) {
+            // A row that repeats the one above (as the painter said, or as it turns out) filters
+            // to zeros: a picture at a zoom of two repeats every other row.
+            if (repeats[size_t(i)] || std::memcmp(row, row - lineBytes, size_t(RowBytes)) == 0) {
                 repeats[size_t(i)] = 1;
                 std::memset(row, 0, size_t(RowBytes));
             } else {
@@ -329,8 +329,10 @@ private:
 
 // Fills the rows of a band: `rows` rows of the picture from row `top`, `stride` bytes apart from
 // `out` on; the row `stride` bytes before `out` holds the picture row above `top` (when there is
-// one). Returns false when the picture turns out to have more colours than a palette holds.
-using TRowSource = std::function<bool(uint8_t* out, qsizetype stride, int top, int rows)>;
+// one). May set repeats[y] (0 before) for a row known to be the same as the row above. Returns
+// false when the picture turns out to have more colours than a palette holds.
+using TRowSource =
+    std::function<bool(uint8_t* out, qsizetype stride, int top, int rows, uint8_t* repeats)>;
 
 // Rows drawn in 32-bit pixels and turned into palette indices (colours looked up, in `Palette`)
 // or into RGB bytes.
@@ -345,7 +347,7 @@ public:
                                   .arg(bandRows));
     }
 
-    bool operator()(uint8_t* out, qsizetype stride, int top, int rows) {
+    bool operator()(uint8_t* out, qsizetype stride, int top, int rows, uint8_t* repeats) {
         Paint(Band, top, rows);
         const int rowBytes = Indexed ? Width : 3 * Width;
         for (int y = 0; y < rows; ++y, out += stride) {
@@ -354,6 +356,7 @@ public:
             // A repeated row (every other one at a zoom of two) is copied, not looked up again.
             if (top + y > 0 && std::memcmp(src, above, size_t(Width) * 4) == 0) {
                 std::memcpy(out, out - stride, size_t(rowBytes));
+                repeats[y] = 1;
             } else if (Indexed) {
                 QRgb last = src[0] ^ 1;
                 int index = 0;
@@ -473,8 +476,10 @@ bool WriteAttempt(const QString& path, int width, int height, int bandRows,
         b->BandRows = rows;
         b->Last = top + rows == height;
         b->Rows.resize(size_t(kept + rows) * size_t(lineBytes));
+        b->Repeats.assign(size_t(kept + rows), 0);   // the history's rows are looked at again
         std::copy(recent.begin(), recent.end(), b->Rows.begin());
-        if (!fill(b->Rows.data() + size_t(kept) * size_t(lineBytes) + 1, lineBytes, top, rows))
+        if (!fill(b->Rows.data() + size_t(kept) * size_t(lineBytes) + 1, lineBytes, top, rows,
+                  b->Repeats.data() + kept))
             return false;
         // The last rows of all the rows held become the history of the next band.
         const int keep = std::min(historyRows, kept + rows);
@@ -518,8 +523,8 @@ void WriteIndexedPng(const QString& path, int width, int height, int bandRows,
                           " colours cannot be written");
     bandRows = std::clamp(bandRows, 1, height);
     WriteAttempt(path, width, height, bandRows, &palette, nullptr,
-                 [&](uint8_t* out, qsizetype stride, int top, int rows) {
-                     paint(out, stride, top, rows);
+                 [&](uint8_t* out, qsizetype stride, int top, int rows, uint8_t* repeats) {
+                     paint(out, stride, top, rows, repeats);
                      return true;
                  });
 }

@@ -10,8 +10,10 @@
 // Draws rows [top, top + rows) of a picture into the first `rows` rows of `band` (32-bit pixels).
 using TBandPainter = std::function<void(QImage& band, int top, int rows)>;
 // Draws rows [top, top + count) of a picture as palette indices: picture row top + y goes to the
-// `width` bytes at out + y * stride.
-using TIndexPainter = std::function<void(uint8_t* out, qsizetype stride, int top, int count)>;
+// `width` bytes at out + y * stride. The painter may set repeats[y] (0 before) for a row it knows
+// to be the same as the row above: the row is compressed without looking at it again.
+using TIndexPainter =
+    std::function<void(uint8_t* out, qsizetype stride, int top, int count, uint8_t* repeats)>;
 
 // Writes a picture of width x height pixels, drawn from the top in bands of `bandRows` rows, as a
 // PNG file: with a palette when the picture has at most 256 colours, else as 8-bit RGB. Rows go

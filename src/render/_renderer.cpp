@@ -20,7 +20,6 @@
 #include <bit>
 #include <cstring>
 #include <functional>
-#include <type_traits>
 #include <optional>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -53,20 +52,13 @@ void Ensure32Bit(QImage& canvas) {
     if (!canvas.isNull() && !Is32Bit(canvas)) canvas.convertTo(QImage::Format_RGB32);
 }
 
-// Raw access to rows of pixels of type T: 32-bit colours, or the palette indices of a picture
-// drawn straight as indices.
-template <typename T>
-struct TRaster {
-    T* Bits = nullptr;
+// Raw access to a canvas for the row copies.
+struct TPixels {
+    uint32_t* Bits = nullptr;
     qsizetype Stride = 0;   // in pixels
     int Width = 0;
     int Height = 0;
 
-    T* Row(int y) const { return Bits + Stride * y; }
-};
-
-// A canvas's pixels, for the row copies.
-struct TPixels : TRaster<uint32_t> {
     explicit TPixels(QImage& canvas) {
         if (canvas.isNull()) return;
         Bits = reinterpret_cast<uint32_t*>(canvas.bits());
@@ -74,6 +66,7 @@ struct TPixels : TRaster<uint32_t> {
         Width = canvas.width();
         Height = canvas.height();
     }
+    uint32_t* Row(int y) const { return Bits + Stride * y; }
 };
 
 // Copies the rectangle (sx, sy, w, h) of the canvas to (dx, dy) as if through a temporary:
@@ -96,8 +89,7 @@ void CopyWithin(const TPixels& px, int sx, int sy, int w, int h, int dx, int dy)
     }
 }
 
-template <typename T>
-void FillRect(const TRaster<T>& px, int left, int top, int w, int h, std::type_identity_t<T> color) {
+void FillRect(const TPixels& px, int left, int top, int w, int h, uint32_t color) {
     int x0 = std::max(left, 0), x1 = std::min(left + w, px.Width);
     int y0 = std::max(top, 0), y1 = std::min(top + h, px.Height);
     if (x0 >= x1 || y0 >= y1) return;
@@ -584,21 +576,15 @@ namespace {
 
 // Draws one tile of the cache at (left, top), clipped to the canvas. With `masked` the pixels
 // that the mask makes transparent leave the canvas unchanged.
-template <typename T>
-void BlitTile(const TRaster<T>& px, const T* tile, const uint32_t* rowMask, uint8_t opacity,
+void BlitTile(const TPixels& px, const uint32_t* tile, const uint32_t* rowMask, uint8_t opacity,
               int left, int top, bool masked) {
     if (masked && opacity == 0) return;
     const int x0 = std::max(left, 0), x1 = std::min(left + CellPixels, px.Width);
     const int y0 = std::max(top, 0), y1 = std::min(top + CellPixels, px.Height);
     if (x0 >= x1 || y0 >= y1) return;
     const int skip = x0 - left;
-    const size_t bytes = size_t(x1 - x0) * sizeof(T);
+    const size_t bytes = size_t(x1 - x0) * 4;
     if (!masked || opacity == 2) {
-        if (bytes == sizeof(T) * CellPixels) {   // whole rows: copies of a size the compiler knows
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(px.Row(y) + x0, tile + (y - top) * CellPixels, sizeof(T) * CellPixels);
-            return;
-        }
         for (int y = y0; y < y1; ++y)
             std::memcpy(px.Row(y) + x0, tile + (y - top) * CellPixels + skip, bytes);
         return;
@@ -610,8 +596,8 @@ void BlitTile(const TRaster<T>& px, const T* tile, const uint32_t* rowMask, uint
     for (int y = y0; y < y1; ++y) {
         const int row = y - top;
         const uint32_t m = rowMask[row >> 1];
-        const T* s = tile + row * CellPixels + skip;
-        T* d = px.Row(y) + x0;
+        const uint32_t* s = tile + row * CellPixels + skip;
+        uint32_t* d = px.Row(y) + x0;
         if ((m & visible) == visible) {
             std::memcpy(d, s, bytes);
         } else if (m & visible) {
@@ -625,15 +611,15 @@ void BlitTile(const TRaster<T>& px, const T* tile, const uint32_t* rowMask, uint
 
 // A whole tile of Cell x Cell pixels that lies inside the canvas, copied with rows of a size the
 // compiler knows: at small scales the tiles are many and tiny.
-template <int Cell, typename T>
-void BlitWholeTile(const TRaster<T>& px, const T* tile, const uint64_t* rowMask, int left,
+template <int Cell>
+void BlitWholeTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowMask, int left,
                    int top, bool everyPixel) {
-    T* d = px.Row(top) + left;
+    uint32_t* d = px.Row(top) + left;
     for (int row = 0; row < Cell; ++row, d += px.Stride, tile += Cell) {
         const uint64_t m = everyPixel ? ~uint64_t(0) : rowMask[row];
         constexpr uint64_t all = Cell >= 64 ? ~uint64_t(0) : (uint64_t(1) << Cell) - 1;
         if ((m & all) == all) {
-            std::memcpy(d, tile, sizeof(T) * Cell);
+            std::memcpy(d, tile, sizeof(uint32_t) * Cell);
         } else {
             for (uint64_t bits = m & all; bits; bits &= bits - 1) {
                 const int k = std::countr_zero(bits);
@@ -645,18 +631,17 @@ void BlitWholeTile(const TRaster<T>& px, const T* tile, const uint64_t* rowMask,
 
 // Draws one tile of a scaled cache (cell x cell pixels, one mask word per row) at (left, top),
 // clipped to the canvas, as BlitTile does.
-template <typename T>
-void BlitScaledTile(const TRaster<T>& px, const T* tile, const uint64_t* rowMask,
+void BlitScaledTile(const TPixels& px, const uint32_t* tile, const uint64_t* rowMask,
                     uint8_t opacity, int cell, int left, int top, bool masked) {
     if (masked && opacity == 0) return;
     if (left >= 0 && top >= 0 && left + cell <= px.Width && top + cell <= px.Height) {
         const bool every = !masked || opacity == 2;
         switch (cell) {
-        case 4: return BlitWholeTile<4, T>(px, tile, rowMask, left, top, every);
-        case 8: return BlitWholeTile<8, T>(px, tile, rowMask, left, top, every);
-        case 16: return BlitWholeTile<16, T>(px, tile, rowMask, left, top, every);
-        case 48: return BlitWholeTile<48, T>(px, tile, rowMask, left, top, every);
-        case 64: return BlitWholeTile<64, T>(px, tile, rowMask, left, top, every);
+        case 4: return BlitWholeTile<4>(px, tile, rowMask, left, top, every);
+        case 8: return BlitWholeTile<8>(px, tile, rowMask, left, top, every);
+        case 16: return BlitWholeTile<16>(px, tile, rowMask, left, top, every);
+        case 48: return BlitWholeTile<48>(px, tile, rowMask, left, top, every);
+        case 64: return BlitWholeTile<64>(px, tile, rowMask, left, top, every);
         default: break;
         }
     }
@@ -664,7 +649,7 @@ void BlitScaledTile(const TRaster<T>& px, const T* tile, const uint64_t* rowMask
     const int y0 = std::max(top, 0), y1 = std::min(top + cell, px.Height);
     if (x0 >= x1 || y0 >= y1) return;
     const int skip = x0 - left;
-    const size_t bytes = size_t(x1 - x0) * sizeof(T);
+    const size_t bytes = size_t(x1 - x0) * 4;
     if (!masked || opacity == 2) {
         for (int y = y0; y < y1; ++y)
             std::memcpy(px.Row(y) + x0, tile + (y - top) * cell + skip, bytes);
@@ -677,8 +662,8 @@ void BlitScaledTile(const TRaster<T>& px, const T* tile, const uint64_t* rowMask
         const int row = y - top;
         const uint64_t m = rowMask[row] & visible;
         if (!m) continue;
-        const T* s = tile + row * cell;
-        T* d = px.Row(y) + left;
+        const uint32_t* s = tile + row * cell;
+        uint32_t* d = px.Row(y) + left;
         if (m == visible) {
             std::memcpy(d + skip, s + skip, bytes);
         } else {
@@ -1475,42 +1460,116 @@ std::optional<QList<QRgb>> TRenderer::LevelIndexColors(const TRenderSettings& se
     return colors;
 }
 
-// The tiles of DrawMapWith's step 4, for the whole level, without marks.
+namespace {
+
+// One cell of a row of cells drawn as palette indices: the first rows of its tiles.
+struct TIndexCell {
+    const uint8_t* Back;     // the background tile; null: the hidden background's colour
+    const uint8_t* Front;    // the foreground tile; null: none
+    const void* FrontMask;   // its row masks: 32 bits per two rows at the zoom of two, else 64 per row
+    bool FrontMasked;        // only the pixels its mask leaves opaque
+};
+
+// Row r of a row of cells of `cellPx` pixels (Fixed when the size is known at compile time: the
+// copies are then of a size the compiler knows), as BlitTile and BlitScaledTile draw it.
+template <int Fixed>
+void DrawIndexRow(uint8_t* out, const std::vector<TIndexCell>& cells, int r, uint8_t hidden,
+                  int cellPx) {
+    const int cell = Fixed ? Fixed : cellPx;
+    const uint64_t all = cell >= 64 ? ~uint64_t(0) : (uint64_t(1) << cell) - 1;
+    for (const TIndexCell& c : cells) {
+        if (c.Back)
+            std::memcpy(out, c.Back + r * cell, size_t(cell));
+        else
+            std::memset(out, hidden, size_t(cell));
+        if (c.Front) {
+            const uint8_t* s = c.Front + r * cell;
+            uint64_t m = ~uint64_t(0);
+            if (c.FrontMasked)
+                m = cell == CellPixels ? static_cast<const uint32_t*>(c.FrontMask)[r >> 1]
+                                       : static_cast<const uint64_t*>(c.FrontMask)[r];
+            if ((m & all) == all) {
+                std::memcpy(out, s, size_t(cell));
+            } else {
+                for (uint64_t bits = m & all; bits; bits &= bits - 1) {
+                    const int k = std::countr_zero(bits);
+                    out[k] = s[k];
+                }
+            }
+        }
+        out += cell;
+    }
+}
+
+} // namespace
+
+// The tiles of DrawMapWith's step 4 for the whole level, without marks, row by row of pixels: a
+// row that shows the same rows of the tiles as the row above (every other row at a zoom of two)
+// is a copy of it.
 void TRenderer::DrawLevelIndices(const TViewGeometry& g, uint8_t* out, qsizetype stride, int top,
                                  int count, const TRenderSettings& settings,
-                                 uint8_t hiddenBackground) {
+                                 uint8_t hiddenBackground, uint8_t* repeats) {
     const int cellPx = g.CellPixels();
-    const TRaster<uint8_t> px{out, stride, cellPx * Map.Width, count};
+    const int width = cellPx * Map.Width;
     const bool tilesShown = settings.ShowBackground || settings.ShowForeground;
     const TTileCache& tiles = tilesShown ? TileIndices() : Cache;
     const bool scaled = cellPx != CellPixels;
     if (scaled && tilesShown) ScaledTiles(cellPx);
     const size_t area = size_t(cellPx) * size_t(cellPx);
-    auto blit = [&](int t, int left, int y, bool masked) {
-        if (scaled) {
-            if (masked && tiles.Opacity[size_t(t)] == 0) return;
-            const int at = ScaledTileIndices(t);
-            BlitScaledTile(px, &Scaled.Indices[size_t(at) * area],
-                           &Scaled.RowMask[size_t(at) * size_t(cellPx)], tiles.Opacity[size_t(t)],
-                           cellPx, left, y, masked);
-        } else {
-            BlitTile(px, &tiles.Indices[size_t(t) * 1024], &tiles.RowMask[size_t(t) * 16],
-                     tiles.Opacity[size_t(t)], left, y, masked);
-        }
+    // Where tile t is at this scale: made first for the whole row of cells (making a scaled
+    // tile may move the others), then looked up.
+    auto place = [&](int t) { return scaled ? ScaledTileIndices(t) : t; };
+    auto indices = [&](int at) {
+        return scaled ? &Scaled.Indices[size_t(at) * area] : &tiles.Indices[size_t(at) * 1024];
     };
+    auto masks = [&](int at) -> const void* {
+        return scaled ? static_cast<const void*>(&Scaled.RowMask[size_t(at) * size_t(cellPx)])
+                      : static_cast<const void*>(&tiles.RowMask[size_t(at) * 16]);
+    };
+    std::vector<TIndexCell> cells(size_t(Map.Width));
+    std::vector<std::pair<int, int>> places(size_t(Map.Width));   // background, foreground; -1 none
     for (int j = top / cellPx; j < Map.Height && cellPx * j < top + count; ++j) {
-        const int y = cellPx * j - top;
         for (int i = 0; i < Map.Width; ++i) {
             const TMapCell cell =
                 i < MaxMapWidth && j < MaxMapHeight ? Map.Cells[CellIndex(i, j)] : TMapCell(0);
-            const int left = cellPx * i;
-            if (settings.ShowBackground)
-                blit(std::min<int>(CellBackground(cell), tiles.Count), left, y, false);
-            else
-                FillRect(px, left, y, cellPx, cellPx, hiddenBackground);
-            if (settings.ShowForeground && CellForeground(cell) != 0)
-                blit(std::min<int>(CellForeground(cell), tiles.Count), left, y,
-                     settings.TransparentForeground);
+            auto& [back, front] = places[size_t(i)];
+            back = settings.ShowBackground ? place(std::min<int>(CellBackground(cell), tiles.Count)) : -1;
+            front = -1;
+            cells[size_t(i)].FrontMasked = false;
+            if (settings.ShowForeground && CellForeground(cell) != 0) {
+                const int t = std::min<int>(CellForeground(cell), tiles.Count);
+                const uint8_t opacity = tiles.Opacity[size_t(t)];
+                cells[size_t(i)].FrontMasked = settings.TransparentForeground && opacity != 2;
+                if (!settings.TransparentForeground || opacity != 0) front = place(t);
+            }
+        }
+        for (int i = 0; i < Map.Width; ++i) {
+            const auto [back, front] = places[size_t(i)];
+            TIndexCell& c = cells[size_t(i)];
+            c.Back = back >= 0 ? indices(back) : nullptr;
+            c.Front = front >= 0 ? indices(front) : nullptr;
+            c.FrontMask = front >= 0 ? masks(front) : nullptr;
+        }
+        const int r0 = std::max(0, top - cellPx * j), r1 = std::min(cellPx, top + count - cellPx * j);
+        for (int r = r0; r < r1; ++r) {
+            const int y = cellPx * j + r - top;
+            uint8_t* row = out + y * stride;
+            // The tiles' rows repeat where the scale takes the same row of the game's pixels.
+            const bool repeat = r > 0 && 16 * r / cellPx == 16 * (r - 1) / cellPx;
+            if (repeat) repeats[y] = 1;
+            if (repeat && y > 0) {
+                std::memcpy(row, row - stride, size_t(width));
+                continue;
+            }
+            switch (cellPx) {
+            case 4: DrawIndexRow<4>(row, cells, r, hiddenBackground, cellPx); break;
+            case 8: DrawIndexRow<8>(row, cells, r, hiddenBackground, cellPx); break;
+            case 16: DrawIndexRow<16>(row, cells, r, hiddenBackground, cellPx); break;
+            case 32: DrawIndexRow<32>(row, cells, r, hiddenBackground, cellPx); break;
+            case 48: DrawIndexRow<48>(row, cells, r, hiddenBackground, cellPx); break;
+            case 64: DrawIndexRow<64>(row, cells, r, hiddenBackground, cellPx); break;
+            default: DrawIndexRow<0>(row, cells, r, hiddenBackground, cellPx); break;
+            }
         }
     }
 }
@@ -1541,8 +1600,9 @@ void TRenderer::SaveLevelPicture(const TRenderSettings& settings, const QString&
         if (const std::optional<QList<QRgb>> colors = LevelIndexColors(settings)) {
             const uint8_t hidden = uint8_t(std::max<qsizetype>(0, colors->indexOf(HiddenBackgroundColor)));
             WriteIndexedPng(path, width, cellPx * Map.Height, bandPx, *colors,
-                            [&](uint8_t* out, qsizetype stride, int top, int count) {
-                                DrawLevelIndices(geometry, out, stride, top, count, settings, hidden);
+                            [&](uint8_t* out, qsizetype stride, int top, int count, uint8_t* repeats) {
+                                DrawLevelIndices(geometry, out, stride, top, count, settings,
+                                                 hidden, repeats);
                             });
             return;
         }

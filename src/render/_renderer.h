@@ -201,9 +201,11 @@ private:
     // shows tiles only (no lines or labels) and its colours fit a palette; else nothing.
     std::optional<QList<QRgb>> LevelIndexColors(const TRenderSettings& settings);
     // Rows [top, top + count) of the whole level's picture drawn as indices into the colours that
-    // LevelIndexColors gave, `stride` bytes from one row to the next.
+    // LevelIndexColors gave, `stride` bytes from one row to the next; repeats[y] is set for a row
+    // that is the same as the row above by the way the tiles are scaled.
     void DrawLevelIndices(const TViewGeometry& g, uint8_t* out, qsizetype stride, int top,
-                          int count, const TRenderSettings& settings, uint8_t hiddenBackground);
+                          int count, const TRenderSettings& settings, uint8_t hiddenBackground,
+                          uint8_t* repeats);
     const std::vector<uint32_t>* OutlineShape(int w, int h, TPenStyle style);
     const TMiniMapColors& MiniMapColors();
     QRect PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height, bool whole,
