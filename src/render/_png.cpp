@@ -31,7 +31,7 @@ constexpr int MaxPaletteColors = 256;
 constexpr uint8_t FilterUp = 2;
 // How much of the rows before a band the deflater looks at for matches.
 constexpr qsizetype HistoryBytes = qsizetype(TDeflater::IndexedHistory);
-constexpr int MaxBandsInFlight = 4;
+constexpr int MaxBandsInFlight = 3;
 
 void PutBE32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24);
@@ -147,6 +147,25 @@ uint32_t AdlerOfZeros(uint32_t adler, qint64 n) {
     return uint32_t((b << 16) | a);
 }
 
+// Bytes that are all written before they are read: not zeroed when made (a band's buffer is
+// fresh memory, which costs enough to touch once), and made anew only when more are needed.
+class TByteBuffer {
+public:
+    void Resize(size_t size) {
+        if (size > Capacity) {
+            Bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+            Capacity = size;
+        }
+        Size = size;
+    }
+    uint8_t* data() { return Bytes.get(); }
+    uint8_t* end() { return Bytes.get() + Size; }
+
+private:
+    std::unique_ptr<uint8_t[]> Bytes;
+    size_t Size = 0, Capacity = 0;
+};
+
 // One band: its rows (palette indices or RGB bytes), and before them the rows whose filtered
 // bytes are the history of its piece of the stream.
 struct TBand {
@@ -155,7 +174,7 @@ struct TBand {
                                      // the row above the second, unless it is the picture's top)
     int BandRows = 0;
     bool Last = false;
-    std::vector<uint8_t> Rows;       // row after row, each behind its filter byte
+    TByteBuffer Rows;                // row after row, each behind its filter byte
     std::vector<uint8_t> Repeats;    // per row: known to be the same as the row above
     // Filled in by the worker.
     std::vector<uint8_t> Deflated;
@@ -188,7 +207,9 @@ public:
     }
     void WaitFor(TBand* band) {
         std::unique_lock<std::mutex> lock(Mutex);
+        Awaited = band;
         Finished.wait(lock, [band] { return band->Done; });
+        Awaited = nullptr;
     }
     bool IsDone(TBand* band) {
         std::lock_guard<std::mutex> lock(Mutex);
@@ -213,12 +234,16 @@ private:
             } catch (...) {   // out of memory: reported by the writer
                 failed = true;
             }
+            bool awaited;
             {
                 std::lock_guard<std::mutex> lock(Mutex);
                 band->Failed = failed;
                 band->Done = true;
+                awaited = band == Awaited;
             }
-            Finished.notify_all();
+            // Only the band the writer waits for wakes it (a wake-up costs more than a band's
+            // bookkeeping).
+            if (awaited) Finished.notify_one();
         }
     }
 
@@ -260,6 +285,7 @@ private:
     const int RowBytes;
     std::mutex Mutex;
     std::condition_variable Wake, Finished;
+    const TBand* Awaited = nullptr;   // the band the writer waits for
     std::deque<TBand*> Queue;
     bool Stopping = false;
     std::vector<std::thread> Threads;
@@ -475,9 +501,9 @@ bool WriteAttempt(const QString& path, int width, int height, int bandRows,
         b->HistoryRows = kept;
         b->BandRows = rows;
         b->Last = top + rows == height;
-        b->Rows.resize(size_t(kept + rows) * size_t(lineBytes));
+        b->Rows.Resize(size_t(kept + rows) * size_t(lineBytes));
         b->Repeats.assign(size_t(kept + rows), 0);   // the history's rows are looked at again
-        std::copy(recent.begin(), recent.end(), b->Rows.begin());
+        std::copy(recent.begin(), recent.end(), b->Rows.data());
         if (!fill(b->Rows.data() + size_t(kept) * size_t(lineBytes) + 1, lineBytes, top, rows,
                   b->Repeats.data() + kept))
             return false;
