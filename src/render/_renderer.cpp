@@ -450,7 +450,7 @@ void TRenderer::FillTileCache(bool pixels, bool indices) {
     bool indexed = indices;   // the colours so far fit a palette
     if (indices) {
         colors.IndexOf(KeyPixel);
-        c.Indices.assign(size_t(count + 1) * 1024, 0);
+        c.Indices.assign(size_t(count + 1) * 256, 0);
     }
     uint32_t lastColor = KeyPixel;
     uint8_t lastIndex = 0;
@@ -487,7 +487,7 @@ void TRenderer::FillTileCache(bool pixels, bool indices) {
                         lastColor = color;
                         lastIndex = uint8_t(index);
                     }
-                    c.Indices[o] = c.Indices[o + 1] = c.Indices[o + CellPixels] = c.Indices[o + CellPixels + 1] = lastIndex;
+                    c.Indices[size_t(n) * 256 + size_t(16 * py + px)] = lastIndex;
                 }
             }
             rowMask[py] = bits;
@@ -561,12 +561,12 @@ int TRenderer::ScaledTileIndices(int n) {
         Scaled.Indices.resize(made * area);
     }
     if (!Scaled.HasIndices[size_t(slot)]) {
-        // The same pixels of the zoom of two as ScaledTile takes.
-        const uint8_t* from = &Cache.Indices[size_t(n) * 1024];
+        // The same pixels of the game's tile as ScaledTile takes.
+        const uint8_t* from = &Cache.Indices[size_t(n) * 256];
         uint8_t* out = &Scaled.Indices[size_t(slot) * area];
         for (int y = 0; y < cell; ++y)
             for (int k = 0; k < cell; ++k)
-                out[y * cell + k] = from[2 * (16 * y / cell) * CellPixels + 2 * (16 * k / cell)];
+                out[y * cell + k] = from[16 * (16 * y / cell) + 16 * k / cell];
         Scaled.HasIndices[size_t(slot)] = 1;
     }
     return slot;
@@ -1462,6 +1462,17 @@ std::optional<QList<QRgb>> TRenderer::LevelIndexColors(const TRenderSettings& se
 
 namespace {
 
+// 16 indices, each twice, as the zoom of two draws them.
+void CopyDoubled(uint8_t* out, const uint8_t* from) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(v, v));
+#else
+    for (int k = 0; k < 16; ++k) out[2 * k] = out[2 * k + 1] = from[k];
+#endif
+}
+
 // One cell of a row of cells drawn as palette indices: the first rows of its tiles.
 struct TIndexCell {
     const uint8_t* Back;     // the background tile; null: the hidden background's colour
@@ -1471,29 +1482,36 @@ struct TIndexCell {
 };
 
 // Row r of a row of cells of `cellPx` pixels (Fixed when the size is known at compile time: the
-// copies are then of a size the compiler knows), as BlitTile and BlitScaledTile draw it.
-template <int Fixed>
+// copies are then of a size the compiler knows), as BlitTile and BlitScaledTile draw it. At the
+// zoom of two (Doubled) the tiles are those of the cache, at the game's size.
+template <int Fixed, bool Doubled = false>
 void DrawIndexRow(uint8_t* out, const std::vector<TIndexCell>& cells, int r, uint8_t hidden,
                   int cellPx) {
     const int cell = Fixed ? Fixed : cellPx;
     const uint64_t all = cell >= 64 ? ~uint64_t(0) : (uint64_t(1) << cell) - 1;
+    const int from = Doubled ? 16 * (r >> 1) : r * cell;   // where row r starts in a tile
     for (const TIndexCell& c : cells) {
-        if (c.Back)
-            std::memcpy(out, c.Back + r * cell, size_t(cell));
-        else
+        if (!c.Back)
             std::memset(out, hidden, size_t(cell));
+        else if (Doubled)
+            CopyDoubled(out, c.Back + from);
+        else
+            std::memcpy(out, c.Back + from, size_t(cell));
         if (c.Front) {
-            const uint8_t* s = c.Front + r * cell;
+            const uint8_t* s = c.Front + from;
             uint64_t m = ~uint64_t(0);
             if (c.FrontMasked)
-                m = cell == CellPixels ? static_cast<const uint32_t*>(c.FrontMask)[r >> 1]
-                                       : static_cast<const uint64_t*>(c.FrontMask)[r];
+                m = Doubled ? static_cast<const uint32_t*>(c.FrontMask)[r >> 1]
+                            : static_cast<const uint64_t*>(c.FrontMask)[r];
             if ((m & all) == all) {
-                std::memcpy(out, s, size_t(cell));
+                if (Doubled)
+                    CopyDoubled(out, s);
+                else
+                    std::memcpy(out, s, size_t(cell));
             } else {
                 for (uint64_t bits = m & all; bits; bits &= bits - 1) {
                     const int k = std::countr_zero(bits);
-                    out[k] = s[k];
+                    out[k] = s[Doubled ? k >> 1 : k];
                 }
             }
         }
@@ -1520,7 +1538,7 @@ void TRenderer::DrawLevelIndices(const TViewGeometry& g, uint8_t* out, qsizetype
     // tile may move the others), then looked up.
     auto place = [&](int t) { return scaled ? ScaledTileIndices(t) : t; };
     auto indices = [&](int at) {
-        return scaled ? &Scaled.Indices[size_t(at) * area] : &tiles.Indices[size_t(at) * 1024];
+        return scaled ? &Scaled.Indices[size_t(at) * area] : &tiles.Indices[size_t(at) * 256];
     };
     auto masks = [&](int at) -> const void* {
         return scaled ? static_cast<const void*>(&Scaled.RowMask[size_t(at) * size_t(cellPx)])
@@ -1565,7 +1583,7 @@ void TRenderer::DrawLevelIndices(const TViewGeometry& g, uint8_t* out, qsizetype
             case 4: DrawIndexRow<4>(row, cells, r, hiddenBackground, cellPx); break;
             case 8: DrawIndexRow<8>(row, cells, r, hiddenBackground, cellPx); break;
             case 16: DrawIndexRow<16>(row, cells, r, hiddenBackground, cellPx); break;
-            case 32: DrawIndexRow<32>(row, cells, r, hiddenBackground, cellPx); break;
+            case 32: DrawIndexRow<32, true>(row, cells, r, hiddenBackground, cellPx); break;
             case 48: DrawIndexRow<48>(row, cells, r, hiddenBackground, cellPx); break;
             case 64: DrawIndexRow<64>(row, cells, r, hiddenBackground, cellPx); break;
             default: DrawIndexRow<0>(row, cells, r, hiddenBackground, cellPx); break;

@@ -140,9 +140,10 @@ private:
         std::vector<uint32_t> Pixels;     // (Count + 1) tiles of 32 x 32 pixels, row by row
         std::vector<uint32_t> RowMask;    // 16 per tile: bit k set = pixel k of both rows opaque
         std::vector<uint8_t> Opacity;     // per tile: 0 all transparent, 1 mixed, 2 all opaque
-        // The same tiles as indices into IndexColors, for pictures drawn straight as palette
-        // indices; made on the first such picture (which leaves Pixels empty when they were
-        // not made yet). IndexColors stays empty when the tiles have more than 256 colours.
+        // The same tiles as indices into IndexColors at the game's size, 16 x 16 per tile (the
+        // zoom of two doubles them as it draws), for pictures drawn straight as palette indices;
+        // made on the first such picture (which leaves Pixels empty when they were not made
+        // yet). IndexColors stays empty when the tiles have more than 256 colours.
         bool IndicesMade = false;
         std::vector<uint8_t> Indices;
         QList<QRgb> IndexColors;
