@@ -1,8 +1,8 @@
 // PNG pictures in bands. The main thread draws each band as palette indices or RGB bytes
 // (straight as indices, or in 32-bit pixels whose colours it then looks up), each row behind a
-// byte for its filter; a worker finds the rows that repeat the row above, filters the band's rows
-// in place, sums them for the stream's Adler-32 and compresses them as one piece of the deflate
-// stream, with the rows before the band as the
+// byte for its filter, and notes the rows it knows to repeat the row above; a worker finds the
+// other repeated rows, filters the band's rows in place, sums them for the stream's Adler-32 and
+// compresses them as one piece of the deflate stream, with the rows before the band as the
 // history its matches may reach into. The pieces are written in order as IDAT chunks, each as
 // soon as it and all before it are done, so a few bands at most are held at any time. A palette
 // found by looking up colours is complete only at the end: its chunk is written first with room
