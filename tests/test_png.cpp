@@ -66,9 +66,11 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> DeflateInputs() {
         for (int x = 0; x < 2000; ++x) v.push_back(y % 2 ? 0 : uint8_t(((x / 2) * 7 + y * 3) % 32 % 11));
     }
     inputs.push_back({"picture rows", v});
-    // Lengths of runs around the limits of a match (258) and of the run check (8).
+    // Lengths of runs around the limits of a match (258, and 3 for what is left of a long run)
+    // and of the run check (8).
     v.clear();
-    for (int len : {1, 2, 3, 4, 7, 8, 9, 257, 258, 259, 515, 516, 517}) v.insert(v.end(), size_t(len), uint8_t(len));
+    for (int len : {1, 2, 3, 4, 7, 8, 9, 257, 258, 259, 260, 261, 262, 515, 516, 517, 518, 519, 520, 9000})
+        v.insert(v.end(), size_t(len), uint8_t(len));
     inputs.push_back({"runs at the match limits", v});
     return inputs;
 }
@@ -260,6 +262,71 @@ TEST(PngFiles, PaletteUpTo256ColoursElseRgb) {
         SavePng(img, path);
         EXPECT_EQ(ReadPng(path).Image, img);
     }
+}
+
+// Pictures drawn straight as palette indices: the file holds the palette given (any size up to
+// 256) and the pixels, in bands of any height, whether or not the painter tells which rows
+// repeat the row above; the same indices give the same bytes.
+TEST(PngFiles, IndicesDrawnStraightKeepTheirPalette) {
+    QTemporaryDir dir;
+    struct TCase {
+        const char* Name;
+        int W, H, Colors, Band;
+        bool Told;   // the painter tells the repeated rows
+    } cases[] = {
+        {"one colour", 40, 30, 1, 8, false},
+        {"one pixel", 1, 1, 2, 1, true},
+        {"256 colours, rows repeated", 300, 200, 256, 32, false},
+        {"256 colours, repeated rows told", 300, 200, 256, 32, true},
+        {"wide rows, bands of one row", 7000, 40, 17, 1, true},
+        {"bands of odd heights", 500, 101, 30, 7, true},
+        {"tall, one band", 33, 900, 200, 900, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QList<QRgb> palette;
+        for (int i = 0; i < c.Colors; ++i) palette.append(qRgb(i, 255 - i, (i * 7) & 255));
+        // Pixels in 2 x 2 blocks, as the zoom of two draws them.
+        auto index = [&](int x, int y) { return uint8_t(((x / 2) * 5 + (y / 2) * 3) % c.Colors); };
+        QImage want(c.W, c.H, QImage::Format_RGB32);
+        for (int y = 0; y < c.H; ++y)
+            for (int x = 0; x < c.W; ++x) want.setPixel(x, y, palette[index(x, y)]);
+        const QString path = dir.filePath(QString(c.Name) + ".png");
+        auto write = [&] {
+            int next = 0;   // bands come in order, each as tall as asked or the rest
+            WriteIndexedPng(path, c.W, c.H, c.Band, palette,
+                            [&](uint8_t* out, qsizetype stride, int top, int count, uint8_t* repeats) {
+                EXPECT_EQ(top, next);
+                EXPECT_EQ(count, std::min(c.Band, c.H - top));
+                next = top + count;
+                for (int y = 0; y < count; ++y) {
+                    EXPECT_EQ(repeats[y], 0);
+                    for (int x = 0; x < c.W; ++x) out[y * stride + x] = index(x, top + y);
+                    if (c.Told && (top + y) % 2 == 1) repeats[y] = 1;
+                }
+            });
+            EXPECT_EQ(next, c.H);
+        };
+        write();
+        const TReadPng r = ReadPng(path);
+        ASSERT_TRUE(r.Error.isEmpty()) << qPrintable(r.Error);
+        EXPECT_EQ(r.ColorType, 3);
+        EXPECT_EQ(r.Palette, std::vector<QRgb>(palette.begin(), palette.end()));
+        EXPECT_EQ(r.Image, want);
+        QImageReader qt(path, "png");
+        const QImage read = qt.read();
+        ASSERT_FALSE(read.isNull()) << qPrintable(qt.errorString());
+        EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), want);
+        const QByteArray first = FileBytes(path);
+        write();
+        EXPECT_EQ(FileBytes(path), first);
+    }
+    // A palette that a PNG file cannot hold is refused before anything is written.
+    const QString path = dir.filePath("refused.png");
+    auto nothing = [](uint8_t*, qsizetype, int, int, uint8_t*) {};
+    EXPECT_THROW(WriteIndexedPng(path, 4, 4, 4, {}, nothing), EInOutError);
+    EXPECT_THROW(WriteIndexedPng(path, 4, 4, 4, QList<QRgb>(257, qRgb(1, 2, 3)), nothing), EInOutError);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST(PngFiles, AFailedWriteLeavesTheFileAndReportsIt) {

@@ -997,6 +997,79 @@ TEST_F(TRendererTest, BandedPictureFileHasTheBytesOfTheWholePicture) {
 
 TViewGeometry Scale(int percent) { return TViewGeometry::Nearest(percent); }
 
+// A tile sheet of `colors` colours in all (the key colour among them): tiles 10 to 19 keep the
+// transparent checker of the test sheet.
+QImage FewColorSheet(int tiles, int colors) {
+    QImage sheet = MakeSheet(tiles);
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if (sheet.pixel(x, y) != Key) {
+                const int c = (x * 7 + y * 3 + x * y) % (colors - 1);
+                sheet.setPixel(x, y, qRgb(c, 255 - c, (c * 13) & 255));
+            }
+    return sheet;
+}
+
+// The PNG picture of a level is the 32-bit picture, pixel for pixel, at every scale and with
+// every setting: drawn straight as palette indices when it shows tiles only and their colours
+// fit a palette, else through the 32-bit drawing (lines, labels, marks and grid in colours of
+// their own; more colours than a palette holds).
+TEST_F(TRendererTest, PngPictureHoldsThePixelsOfTheWholePicture) {
+    // Two bands of cell rows at the zoom of two; tile numbers beyond the sheet; objects, doors
+    // and borders for the lines and labels.
+    Load(70, 13);
+    Map.Cell(0, 0) = MakeCell(400, 0);
+    Map.Cell(5, 12) = MakeCell(3, 450);
+    Map.Cell(69, 6) = MakeCell(31, 29);
+    TLevelBlock& b = Map.Block;
+    b.SolidTileEnd = 3;
+    b.ItemTiles = {5, 6};
+    b.Objects[0] = {0, 100, 255, 0, 0, {}, 0, {}, 0, 0, {}, 0};
+    b.DoorCount = 1;
+    b.Doors[0] = {10, 12, 1, 3, 300, 268, 0, 0, 0, 0};
+    b.BorderTop = 3;
+
+    auto with = [&](const std::function<void(TRenderSettings&)>& change) {
+        TRenderSettings s = TilesOnly;
+        change(s);
+        return s;
+    };
+    const std::pair<const char*, TRenderSettings> settings[] = {
+        {"tiles", TilesOnly},
+        {"no background", with([](TRenderSettings& s) { s.ShowBackground = false; })},
+        {"no foreground", with([](TRenderSettings& s) { s.ShowForeground = false; })},
+        {"opaque foreground", with([](TRenderSettings& s) { s.TransparentForeground = false; })},
+        {"nothing", with([](TRenderSettings& s) { s.ShowBackground = s.ShowForeground = false; })},
+        {"objects and markers", TRenderSettings()},
+        {"grid", with([](TRenderSettings& s) { s.ShowGrid = true; })},
+        {"marks", with([](TRenderSettings& s) { s.MarkTiles = true; })},
+    };
+    const std::pair<const char*, QImage> sheets[] = {
+        {"200 colours", FewColorSheet(30, 200)},
+        // A full palette: the hidden background's colour is one too many.
+        {"256 colours", FewColorSheet(30, 256)},
+        {"thousands of colours", MakeSheet(30)},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("level.png");
+    for (const auto& [sheetName, sheet] : sheets) {
+        E->Tileset.TileSheet = sheet;
+        E->Tileset.MaskSheet = MakeMask(sheet, [&](int x, int y) { return sheet.pixel(x, y) == Key; });
+        for (const auto& [name, s] : settings) {
+            for (int percent : TViewGeometry::Scales) {
+                SCOPED_TRACE(std::string(sheetName) + ", " + name + ", " + std::to_string(percent) + " %");
+                R.SaveLevelPicture(s, path, Scale(percent));
+                QImageReader reader(path, "png");
+                const QImage png = reader.read();
+                ASSERT_FALSE(png.isNull()) << qPrintable(reader.errorString());
+                EXPECT_EQ(Differences(png.convertToFormat(QImage::Format_RGB32),
+                                      R.RenderLevelPicture(s, Scale(percent))),
+                          0);
+            }
+        }
+    }
+}
+
 // The tile steps pixel by pixel at any scale: canvas pixel (x, y) of a cell shows the game's
 // pixel (16 x / cell, 16 y / cell), the foreground where the mask is black.
 QImage ReferenceAt(const TMap& map, const QImage& sheet, const QImage& mask, int cell, int sx,

@@ -9,6 +9,10 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 class TArchive;
@@ -201,6 +205,23 @@ static_assert(offsetof(TLevelBlock, TransBlockCount) == 13336);
 static_assert(sizeof(TLevelBlock) == LevelBlockSize);
 static_assert(sizeof(TUndoRecord) == 9);
 
+// A zeroed array on the heap, from calloc: a large block comes from the system as fresh pages,
+// which are zero already, so nothing of it is touched until it is used. The map's undo ring and
+// fill stack (most of its size) cost a command that never edits nothing.
+template <typename T>
+struct TFreeArray {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T>
+using TZeroedArray = std::unique_ptr<T[], TFreeArray<T>>;
+template <typename T>
+TZeroedArray<T> MakeZeroedArray(size_t count) {
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>);
+    T* p = static_cast<T*>(std::calloc(count, sizeof(T)));
+    if (!p) throw std::bad_alloc();
+    return TZeroedArray<T>(p);
+}
+
 // Start values of the records that the editor adds (Add new on a page, and an item drawn in a
 // Tiled map without its properties); everything not named here, the unnamed bytes
 // too, is zero, so a new door, switch or lock starts at cell (0, 0) and destination pixel (0, 0).
@@ -370,7 +391,7 @@ public:
     bool Modified() const { return Loaded && ChangeCount != SavedChangeCount; }
     // The level is as it was opened or saved: called by load, new, import and a save.
     void MarkSaved();
-    TUndoRecord UndoRing[UndoCapacity] = {};
+    TZeroedArray<TUndoRecord> UndoRing = MakeZeroedArray<TUndoRecord>(UndoCapacity);
     uint32_t UndoOldest = 0;
     uint32_t UndoTop = 0;
     uint32_t UndoPos = 0;
@@ -589,7 +610,7 @@ private:
     // replaces the level, a save or export is built here whole before it is written.
     mutable uint8_t RecordBuffer[MaxRecordSize + QblHeaderSize] = {};
     // The flood fill's explicit stack (one frame per spreading cell on the current path).
-    TFillFrame FillStack[MaxMapWidth * MaxMapHeight] = {};
+    TZeroedArray<TFillFrame> FillStack = MakeZeroedArray<TFillFrame>(size_t(MaxMapWidth) * MaxMapHeight);
 
     // The archive entry of level `level` and its slot; throws EInOutError for a level that
     // does not exist or a slot that lies outside the archive.

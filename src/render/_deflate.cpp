@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -12,6 +16,9 @@ constexpr int MinMatch = 4;          // shorter matches are not looked for
 constexpr int ChainProbes = 16;      // candidates tried per position
 constexpr int LazyBelow = 32;        // a match shorter than this is checked against the next position's
 constexpr size_t BlockSymbols = 1 << 16;
+// Of the history before a piece only the last bytes are indexed for matches (IndexedHistory):
+// indexing all of it (32 KiB before each band of a picture) took a quarter of the time and saved
+// a tenth of a percent of the size.
 
 uint32_t Read32(const uint8_t* p) {
     uint32_t v;
@@ -25,9 +32,18 @@ uint64_t Read64(const uint8_t* p) {
 }
 uint32_t Hash(uint32_t v) { return (v * 2654435761u) >> (32 - HashBits); }
 
-// How many bytes from a and b agree, up to `max`.
+// How many bytes from a and b agree, up to `max`: sixteen bytes at a time where the processor
+// compares vectors (every x86-64 one does), then eight.
 int MatchLength(const uint8_t* a, const uint8_t* b, int max) {
     int n = 0;
+#if defined(__SSE2__)
+    for (; n + 16 <= max; n += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n));
+        const unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xffffu;
+        if (differ) return n + __builtin_ctz(differ);
+    }
+#endif
     for (; n + 8 <= max; n += 8) {
         const uint64_t x = Read64(a + n) ^ Read64(b + n);
         if (x) return n + (__builtin_ctzll(x) >> 3);
@@ -171,14 +187,21 @@ void CanonicalCodes(const uint8_t* lengths, int n, uint16_t* codes) {
 
 } // namespace
 
-TDeflater::TDeflater() : Head(size_t(1) << HashBits), Prev(WindowSize) {
+TDeflater::TDeflater() : Head(size_t(1) << HashBits, -1), Prev(WindowSize, -1) {
     Symbols.reserve(BlockSymbols);
 }
 
 void TDeflater::Compress(const uint8_t* data, size_t start, size_t end, bool last,
                          std::vector<uint8_t>& out) {
-    std::fill(Head.begin(), Head.end(), -1);
-    std::fill(Prev.begin(), Prev.end(), -1);
+    // The tables are not cleared for each piece: its positions are stored from Offset up, above
+    // every one of the pieces before, which thereby read as empty. Only when the numbers would run
+    // out do the tables start over.
+    if (int64_t(Offset) + int64_t(end) >= std::numeric_limits<int32_t>::max()) {
+        std::fill(Head.begin(), Head.end(), -1);
+        std::fill(Prev.begin(), Prev.end(), -1);
+        Offset = 0;
+    }
+    const int32_t offset = Offset;
     Symbols.clear();
     BitBuffer = 0;
     BitCount = 0;
@@ -190,20 +213,23 @@ void TDeflater::Compress(const uint8_t* data, size_t start, size_t end, bool las
     auto insert = [&](size_t p) {
         const uint32_t h = Hash(Read32(base + p));
         Prev[p & (WindowSize - 1)] = Head[h];
-        Head[h] = int32_t(p);
+        Head[h] = offset + int32_t(p);
     };
     size_t pos = start - from;
-    for (size_t p = 0; p + MinMatch <= pos; ++p) insert(p);
+    for (size_t p = pos > IndexedHistory ? pos - IndexedHistory : 0; p + MinMatch <= pos; ++p) insert(p);
 
     // The longest match for position p among the chain's candidates; its length goes to `length`.
     auto find = [&](size_t p, int& length) -> uint32_t {
         const int room = int(std::min<size_t>(stop - p, MaxMatch));
         const uint32_t v = Read32(base + p);
-        int32_t candidate = Head[Hash(v)];
+        int32_t entry = Head[Hash(v)];
         uint32_t best = 0;
         length = 0;
-        for (int k = 0; k < ChainProbes && candidate >= 0 && p - size_t(candidate) <= size_t(WindowSize); ++k) {
-            if (Read32(base + candidate) == v) {
+        for (int k = 0; k < ChainProbes && entry >= offset; ++k) {
+            const size_t candidate = size_t(entry - offset);
+            if (p - candidate > size_t(WindowSize)) break;
+            // A candidate that differs at the byte after the best match so far cannot beat it.
+            if (Read32(base + candidate) == v && base[candidate + length] == base[p + length]) {
                 const int len = MinMatch + MatchLength(base + p + MinMatch, base + candidate + MinMatch, room - MinMatch);
                 if (len > length) {
                     length = len;
@@ -211,9 +237,9 @@ void TDeflater::Compress(const uint8_t* data, size_t start, size_t end, bool las
                     if (len == room) break;
                 }
             }
-            const int32_t older = Prev[size_t(candidate) & (WindowSize - 1)];
-            if (older >= candidate) break;   // the slot was reused by a newer position
-            candidate = older;
+            const int32_t older = Prev[candidate & (WindowSize - 1)];
+            if (older >= entry) break;   // the slot was reused by a newer position
+            entry = older;
         }
         return best;
     };
@@ -223,11 +249,20 @@ void TDeflater::Compress(const uint8_t* data, size_t start, size_t end, bool las
         if (left >= 8) {
             // A run of one byte: copies of the byte before it.
             if (pos > 0 && Read64(base + pos) == 0x0101010101010101ull * base[pos - 1]) {
-                const int len = 8 + MatchLength(base + pos + 8, base + pos + 7, int(std::min<size_t>(left, MaxMatch)) - 8);
-                Symbols.push_back({uint16_t(len), 1});
-                if (pos + len + MinMatch <= stop) insert(pos + len - 1);
-                pos += size_t(len);
-                if (Symbols.size() >= BlockSymbols) WriteBlock(out, false);
+                // Its whole length at once (a row of zeros is thousands of bytes), in matches of
+                // at most 258 bytes and at least 3.
+                const size_t run = 8 + size_t(MatchLength(base + pos + 8, base + pos + 7,
+                                                          int(std::min<size_t>(left, 1 << 30)) - 8));
+                for (size_t done = 0; done < run;) {
+                    const size_t len = run - done <= size_t(MaxMatch)
+                                           ? run - done
+                                           : std::min<size_t>(MaxMatch, run - done - 3);
+                    Symbols.push_back({uint16_t(len), 1});
+                    done += len;
+                    if (pos + done + MinMatch <= stop) insert(pos + done - 1);
+                    if (Symbols.size() >= BlockSymbols) WriteBlock(out, false);
+                }
+                pos += run;
                 continue;
             }
         }
@@ -264,6 +299,7 @@ void TDeflater::Compress(const uint8_t* data, size_t start, size_t end, bool las
         if (Symbols.size() >= BlockSymbols) WriteBlock(out, false);
     }
     WriteBlock(out, last);
+    Offset = offset + int32_t(stop);
 
     auto put = [&](uint32_t value, int bits) {
         BitBuffer |= uint64_t(value) << BitCount;

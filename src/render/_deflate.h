@@ -14,9 +14,14 @@ class TDeflater {
 public:
     TDeflater();
 
+    // How much of the history before a piece is looked at for matches: a caller may hand over
+    // less than the 32 KiB that matches may reach back.
+    static constexpr size_t IndexedHistory = 2048;
+
     // Appends the compressed form of data[start, end) to `out`; matches may reach back into
-    // data[0, start) (at most 32 KiB of it). `last` ends the deflate stream (its final block);
-    // otherwise the piece ends with the empty stored block of a sync flush.
+    // data[0, start) (at most 32 KiB of it; they are looked for in its last IndexedHistory
+    // bytes). `last` ends the deflate stream (its final block); otherwise the piece ends with
+    // the empty stored block of a sync flush.
     void Compress(const uint8_t* data, size_t start, size_t end, bool last, std::vector<uint8_t>& out);
 
 private:
@@ -26,8 +31,9 @@ private:
     };
     void WriteBlock(std::vector<uint8_t>& out, bool final);
 
-    std::vector<int32_t> Head;   // per hash: the latest position
+    std::vector<int32_t> Head;   // per hash: the latest position (+ Offset)
     std::vector<int32_t> Prev;   // per position (mod 32 KiB): the position before with its hash
+    int32_t Offset = 0;          // what the positions of the next piece are stored with
     std::vector<TSymbol> Symbols;
     uint64_t BitBuffer = 0;
     int BitCount = 0;

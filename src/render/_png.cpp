@@ -1,9 +1,11 @@
-// PNG pictures in bands. The main thread draws each band, finds the rows that repeat the row above
-// and turns the others into palette indices (or RGB bytes); a worker filters the band's rows,
-// sums them for the stream's Adler-32 and compresses them as one piece of the deflate stream, with
-// the rows before the band as the history its matches may reach into. The pieces are written in
-// order as IDAT chunks, each as soon as it and all before it are done, so a few bands at most are
-// held at any time. The palette is complete only at the end: its chunk is written first with room
+// PNG pictures in bands. The main thread draws each band as palette indices or RGB bytes
+// (straight as indices, or in 32-bit pixels whose colours it then looks up), each row behind a
+// byte for its filter, and notes the rows it knows to repeat the row above; a worker finds the
+// other repeated rows, filters the band's rows in place, sums them for the stream's Adler-32 and
+// compresses them as one piece of the deflate stream, with the rows before the band as the
+// history its matches may reach into. The pieces are written in order as IDAT chunks, each as
+// soon as it and all before it are done, so a few bands at most are held at any time. A palette
+// found by looking up colours is complete only at the end: its chunk is written first with room
 // for 256 colours and filled in when the last band is written.
 #include "_png.h"
 #include "_deflate.h"
@@ -13,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,8 +29,9 @@ namespace {
 
 constexpr int MaxPaletteColors = 256;
 constexpr uint8_t FilterUp = 2;
-constexpr qsizetype HistoryBytes = 32768;   // how far back deflate's matches reach
-constexpr int MaxBandsInFlight = 4;
+// How much of the rows before a band the deflater looks at for matches.
+constexpr qsizetype HistoryBytes = qsizetype(TDeflater::IndexedHistory);
+constexpr int MaxBandsInFlight = 3;
 
 void PutBE32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24);
@@ -66,7 +70,7 @@ private:
 // Vectors of 16 bytes, as the compilers' vector extensions give them on any processor.
 typedef uint8_t TBytes16 __attribute__((vector_size(16)));
 
-// out = row - above, byte by byte.
+// out = row - above, byte by byte (out may be row itself).
 void SubtractRow(uint8_t* out, const uint8_t* row, const uint8_t* above, int n) {
     int x = 0;
     for (; x + 16 <= n; x += 16) {
@@ -143,6 +147,25 @@ uint32_t AdlerOfZeros(uint32_t adler, qint64 n) {
     return uint32_t((b << 16) | a);
 }
 
+// Bytes that are all written before they are read: not zeroed when made (a band's buffer is
+// fresh memory, which costs enough to touch once), and made anew only when more are needed.
+class TByteBuffer {
+public:
+    void Resize(size_t size) {
+        if (size > Capacity) {
+            Bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+            Capacity = size;
+        }
+        Size = size;
+    }
+    uint8_t* data() { return Bytes.get(); }
+    uint8_t* end() { return Bytes.get() + Size; }
+
+private:
+    std::unique_ptr<uint8_t[]> Bytes;
+    size_t Size = 0, Capacity = 0;
+};
+
 // One band: its rows (palette indices or RGB bytes), and before them the rows whose filtered
 // bytes are the history of its piece of the stream.
 struct TBand {
@@ -151,8 +174,8 @@ struct TBand {
                                      // the row above the second, unless it is the picture's top)
     int BandRows = 0;
     bool Last = false;
-    std::vector<uint8_t> Rows;       // row after row, RowBytes each
-    std::vector<uint8_t> Repeats;    // per row: it equals the picture row above it
+    TByteBuffer Rows;                // row after row, each behind its filter byte
+    std::vector<uint8_t> Repeats;    // per row: known to be the same as the row above
     // Filled in by the worker.
     std::vector<uint8_t> Deflated;
     uint32_t Adler = 1;              // of the band's own filtered rows
@@ -184,7 +207,9 @@ public:
     }
     void WaitFor(TBand* band) {
         std::unique_lock<std::mutex> lock(Mutex);
+        Awaited = band;
         Finished.wait(lock, [band] { return band->Done; });
+        Awaited = nullptr;
     }
     bool IsDone(TBand* band) {
         std::lock_guard<std::mutex> lock(Mutex);
@@ -194,7 +219,6 @@ public:
 private:
     void Run() {
         TDeflater deflater;
-        std::vector<uint8_t> filtered;
         for (;;) {
             TBand* band;
             {
@@ -206,52 +230,62 @@ private:
             }
             bool failed = false;
             try {
-                Compress(*band, deflater, filtered);
+                Compress(*band, deflater);
             } catch (...) {   // out of memory: reported by the writer
                 failed = true;
             }
+            bool awaited;
             {
                 std::lock_guard<std::mutex> lock(Mutex);
                 band->Failed = failed;
                 band->Done = true;
+                awaited = band == Awaited;
             }
-            Finished.notify_all();
+            // Only the band the writer waits for wakes it (a wake-up costs more than a band's
+            // bookkeeping).
+            if (awaited) Finished.notify_one();
         }
     }
 
-    void Compress(TBand& band, TDeflater& deflater, std::vector<uint8_t>& filtered) const {
-        const qsizetype lineBytes = qsizetype(RowBytes) + 1;
+    void Compress(TBand& band, TDeflater& deflater) const {
+        const size_t lineBytes = size_t(RowBytes) + 1;
         const int rows = band.HistoryRows + band.BandRows;
         // The first row is there only as the row above the next, except at the picture's top.
         const int firstFiltered = band.FirstRow == 0 ? 0 : 1;
-        filtered.resize(size_t(rows - firstFiltered) * size_t(lineBytes));
-        uint32_t adler = 1;
-        for (int i = firstFiltered; i < rows; ++i) {
-            uint8_t* out = filtered.data() + size_t(i - firstFiltered) * size_t(lineBytes);
-            const uint8_t* row = band.Rows.data() + size_t(i) * size_t(RowBytes);
-            const bool own = i >= band.HistoryRows;
-            out[0] = FilterUp;
-            if (band.Repeats[size_t(i)]) {
-                std::memset(out + 1, 0, size_t(RowBytes));
-                if (own) adler = AdlerOfZeros(Adler32(adler, out, 1), RowBytes);
-                continue;
+        // From the bottom up, so that the row above is still as drawn.
+        std::vector<uint8_t>& repeats = band.Repeats;
+        for (int i = rows - 1; i >= firstFiltered; --i) {
+            uint8_t* line = band.Rows.data() + size_t(i) * lineBytes;
+            uint8_t* row = line + 1;
+            line[0] = FilterUp;
+            if (i == 0) continue;   // the picture's top row: nothing above to subtract
+            // A row that repeats the one above (as the painter said, or as it turns out) filters
+            // to zeros: a picture at a zoom of two repeats every other row.
+            if (repeats[size_t(i)] || std::memcmp(row, row - lineBytes, size_t(RowBytes)) == 0) {
+                repeats[size_t(i)] = 1;
+                std::memset(row, 0, size_t(RowBytes));
+            } else {
+                SubtractRow(row, row, row - lineBytes, RowBytes);
             }
-            if (i == 0)
-                std::memcpy(out + 1, row, size_t(RowBytes));
-            else
-                SubtractRow(out + 1, row, row - RowBytes, RowBytes);
-            if (own) adler = Adler32(adler, out, size_t(lineBytes));
         }
-        const size_t start = size_t(band.HistoryRows - firstFiltered) * size_t(lineBytes);
+        uint32_t adler = 1;
+        for (int i = band.HistoryRows; i < rows; ++i) {
+            const uint8_t* line = band.Rows.data() + size_t(i) * lineBytes;
+            adler = repeats[size_t(i)] ? AdlerOfZeros(Adler32(adler, line, 1), RowBytes)
+                                       : Adler32(adler, line, lineBytes);
+        }
+        const uint8_t* data = band.Rows.data() + size_t(firstFiltered) * lineBytes;
         band.Deflated.clear();
-        deflater.Compress(filtered.data(), start, filtered.size(), band.Last, band.Deflated);
+        deflater.Compress(data, size_t(band.HistoryRows - firstFiltered) * lineBytes,
+                          size_t(rows - firstFiltered) * lineBytes, band.Last, band.Deflated);
         band.Adler = adler;
-        band.Length = qint64(band.BandRows) * lineBytes;
+        band.Length = qint64(band.BandRows) * qint64(lineBytes);
     }
 
     const int RowBytes;
     std::mutex Mutex;
     std::condition_variable Wake, Finished;
+    const TBand* Awaited = nullptr;   // the band the writer waits for
     std::deque<TBand*> Queue;
     bool Stopping = false;
     std::vector<std::thread> Threads;
@@ -319,10 +353,75 @@ private:
     qint64 Written = 0;
 };
 
-// One attempt at the file, with a palette or in RGB. Returns false (and leaves the target as it
-// was) when the palette turns out too small.
+// Fills the rows of a band: `rows` rows of the picture from row `top`, `stride` bytes apart from
+// `out` on; the row `stride` bytes before `out` holds the picture row above `top` (when there is
+// one). May set repeats[y] (0 before) for a row known to be the same as the row above. Returns
+// false when the picture turns out to have more colours than a palette holds.
+using TRowSource =
+    std::function<bool(uint8_t* out, qsizetype stride, int top, int rows, uint8_t* repeats)>;
+
+// Rows drawn in 32-bit pixels and turned into palette indices (colours looked up, in `Palette`)
+// or into RGB bytes.
+class TConvertedRows {
+public:
+    TConvertedRows(int width, int bandRows, const TBandPainter& paint, bool indexed)
+        : Width(width), Indexed(indexed), Paint(paint), Band(width, bandRows, QImage::Format_RGB32),
+          LastRow(size_t(width)) {
+        if (Band.isNull())
+            throw EInOutError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
+                                  .arg(width)
+                                  .arg(bandRows));
+    }
+
+    bool operator()(uint8_t* out, qsizetype stride, int top, int rows, uint8_t* repeats) {
+        Paint(Band, top, rows);
+        const int rowBytes = Indexed ? Width : 3 * Width;
+        for (int y = 0; y < rows; ++y, out += stride) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(Band.constScanLine(y));
+            const QRgb* above = y > 0 ? reinterpret_cast<const QRgb*>(Band.constScanLine(y - 1)) : LastRow.data();
+            // A repeated row (every other one at a zoom of two) is copied, not looked up again.
+            if (top + y > 0 && std::memcmp(src, above, size_t(Width) * 4) == 0) {
+                std::memcpy(out, out - stride, size_t(rowBytes));
+                repeats[y] = 1;
+            } else if (Indexed) {
+                QRgb last = src[0] ^ 1;
+                int index = 0;
+                for (int x = 0; x < Width; ++x) {
+                    if (src[x] != last) {
+                        last = src[x];
+                        index = Palette.IndexOf(last);
+                        if (index < 0) return false;   // more than 256 colours
+                    }
+                    out[x] = uint8_t(index);
+                }
+            } else {
+                for (int x = 0; x < Width; ++x) {
+                    out[3 * x] = uint8_t(qRed(src[x]));
+                    out[3 * x + 1] = uint8_t(qGreen(src[x]));
+                    out[3 * x + 2] = uint8_t(qBlue(src[x]));
+                }
+            }
+        }
+        std::memcpy(LastRow.data(), Band.constScanLine(rows - 1), size_t(Width) * 4);
+        return true;
+    }
+
+    TPalette Palette;
+
+private:
+    const int Width;
+    const bool Indexed;
+    const TBandPainter& Paint;
+    QImage Band;
+    std::vector<QRgb> LastRow;   // the picture row above the band
+};
+
+// One attempt at the file: with the colours of `palette` (known beforehand), with the colours
+// that `counted` finds while the rows are filled, or (both null) in RGB. Returns false (and leaves
+// the target as it was) when the rows turn out to have too many colours for a palette.
 bool WriteAttempt(const QString& path, int width, int height, int bandRows,
-                  const TBandPainter& paint, bool indexed) {
+                  const QList<QRgb>* palette, const TPalette* counted, const TRowSource& fill) {
+    const bool indexed = palette || counted;
     const int rowBytes = indexed ? width : 3 * width;
     const qsizetype lineBytes = qsizetype(rowBytes) + 1;
     // Rows kept before each band: enough for the history and the row above it.
@@ -344,18 +443,23 @@ bool WriteAttempt(const QString& path, int width, int height, int bandRows,
     density[8] = 1;                // per metre
     file.Chunk("pHYs", density, 9);
     uint8_t colors[3 * MaxPaletteColors] = {};
+    auto putColors = [&](const QRgb* c, int n) {
+        for (int i = 0; i < n; ++i) {
+            colors[3 * i] = uint8_t(qRed(c[i]));
+            colors[3 * i + 1] = uint8_t(qGreen(c[i]));
+            colors[3 * i + 2] = uint8_t(qBlue(c[i]));
+        }
+    };
     const qint64 paletteOffset = file.Offset();
-    if (indexed) file.Chunk("PLTE", colors, sizeof colors);
+    if (palette) {
+        putColors(palette->constData(), int(palette->size()));
+        file.Chunk("PLTE", colors, 3 * palette->size());
+    } else if (counted) {
+        file.Chunk("PLTE", colors, sizeof colors);
+    }
 
-    QImage band(width, bandRows, QImage::Format_RGB32);
-    if (band.isNull())
-        throw EInOutError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
-                              .arg(width)
-                              .arg(bandRows));
-    TPalette palette;
-    std::vector<QRgb> lastRow(static_cast<size_t>(width));   // the picture row above the band
-    // The last rows of the bands so far (and whether each repeats the row above), for the history.
-    std::vector<uint8_t> recent, recentRepeats;
+    // The last rows of the bands so far, for the history.
+    std::vector<uint8_t> recent;
     uint32_t adler = 1;
     bool firstPiece = true;
 
@@ -385,8 +489,6 @@ bool WriteAttempt(const QString& path, int width, int height, int bandRows,
 
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
-        paint(band, top, rows);
-
         std::unique_ptr<TBand> b;
         if (spare.empty()) {
             b = std::make_unique<TBand>();
@@ -394,47 +496,20 @@ bool WriteAttempt(const QString& path, int width, int height, int bandRows,
             b = std::move(spare.back());
             spare.pop_back();
         }
-        const int kept = int(recentRepeats.size());
+        const int kept = int(recent.size() / size_t(lineBytes));
         b->FirstRow = top - kept;
         b->HistoryRows = kept;
         b->BandRows = rows;
         b->Last = top + rows == height;
-        b->Rows.resize(size_t(kept + rows) * size_t(rowBytes));
-        b->Repeats.resize(size_t(kept + rows));
-        std::copy(recent.begin(), recent.end(), b->Rows.begin());
-        std::copy(recentRepeats.begin(), recentRepeats.end(), b->Repeats.begin());
-        for (int y = 0; y < rows; ++y) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-            const QRgb* above = y > 0 ? reinterpret_cast<const QRgb*>(band.constScanLine(y - 1)) : lastRow.data();
-            uint8_t* out = b->Rows.data() + size_t(kept + y) * size_t(rowBytes);
-            const bool repeat = top + y > 0 && std::memcmp(src, above, size_t(width) * 4) == 0;
-            b->Repeats[size_t(kept + y)] = repeat;
-            if (repeat) {
-                std::memcpy(out, out - rowBytes, size_t(rowBytes));
-            } else if (indexed) {
-                QRgb last = src[0] ^ 1;
-                int index = 0;
-                for (int x = 0; x < width; ++x) {
-                    if (src[x] != last) {
-                        last = src[x];
-                        index = palette.IndexOf(last);
-                        if (index < 0) return false;   // more than 256 colours
-                    }
-                    out[x] = uint8_t(index);
-                }
-            } else {
-                for (int x = 0; x < width; ++x) {
-                    out[3 * x] = uint8_t(qRed(src[x]));
-                    out[3 * x + 1] = uint8_t(qGreen(src[x]));
-                    out[3 * x + 2] = uint8_t(qBlue(src[x]));
-                }
-            }
-        }
-        std::memcpy(lastRow.data(), band.constScanLine(rows - 1), size_t(width) * 4);
+        b->Rows.Resize(size_t(kept + rows) * size_t(lineBytes));
+        b->Repeats.assign(size_t(kept + rows), 0);   // the history's rows are looked at again
+        std::copy(recent.begin(), recent.end(), b->Rows.data());
+        if (!fill(b->Rows.data() + size_t(kept) * size_t(lineBytes) + 1, lineBytes, top, rows,
+                  b->Repeats.data() + kept))
+            return false;
         // The last rows of all the rows held become the history of the next band.
         const int keep = std::min(historyRows, kept + rows);
-        recent.assign(b->Rows.end() - qsizetype(keep) * rowBytes, b->Rows.end());
-        recentRepeats.assign(b->Repeats.end() - keep, b->Repeats.end());
+        recent.assign(b->Rows.end() - qsizetype(keep) * lineBytes, b->Rows.end());
 
         workers.Submit(b.get());
         pending.push_back(std::move(b));
@@ -444,12 +519,8 @@ bool WriteAttempt(const QString& path, int width, int height, int bandRows,
     }
     while (!pending.empty()) writeOldest();
 
-    if (indexed) {
-        for (int i = 0; i < palette.Count; ++i) {
-            colors[3 * i] = uint8_t(qRed(palette.Colors[i]));
-            colors[3 * i + 1] = uint8_t(qGreen(palette.Colors[i]));
-            colors[3 * i + 2] = uint8_t(qBlue(palette.Colors[i]));
-        }
+    if (counted) {
+        putColors(counted->Colors, counted->Count);
         file.Rewrite(paletteOffset, "PLTE", colors, sizeof colors);
     }
     file.Chunk("IEND", nullptr, 0);
@@ -462,6 +533,24 @@ bool WriteAttempt(const QString& path, int width, int height, int bandRows,
 void WritePng(const QString& path, int width, int height, int bandRows, const TBandPainter& paint) {
     if (width <= 0 || height <= 0) throw EInOutError(path + ": there is no picture to write");
     bandRows = std::clamp(bandRows, 1, height);
-    if (!WriteAttempt(path, width, height, bandRows, paint, true))
-        WriteAttempt(path, width, height, bandRows, paint, false);
+    for (const bool indexed : {true, false}) {
+        TConvertedRows rows(width, bandRows, paint, indexed);
+        if (WriteAttempt(path, width, height, bandRows, nullptr, indexed ? &rows.Palette : nullptr,
+                         std::ref(rows)))
+            return;
+    }
+}
+
+void WriteIndexedPng(const QString& path, int width, int height, int bandRows,
+                     const QList<QRgb>& palette, const TIndexPainter& paint) {
+    if (width <= 0 || height <= 0) throw EInOutError(path + ": there is no picture to write");
+    if (palette.isEmpty() || palette.size() > MaxPaletteColors)
+        throw EInOutError(path + ": a palette of " + QString::number(palette.size()) +
+                          " colours cannot be written");
+    bandRows = std::clamp(bandRows, 1, height);
+    WriteAttempt(path, width, height, bandRows, &palette, nullptr,
+                 [&](uint8_t* out, qsizetype stride, int top, int rows, uint8_t* repeats) {
+                     paint(out, stride, top, rows, repeats);
+                     return true;
+                 });
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
@@ -304,8 +305,12 @@ QFont TRenderer::LabelFont() {
 // cached on disk is reused as it stands, whatever the sheet holds now.
 void TRenderer::BuildMask(const QImage& sheet, QImage& mask, const QString& path) {
     if (QFileInfo::exists(path)) {
+        // Read as BMP by Qt's own reader: without the format's plugins, which would all be
+        // loaded to look at the file's contents first.
+        QImageReader reader(path, "BMP");
+        reader.setAutoDetectImageFormat(false);
         QImage loaded;
-        if (!loaded.load(path, "BMP"))
+        if (!reader.read(&loaded))
             throw EInOutError(path + ": the mask file cannot be read as a BMP image");
         mask = loaded.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
         return;
@@ -366,12 +371,55 @@ void TRenderer::InvalidateTile(uint16_t x, uint16_t y) {
 // sheet image), it is transparent exactly when it has the key colour, as a freshly built mask
 // would say. Pixels beyond the sheet's edge are key colour.
 const TRenderer::TTileCache& TRenderer::Tiles() {
+    if (Cache.SheetKey != Tileset.TileSheet.cacheKey() || Cache.MaskKey != Tileset.MaskSheet.cacheKey() ||
+        Cache.Pixels.empty())
+        FillTileCache(true, false);
+    return Cache;
+}
+
+const TRenderer::TTileCache& TRenderer::TileIndices() {
+    if (Cache.SheetKey != Tileset.TileSheet.cacheKey() || Cache.MaskKey != Tileset.MaskSheet.cacheKey() ||
+        !Cache.IndicesMade)
+        FillTileCache(false, true);
+    return Cache;
+}
+
+namespace {
+
+// Colours to indices in the order they are first met, up to 256 of them.
+class TColorIndex {
+public:
+    // The colour's index; -1 when 256 colours are taken and the colour is not among them.
+    int IndexOf(uint32_t color) {
+        const uint32_t key = color | 0xff000000u;   // never 0: 0 marks a free slot
+        for (uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);; slot = (slot + 1) & (SlotCount - 1)) {
+            if (Keys[slot] == key) return Index[slot];
+            if (Keys[slot] == 0) {
+                if (Colors.size() == 256) return -1;
+                Keys[slot] = key;
+                Index[slot] = uint8_t(Colors.size());
+                Colors.append(key);
+                return int(Colors.size()) - 1;
+            }
+        }
+    }
+    QList<QRgb> Colors;
+
+private:
+    static constexpr int SlotBits = 10;
+    static constexpr uint32_t SlotCount = 1u << SlotBits;
+    std::array<uint32_t, SlotCount> Keys{};
+    std::array<uint8_t, SlotCount> Index{};
+};
+
+} // namespace
+
+// The sheet and mask are read into the shapes (row masks, opacity) and the 32-bit pixels and/or
+// the palette indices asked for, in one pass; what the cache holds for the same sheet and mask
+// is kept. The key colour takes index 0, which fills the blank tile.
+void TRenderer::FillTileCache(bool pixels, bool indices) {
     const QImage& sheetImage = Tileset.TileSheet;
     const QImage& maskImage = Tileset.MaskSheet;
-    if (Cache.SheetKey == sheetImage.cacheKey() && Cache.MaskKey == maskImage.cacheKey() &&
-        !Cache.Pixels.empty())
-        return Cache;
-
     const QImage sheet =
         Is32Bit(sheetImage) ? sheetImage : sheetImage.convertToFormat(QImage::Format_RGB32);
     QImage mask = maskImage;
@@ -386,15 +434,28 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
     const int count = int(std::min<qint64>(qint64(TilesPerSheetRow) * sheetRows, 65536));
 
     TTileCache c;
+    if (Cache.SheetKey == sheetImage.cacheKey() && Cache.MaskKey == maskImage.cacheKey()) {
+        c.Pixels = std::move(Cache.Pixels);
+        c.IndicesMade = Cache.IndicesMade;
+        c.Indices = std::move(Cache.Indices);
+        c.IndexColors = std::move(Cache.IndexColors);
+    }
     c.SheetKey = sheetImage.cacheKey();
     c.MaskKey = maskImage.cacheKey();
     c.Count = count;
-    c.Pixels.assign(size_t(count + 1) * 1024, KeyPixel);
     c.RowMask.assign(size_t(count + 1) * 16, 0);
     c.Opacity.assign(size_t(count + 1), 0);
+    if (pixels) c.Pixels.assign(size_t(count + 1) * 1024, KeyPixel);
+    TColorIndex colors;
+    bool indexed = indices;   // the colours so far fit a palette
+    if (indices) {
+        colors.IndexOf(KeyPixel);
+        c.Indices.assign(size_t(count + 1) * 256, 0);
+    }
+    uint32_t lastColor = KeyPixel;
+    uint8_t lastIndex = 0;
     for (int n = 0; n < count; ++n) {
         const int baseX = 16 * (n % TilesPerSheetRow), baseY = 16 * (n / TilesPerSheetRow);
-        uint32_t* out = &c.Pixels[size_t(n) * 1024];
         uint32_t* rowMask = &c.RowMask[size_t(n) * 16];
         for (int py = 0; py < 16; ++py) {
             const int sy = baseY + py;
@@ -404,6 +465,7 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
                                          : nullptr;
             const uchar* mbits = rowInMask ? mask.constScanLine(sy) : nullptr;
             uint32_t bits = 0;
+            const size_t at = size_t(n) * 1024 + size_t(2 * py) * CellPixels;
             for (int px = 0; px < 16; ++px) {
                 const int sx = baseX + px;
                 uint32_t color = (src && sx < sheet.width()) ? (src[sx] | 0xff000000u) : KeyPixel;
@@ -416,8 +478,17 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
                     transparent = color == KeyPixel;
                 }
                 if (!transparent) bits |= 3u << (2 * px);
-                uint32_t* o = out + (2 * py) * CellPixels + 2 * px;
-                o[0] = o[1] = o[CellPixels] = o[CellPixels + 1] = color;
+                const size_t o = at + size_t(2 * px);
+                if (pixels) c.Pixels[o] = c.Pixels[o + 1] = c.Pixels[o + CellPixels] = c.Pixels[o + CellPixels + 1] = color;
+                if (indexed) {
+                    if (color != lastColor) {
+                        const int index = colors.IndexOf(color);
+                        indexed = index >= 0;   // more than 256 colours: no indices
+                        lastColor = color;
+                        lastIndex = uint8_t(index);
+                    }
+                    c.Indices[size_t(n) * 256 + size_t(16 * py + px)] = lastIndex;
+                }
             }
             rowMask[py] = bits;
         }
@@ -428,8 +499,16 @@ const TRenderer::TTileCache& TRenderer::Tiles() {
         }
         c.Opacity[size_t(n)] = all ? 2 : any ? 1 : 0;
     }
+    if (indices) {
+        c.IndicesMade = true;
+        if (indexed) {
+            c.IndexColors = std::move(colors.Colors);
+        } else {
+            c.Indices.clear();
+            c.IndexColors.clear();
+        }
+    }
     Cache = std::move(c);
-    return Cache;
 }
 
 // The tiles at another cell size, taken from the zoom of two: canvas pixel (x, y) of a tile
@@ -468,6 +547,27 @@ int TRenderer::ScaledTile(int n) {
             if ((fromMask[gy] >> (2 * gx)) & 1) bits |= uint64_t(1) << k;
         }
         mask[y] = bits;
+    }
+    return slot;
+}
+
+int TRenderer::ScaledTileIndices(int n) {
+    const int slot = ScaledTile(n);
+    const int cell = Scaled.Cell;
+    const size_t area = size_t(cell) * size_t(cell);
+    const size_t made = Scaled.RowMask.size() / size_t(cell);
+    if (Scaled.HasIndices.size() < made) {
+        Scaled.HasIndices.resize(made, 0);
+        Scaled.Indices.resize(made * area);
+    }
+    if (!Scaled.HasIndices[size_t(slot)]) {
+        // The same pixels of the game's tile as ScaledTile takes.
+        const uint8_t* from = &Cache.Indices[size_t(n) * 256];
+        uint8_t* out = &Scaled.Indices[size_t(slot) * area];
+        for (int y = 0; y < cell; ++y)
+            for (int k = 0; k < cell; ++k)
+                out[y * cell + k] = from[16 * (16 * y / cell) + 16 * k / cell];
+        Scaled.HasIndices[size_t(slot)] = 1;
     }
     return slot;
 }
@@ -1345,6 +1445,153 @@ void SaveBmp24(const QImage& image, const QString& path) {
     bmp.Commit();
 }
 
+std::optional<QList<QRgb>> TRenderer::LevelIndexColors(const TRenderSettings& settings) {
+    if (settings.ShowObjects || settings.ShowMarkers || settings.MarkTiles || settings.ShowGrid)
+        return std::nullopt;
+    QList<QRgb> colors;
+    if (settings.ShowBackground || settings.ShowForeground) {
+        colors = TileIndices().IndexColors;
+        if (colors.isEmpty()) return std::nullopt;   // more than 256 colours in the tiles
+    }
+    if (!settings.ShowBackground && !colors.contains(HiddenBackgroundColor)) {
+        if (colors.size() == 256) return std::nullopt;
+        colors.append(HiddenBackgroundColor);
+    }
+    return colors;
+}
+
+namespace {
+
+// 16 indices, each twice, as the zoom of two draws them.
+void CopyDoubled(uint8_t* out, const uint8_t* from) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(v, v));
+#else
+    for (int k = 0; k < 16; ++k) out[2 * k] = out[2 * k + 1] = from[k];
+#endif
+}
+
+// One cell of a row of cells drawn as palette indices: the first rows of its tiles.
+struct TIndexCell {
+    const uint8_t* Back;     // the background tile; null: the hidden background's colour
+    const uint8_t* Front;    // the foreground tile; null: none
+    const void* FrontMask;   // its row masks: 32 bits per two rows at the zoom of two, else 64 per row
+    bool FrontMasked;        // only the pixels its mask leaves opaque
+};
+
+// Row r of a row of cells of `cellPx` pixels (Fixed when the size is known at compile time: the
+// copies are then of a size the compiler knows), as BlitTile and BlitScaledTile draw it. At the
+// zoom of two (Doubled) the tiles are those of the cache, at the game's size.
+template <int Fixed, bool Doubled = false>
+void DrawIndexRow(uint8_t* out, const std::vector<TIndexCell>& cells, int r, uint8_t hidden,
+                  int cellPx) {
+    const int cell = Fixed ? Fixed : cellPx;
+    const uint64_t all = cell >= 64 ? ~uint64_t(0) : (uint64_t(1) << cell) - 1;
+    const int from = Doubled ? 16 * (r >> 1) : r * cell;   // where row r starts in a tile
+    for (const TIndexCell& c : cells) {
+        if (!c.Back)
+            std::memset(out, hidden, size_t(cell));
+        else if (Doubled)
+            CopyDoubled(out, c.Back + from);
+        else
+            std::memcpy(out, c.Back + from, size_t(cell));
+        if (c.Front) {
+            const uint8_t* s = c.Front + from;
+            uint64_t m = ~uint64_t(0);
+            if (c.FrontMasked)
+                m = Doubled ? static_cast<const uint32_t*>(c.FrontMask)[r >> 1]
+                            : static_cast<const uint64_t*>(c.FrontMask)[r];
+            if ((m & all) == all) {
+                if (Doubled)
+                    CopyDoubled(out, s);
+                else
+                    std::memcpy(out, s, size_t(cell));
+            } else {
+                for (uint64_t bits = m & all; bits; bits &= bits - 1) {
+                    const int k = std::countr_zero(bits);
+                    out[k] = s[Doubled ? k >> 1 : k];
+                }
+            }
+        }
+        out += cell;
+    }
+}
+
+} // namespace
+
+// The tiles of DrawMapWith's step 4 for the whole level, without marks, row by row of pixels: a
+// row that shows the same rows of the tiles as the row above (every other row at a zoom of two)
+// is a copy of it.
+void TRenderer::DrawLevelIndices(const TViewGeometry& g, uint8_t* out, qsizetype stride, int top,
+                                 int count, const TRenderSettings& settings,
+                                 uint8_t hiddenBackground, uint8_t* repeats) {
+    const int cellPx = g.CellPixels();
+    const int width = cellPx * Map.Width;
+    const bool tilesShown = settings.ShowBackground || settings.ShowForeground;
+    const TTileCache& tiles = tilesShown ? TileIndices() : Cache;
+    const bool scaled = cellPx != CellPixels;
+    if (scaled && tilesShown) ScaledTiles(cellPx);
+    const size_t area = size_t(cellPx) * size_t(cellPx);
+    // Where tile t is at this scale: made first for the whole row of cells (making a scaled
+    // tile may move the others), then looked up.
+    auto place = [&](int t) { return scaled ? ScaledTileIndices(t) : t; };
+    auto indices = [&](int at) {
+        return scaled ? &Scaled.Indices[size_t(at) * area] : &tiles.Indices[size_t(at) * 256];
+    };
+    auto masks = [&](int at) -> const void* {
+        return scaled ? static_cast<const void*>(&Scaled.RowMask[size_t(at) * size_t(cellPx)])
+                      : static_cast<const void*>(&tiles.RowMask[size_t(at) * 16]);
+    };
+    std::vector<TIndexCell> cells(size_t(Map.Width));
+    std::vector<std::pair<int, int>> places(size_t(Map.Width));   // background, foreground; -1 none
+    for (int j = top / cellPx; j < Map.Height && cellPx * j < top + count; ++j) {
+        for (int i = 0; i < Map.Width; ++i) {
+            const TMapCell cell =
+                i < MaxMapWidth && j < MaxMapHeight ? Map.Cells[CellIndex(i, j)] : TMapCell(0);
+            auto& [back, front] = places[size_t(i)];
+            back = settings.ShowBackground ? place(std::min<int>(CellBackground(cell), tiles.Count)) : -1;
+            front = -1;
+            cells[size_t(i)].FrontMasked = false;
+            if (settings.ShowForeground && CellForeground(cell) != 0) {
+                const int t = std::min<int>(CellForeground(cell), tiles.Count);
+                const uint8_t opacity = tiles.Opacity[size_t(t)];
+                cells[size_t(i)].FrontMasked = settings.TransparentForeground && opacity != 2;
+                if (!settings.TransparentForeground || opacity != 0) front = place(t);
+            }
+        }
+        for (int i = 0; i < Map.Width; ++i) {
+            const auto [back, front] = places[size_t(i)];
+            TIndexCell& c = cells[size_t(i)];
+            c.Back = back >= 0 ? indices(back) : nullptr;
+            c.Front = front >= 0 ? indices(front) : nullptr;
+            c.FrontMask = front >= 0 ? masks(front) : nullptr;
+        }
+        const int r0 = std::max(0, top - cellPx * j), r1 = std::min(cellPx, top + count - cellPx * j);
+        for (int r = r0; r < r1; ++r) {
+            const int y = cellPx * j + r - top;
+            uint8_t* row = out + y * stride;
+            // The tiles' rows repeat where the scale takes the same row of the game's pixels.
+            const bool repeat = r > 0 && 16 * r / cellPx == 16 * (r - 1) / cellPx;
+            if (repeat) repeats[y] = 1;
+            if (repeat && y > 0) {
+                std::memcpy(row, row - stride, size_t(width));
+                continue;
+            }
+            switch (cellPx) {
+            case 4: DrawIndexRow<4>(row, cells, r, hiddenBackground, cellPx); break;
+            case 8: DrawIndexRow<8>(row, cells, r, hiddenBackground, cellPx); break;
+            case 16: DrawIndexRow<16>(row, cells, r, hiddenBackground, cellPx); break;
+            case 32: DrawIndexRow<32, true>(row, cells, r, hiddenBackground, cellPx); break;
+            case 48: DrawIndexRow<48>(row, cells, r, hiddenBackground, cellPx); break;
+            case 64: DrawIndexRow<64>(row, cells, r, hiddenBackground, cellPx); break;
+            default: DrawIndexRow<0>(row, cells, r, hiddenBackground, cellPx); break;
+            }
+        }
+    }
+}
+
 // The same picture as RenderLevelPicture, drawn in bands of whole cell rows and written as each
 // band is finished: a band of a few megabytes instead of the whole picture (up to 147 MB) in
 // memory. A BMP file stores its rows bottom up, so its bands are drawn from the bottom; a PNG
@@ -1366,6 +1613,17 @@ void TRenderer::SaveLevelPicture(const TRenderSettings& settings, const QString&
         // the zoom of two): they stay in the processor's caches while their colours are looked
         // up and they are compressed.
         const int bandPx = cellPx * std::max(1, 32 / cellPx);
+        // A picture of tiles only is drawn straight as palette indices: a byte per pixel to
+        // draw and no colours to look up.
+        if (const std::optional<QList<QRgb>> colors = LevelIndexColors(settings)) {
+            const uint8_t hidden = uint8_t(std::max<qsizetype>(0, colors->indexOf(HiddenBackgroundColor)));
+            WriteIndexedPng(path, width, cellPx * Map.Height, bandPx, *colors,
+                            [&](uint8_t* out, qsizetype stride, int top, int count, uint8_t* repeats) {
+                                DrawLevelIndices(geometry, out, stride, top, count, settings,
+                                                 hidden, repeats);
+                            });
+            return;
+        }
         WritePng(path, width, cellPx * Map.Height, bandPx,
                  [&](QImage& band, int top, int rows) {
                      draw(band, top / cellPx, (rows + cellPx - 1) / cellPx);

@@ -7,10 +7,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QRgb>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The seven render settings of the main window's toggle buttons.
@@ -138,6 +140,13 @@ private:
         std::vector<uint32_t> Pixels;     // (Count + 1) tiles of 32 x 32 pixels, row by row
         std::vector<uint32_t> RowMask;    // 16 per tile: bit k set = pixel k of both rows opaque
         std::vector<uint8_t> Opacity;     // per tile: 0 all transparent, 1 mixed, 2 all opaque
+        // The same tiles as indices into IndexColors at the game's size, 16 x 16 per tile (the
+        // zoom of two doubles them as it draws), for pictures drawn straight as palette indices;
+        // made on the first such picture (which leaves Pixels empty when they were not made
+        // yet). IndexColors stays empty when the tiles have more than 256 colours.
+        bool IndicesMade = false;
+        std::vector<uint8_t> Indices;
+        QList<QRgb> IndexColors;
     };
 
     // Minimap colours of tiles 0 .. 511, for a cell whose foreground is the tile ([1]) or not
@@ -158,6 +167,8 @@ private:
         std::vector<int32_t> Slot;        // per tile number up to Count: its place, -1 not made
         std::vector<uint32_t> Pixels;     // the made tiles, Cell x Cell pixels each
         std::vector<uint64_t> RowMask;    // Cell per tile: bit k set = pixel k of the row opaque
+        std::vector<uint8_t> Indices;     // the made tiles as the cache's indices, when asked for
+        std::vector<uint8_t> HasIndices;  // per made tile: its Indices are filled in
     };
 
     // The picture minimap's tile colours, for the tile sheet of the keys; 1 = not decided yet.
@@ -174,13 +185,28 @@ private:
     };
 
     const TTileCache& Tiles();
+    // The tiles with their indices made (see TTileCache::IndexColors), the pixels not
+    // necessarily.
+    const TTileCache& TileIndices();
+    void FillTileCache(bool pixels, bool indices);
     // Readies the tiles of one cell size; ScaledTile then gives tile t (t <= the cache's Count).
     void ScaledTiles(int cell);
     int ScaledTile(int t);
+    // The same, with the tile's indices made too (the cache's indices must be made).
+    int ScaledTileIndices(int t);
     TTileColors& TileColors();
     void DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scrollX, uint16_t scrollY,
                      uint16_t cols, uint16_t rows, int offsetX, int offsetY, const TMapCell* grid,
                      int selectedDoor, const TRenderSettings& settings, bool incremental);
+    // The colours of a whole level's picture drawn straight as palette indices: the picture
+    // shows tiles only (no lines or labels) and its colours fit a palette; else nothing.
+    std::optional<QList<QRgb>> LevelIndexColors(const TRenderSettings& settings);
+    // Rows [top, top + count) of the whole level's picture drawn as indices into the colours that
+    // LevelIndexColors gave, `stride` bytes from one row to the next; repeats[y] is set for a row
+    // that is the same as the row above by the way the tiles are scaled.
+    void DrawLevelIndices(const TViewGeometry& g, uint8_t* out, qsizetype stride, int top,
+                          int count, const TRenderSettings& settings, uint8_t hiddenBackground,
+                          uint8_t* repeats);
     const std::vector<uint32_t>* OutlineShape(int w, int h, TPenStyle style);
     const TMiniMapColors& MiniMapColors();
     QRect PaintMiniMap(QImage& canvas, const TMapCell* grid, int width, int height, bool whole,
