@@ -98,6 +98,8 @@ for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "be
         name = b["run_name"].split("/")[0]
         if name in goals:
             label, limit = goals[name]
+            if name == "ScaleStamp":   # one row per scale, named by it
+                label = f"one-cell stamp at {b['run_name'].split('/')[1]} %"
             cpu = b["cpu_time"] * units[b["time_unit"]]
             row(label, f"{fmt(cpu)} (wall {fmt(seconds)})", "≤ " + fmt(limit), cpu <= limit)
         elif name == "Startup":

@@ -15,6 +15,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
+#include <QStaticText>
+#include <unordered_map>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -133,6 +135,21 @@ public:
     }
     void drawLine(int x1, int y1, int x2, int y2) { (*this)().drawLine(x1, y1, x2, y2); }
     void drawText(const QPoint& at, const QString& text) { (*this)().drawText(at, text); }
+    // The text laid out once and kept (labels are few and drawn again on every edit near them),
+    // its top left at `topLeft`.
+    void drawLaidOutText(const QPoint& topLeft, const QString& text) {
+        // One store per thread: pictures may be drawn on several.
+        thread_local std::unordered_map<QString, QStaticText> laidOut;
+        auto it = laidOut.find(text);
+        if (it == laidOut.end()) {
+            if (laidOut.size() >= 4096) laidOut.clear();
+            QStaticText laid(text);
+            laid.setTextFormat(Qt::PlainText);
+            laid.setPerformanceHint(QStaticText::AggressiveCaching);
+            it = laidOut.emplace(text, std::move(laid)).first;
+        }
+        (*this)().drawStaticText(topLeft, it->second);
+    }
 
 private:
     QImage& Canvas;
@@ -862,15 +879,18 @@ void TRenderer::DrawMapWith(const TViewGeometry& g, QImage& canvas, uint16_t scr
     const bool labels = HaveGuiApplication() && cellPx >= 8;
     // Offsets inside an item, as at the zoom of two, scaled with the cell.
     auto in = [&](int v) { return v * cellPx / CellPixels; };
-    int ascent = 0;
+    int height = 0;
     if (labels) {
         static const QFont font = LabelFont();
-        static const int fontAscent = QFontMetrics(font).ascent();
+        static const QFontMetrics metrics(font);
         p.setFont(font);
-        ascent = fontAscent;
+        height = metrics.height();
     }
+    // A label is laid out only when its box meets the area drawn: a one-cell edit among many
+    // items (small scales) redraws their frames, not their texts.
     auto label = [&](int x, int y, const QString& text) {
-        if (labels) p.drawText(QPoint(x, y + ascent), text);
+        if (labels && QRect(x - 1, y - 1, LabelReach + 2, height + 2).intersects(area))
+            p.drawLaidOutText(QPoint(x, y), text);
     };
     auto colX = [&](int c) { return cellPx * (c - int(scrollX)); };
     auto rowY = [&](int r) { return cellPx * (r - int(scrollY)); };
