@@ -103,6 +103,25 @@ struct TRendererTest : ::testing::Test {
                                           (x + y) % 3 == 0 ? uint16_t(10 + (x * y) % 10) : 0);
     }
 
+    // A 30 x 20 level with a marker of every kind (the first `doors` of two doors, a switch that
+    // removes an area, an object, the player's start), and settings that draw everything.
+    TRenderSettings LoadEveryMarker(int doors) {
+        Load(30, 20);
+        TRenderSettings s;
+        s.ShowGrid = s.MarkTiles = true;
+        Map.Block.ItemTiles = {4, 6};
+        Map.Block.SolidTileEnd = 2;
+        Map.Block.DoorCount = uint16_t(doors);
+        Map.Block.Doors[0] = {5, 7, 4, 5, 100, 180, 1, 9, 2, 8};
+        Map.Block.Doors[1] = {12, 12, 9, 9, 5, 7, 0, 0, 0, 0};
+        Map.Block.SwitchCount = 1;
+        Map.Block.Switches[0] = {9, 6, 1, 4, 8, 3, 5, 2, {}};
+        Map.Block.Objects[3] = {0, 150, 120, 0, 0, {}, 0, {}, 0, 0, {}, 0};
+        Map.Block.Sprites[0].LastX = 40;
+        Map.Block.Sprites[0].LastY = 60;
+        return s;
+    }
+
     // A canvas of the view's size, filled with a colour no picture has.
     static QImage Canvas(int cols, int rows, QRgb fill = Poison) {
         QImage c(32 * cols, 32 * rows, QImage::Format_RGB32);
@@ -371,19 +390,7 @@ class TScrollTest : public TRendererTest, public ::testing::WithParamInterface<T
 
 TEST_P(TScrollTest, GivesThePictureOfAFullRedraw) {
     const TScrollCase& sc = GetParam();
-    Load(30, 20);
-    TRenderSettings s;
-    s.ShowGrid = s.MarkTiles = true;
-    Map.Block.ItemTiles = {4, 6};
-    Map.Block.SolidTileEnd = 2;
-    Map.Block.DoorCount = 2;
-    Map.Block.Doors[0] = {5, 7, 4, 5, 100, 180, 1, 9, 2, 8};
-    Map.Block.Doors[1] = {12, 12, 9, 9, 5, 7, 0, 0, 0, 0};
-    Map.Block.SwitchCount = 1;
-    Map.Block.Switches[0] = {9, 6, 1, 4, 8, 3, 5, 2, {}};
-    Map.Block.Objects[3] = {0, 150, 120, 0, 0, {}, 0, {}, 0, 0, {}, 0};
-    Map.Block.Sprites[0].LastX = 40;
-    Map.Block.Sprites[0].LastY = 60;
+    const TRenderSettings s = LoadEveryMarker(2);
 
     const int cols = 8, rows = 6;
     // The view as drawn at the first position.
@@ -1141,18 +1148,7 @@ TEST_F(TRendererTest, LevelPicturesAtEveryScaleShowTheLevelPixelUnderEachCanvasP
 // a scroll) give the picture of a whole redraw at every scale, and an edit shows again only its
 // cell.
 TEST_F(TRendererTest, IncrementalDrawsAtEveryScaleGiveTheWholePicture) {
-    Load(30, 20);
-    TRenderSettings s;
-    s.ShowGrid = s.MarkTiles = true;
-    Map.Block.ItemTiles = {4, 6};
-    Map.Block.SolidTileEnd = 2;
-    Map.Block.DoorCount = 1;
-    Map.Block.Doors[0] = {5, 7, 4, 5, 100, 180, 1, 9, 2, 8};
-    Map.Block.SwitchCount = 1;
-    Map.Block.Switches[0] = {9, 6, 1, 4, 8, 3, 5, 2, {}};
-    Map.Block.Objects[3] = {0, 150, 120, 0, 0, {}, 0, {}, 0, 0, {}, 0};
-    Map.Block.Sprites[0].LastX = 40;
-    Map.Block.Sprites[0].LastY = 60;
+    const TRenderSettings s = LoadEveryMarker(1);
     const int cols = 9, rows = 7;
     for (int percent : TViewGeometry::Scales) {
         const TViewGeometry g = Scale(percent);

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int MaxPaletteColors = 256;
+constexpr int MaxPaletteColors = TColorPalette::MaxColors;
 constexpr uint8_t FilterUp = 2;
 // How much of the rows before a band the deflater looks at for matches.
 constexpr qsizetype HistoryBytes = qsizetype(TDeflater::IndexedHistory);
@@ -39,33 +39,6 @@ void PutBE32(uint8_t* p, uint32_t v) {
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
 }
-
-// Colours to palette indices in the order they are first met.
-class TPalette {
-public:
-    // The colour's index; -1 when the palette is full and the colour is not in it.
-    int IndexOf(QRgb color) {
-        const uint32_t key = color | 0xff000000u;   // never 0: 0 marks a free slot
-        for (uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);; slot = (slot + 1) & (SlotCount - 1)) {
-            if (Keys[slot] == key) return Index[slot];
-            if (Keys[slot] == 0) {
-                if (Count == MaxPaletteColors) return -1;
-                Keys[slot] = key;
-                Index[slot] = uint8_t(Count);
-                Colors[Count] = key;
-                return Count++;
-            }
-        }
-    }
-    int Count = 0;
-    QRgb Colors[MaxPaletteColors] = {};
-
-private:
-    static constexpr int SlotBits = 10;
-    static constexpr uint32_t SlotCount = 1u << SlotBits;
-    uint32_t Keys[SlotCount] = {};
-    uint8_t Index[SlotCount] = {};
-};
 
 // Vectors of 16 bytes, as the compilers' vector extensions give them on any processor.
 typedef uint8_t TBytes16 __attribute__((vector_size(16)));
@@ -406,7 +379,7 @@ public:
         return true;
     }
 
-    TPalette Palette;
+    TColorPalette Palette;
 
 private:
     const int Width;
@@ -420,7 +393,7 @@ private:
 // that `counted` finds while the rows are filled, or (both null) in RGB. Returns false (and leaves
 // the target as it was) when the rows turn out to have too many colours for a palette.
 bool WriteAttempt(const QString& path, int width, int height, int bandRows,
-                  const QList<QRgb>* palette, const TPalette* counted, const TRowSource& fill) {
+                  const QList<QRgb>* palette, const TColorPalette* counted, const TRowSource& fill) {
     const bool indexed = palette || counted;
     const int rowBytes = indexed ? width : 3 * width;
     const qsizetype lineBytes = qsizetype(rowBytes) + 1;

@@ -7,6 +7,35 @@
 #include <cstdint>
 #include <functional>
 
+// Colours to palette indices in the order they are first met, up to 256 of them.
+class TColorPalette {
+public:
+    static constexpr int MaxColors = 256;
+    // The colour's index (alpha ignored); -1 when the palette is full and the colour is not in it.
+    int IndexOf(QRgb color) {
+        const uint32_t key = color | 0xff000000u;   // never 0: 0 marks a free slot
+        for (uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);; slot = (slot + 1) & (SlotCount - 1)) {
+            if (Keys[slot] == key) return Index[slot];
+            if (Keys[slot] == 0) {
+                if (Count == MaxColors) return -1;
+                Keys[slot] = key;
+                Index[slot] = uint8_t(Count);
+                Colors[Count] = key;
+                return Count++;
+            }
+        }
+    }
+    QList<QRgb> List() const { return QList<QRgb>(Colors, Colors + Count); }
+    int Count = 0;
+    QRgb Colors[MaxColors] = {};
+
+private:
+    static constexpr int SlotBits = 10;
+    static constexpr uint32_t SlotCount = 1u << SlotBits;
+    uint32_t Keys[SlotCount] = {};
+    uint8_t Index[SlotCount] = {};
+};
+
 // Draws rows [top, top + rows) of a picture into the first `rows` rows of `band` (32-bit pixels).
 using TBandPainter = std::function<void(QImage& band, int top, int rows)>;
 // Draws rows [top, top + count) of a picture as palette indices: picture row top + y goes to the

@@ -401,36 +401,6 @@ const TRenderer::TTileCache& TRenderer::TileIndices() {
     return Cache;
 }
 
-namespace {
-
-// Colours to indices in the order they are first met, up to 256 of them.
-class TColorIndex {
-public:
-    // The colour's index; -1 when 256 colours are taken and the colour is not among them.
-    int IndexOf(uint32_t color) {
-        const uint32_t key = color | 0xff000000u;   // never 0: 0 marks a free slot
-        for (uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);; slot = (slot + 1) & (SlotCount - 1)) {
-            if (Keys[slot] == key) return Index[slot];
-            if (Keys[slot] == 0) {
-                if (Colors.size() == 256) return -1;
-                Keys[slot] = key;
-                Index[slot] = uint8_t(Colors.size());
-                Colors.append(key);
-                return int(Colors.size()) - 1;
-            }
-        }
-    }
-    QList<QRgb> Colors;
-
-private:
-    static constexpr int SlotBits = 10;
-    static constexpr uint32_t SlotCount = 1u << SlotBits;
-    std::array<uint32_t, SlotCount> Keys{};
-    std::array<uint8_t, SlotCount> Index{};
-};
-
-} // namespace
-
 // The sheet and mask are read into the shapes (row masks, opacity) and the 32-bit pixels and/or
 // the palette indices asked for, in one pass; what the cache holds for the same sheet and mask
 // is kept. The key colour takes index 0, which fills the blank tile.
@@ -463,7 +433,7 @@ void TRenderer::FillTileCache(bool pixels, bool indices) {
     c.RowMask.assign(size_t(count + 1) * 16, 0);
     c.Opacity.assign(size_t(count + 1), 0);
     if (pixels) c.Pixels.assign(size_t(count + 1) * 1024, KeyPixel);
-    TColorIndex colors;
+    TColorPalette colors;
     bool indexed = indices;   // the colours so far fit a palette
     if (indices) {
         colors.IndexOf(KeyPixel);
@@ -519,7 +489,7 @@ void TRenderer::FillTileCache(bool pixels, bool indices) {
     if (indices) {
         c.IndicesMade = true;
         if (indexed) {
-            c.IndexColors = std::move(colors.Colors);
+            c.IndexColors = colors.List();
         } else {
             c.Indices.clear();
             c.IndexColors.clear();

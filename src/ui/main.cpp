@@ -186,8 +186,6 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
 }
 
 void TMainWindow::FinishCreation() {
-    if (CreationFinished) return;
-    CreationFinished = true;
     CreateOtherPages();
     if (!CreationStopped) {
         CreationStopped = true;

@@ -394,9 +394,9 @@ private:
     // settings). An error ends the handler at its step; the parts it did not reach start empty.
     void FormCreateWindow();
     void FormCreateData();
+    // The pages other than Tiles and the creation handler's second part; once, from CreateDialogs.
     void FinishCreation();
-    bool CreationStopped = true;
-    bool CreationFinished = false;
+    bool CreationStopped = true;   // the creation handler ended at an error
     void FormResize();
     void FormActivate();
     void FormDeactivate();

@@ -10,9 +10,7 @@
 #include "page_switches.h"
 #include "page_transblocks.h"
 #include "tile_props_dialog.h"
-#include "page_parts.h"
 #include <QTabWidget>
-#include <QToolButton>
 
 void TMainWindow::CreatePages() {
     // The Tiles page, the one shown first; the others are made with the game's data (CreateOtherPages),
@@ -23,7 +21,6 @@ void TMainWindow::CreatePages() {
 }
 
 void TMainWindow::CreateOtherPages() {
-    if (pnTansblock) return;
     // The transformation block panel, which lies on the Locks page or on the Switches page.
     pnTansblock = new TTransBlockPanel(nullptr, *this, Map, Tileset);
     // One row per page; each page class names its place (Kind) and its tab's caption.
@@ -32,12 +29,8 @@ void TMainWindow::CreateOtherPages() {
     AddPage(new TSwitchesPage(*this, Map, *pnTansblock));
     AddPage(new TLocksPage(*this, Map, *pnTansblock));
     AddPage(new TOtherPage(*this, Map, Tileset));
-    for (TPage page : AllPages) {
-        if (page == TPage::Tiles) continue;
-        QWidget* widget = Pages[size_t(page)].Widget;
-        EditorPages->addTab(widget, Pages[size_t(page)].Caption);
-        for (QToolButton* b : widget->findChildren<QToolButton*>()) PageParts::StyleToolButton(b);
-    }
+    for (TPage page : AllPages)
+        if (page != TPage::Tiles) EditorPages->addTab(Pages[size_t(page)].Widget, Pages[size_t(page)].Caption);
 }
 
 TPage TMainWindow::ActivePage() const {

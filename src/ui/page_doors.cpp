@@ -23,6 +23,7 @@ TDoorsPage::TDoorsPage(TPageHost& host, TMap& map) : Host(host), Map(map) {
     for (QToolButton* b : {sbDoorEntrance, sbDoorDestination}) {
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
+        StyleToolButton(b);
         group->addButton(b);
     }
     sbDoorEntrance->setChecked(true);

@@ -364,11 +364,15 @@ TEST(StartUp, AWindowShownBeforeTheGameIsReadEndsAsOneMadeAtOnce) {
 
         EXPECT_EQ(engine->Archive.Exists, withGame);
         ASSERT_EQ(prompts.Boxes.size(), withGame ? 0u : 1u);
-        if (!withGame) EXPECT_EQ(prompts.Boxes[0].Title, "Fatal Error");
+        if (!withGame) {
+            EXPECT_EQ(prompts.Boxes[0].Title, "Fatal Error");
+        }
         ASSERT_TRUE(w.SetDialog && w.BlockPresetDialog && w.LevelPropertiesDialog && w.TilePropertiesDialog);
         EXPECT_EQ(w.SetDialog->LevelSelection_List->count() > 0, withGame);
         EXPECT_TRUE(w.Page<TOtherPage>().ItemButtons[0] && w.Page<TOtherPage>().ItemButtons[0]->isChecked());
-        if (withGame) EXPECT_EQ(w.Page<TObjectsPage>().cbxObjectBehavior->count(), 50);
+        if (withGame) {
+            EXPECT_EQ(w.Page<TObjectsPage>().cbxObjectBehavior->count(), 50);
+        }
         EXPECT_EQ(w.GameHint && w.GameHint->isVisible(), !withGame);
         EXPECT_FALSE(engine->Renderer.SaveBitmap.isNull());
         // Still a working window: a level of the game opens.
