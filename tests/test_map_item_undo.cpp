@@ -269,6 +269,40 @@ TEST(MapItemUndo, ATypedValueIsOneStep) {
     EXPECT_EQ(b.Map.ObjectField(0, TObjectField::Var4), 0u);
 }
 
+// Fields stored together (a step bracket) are one step, named after the first change; a value
+// typed into one of them joins that step while the others stay as they are.
+TEST(MapItemUndo, FieldsStoredTogetherAreOneStep) {
+    TUndoBench b;
+    b.Map.SetLevelField(TLevelField::FinishX, 200);
+    const std::string before = b.ItemSpace();
+    auto store = [&](uint32_t top, bool continues) {
+        const TItemStep step(b.Map);
+        for (TLevelField f : {TLevelField::BorderLeft, TLevelField::BorderTop, TLevelField::FinishX}) {
+            const TTypingJoin join(b.Map, continues && f == TLevelField::BorderTop);
+            const uint32_t v = f == TLevelField::BorderTop ? top : f == TLevelField::FinishX ? 192 : 0;
+            b.Map.SetLevelField(f, v);
+        }
+    };
+    store(1, false);   // the top border, and the finish position in whole cells
+    store(12, true);
+    EXPECT_EQ(b.Map.UndoStepName(), Name(TStepKind::LevelField, 0, int(TLevelField::BorderTop)));
+    EXPECT_EQ(b.Steps(), 2);
+    b.Map.Undo();
+    EXPECT_EQ(Diff(b.ItemSpace(), before), -1);
+    b.Map.Redo();
+    EXPECT_EQ(b.Map.Block.BorderTop, 12);
+    EXPECT_EQ(b.Map.Block.FinishX, 192);
+    // Nested brackets are one step too.
+    {
+        const TItemStep outer(b.Map);
+        b.Map.SetLevelField(TLevelField::CapsuleCount, 8);
+        const TItemStep inner(b.Map);
+        b.Map.AddLock();
+    }
+    b.Map.SetLevelField(TLevelField::CapsuleCount, 9);
+    EXPECT_EQ(b.Steps(), 4);
+}
+
 // An item edit in the middle of a stroke is a step of its own; the stroke's tiles that follow it
 // do not join it.
 TEST(MapItemUndo, AnItemEditInsideAStrokeIsAStepOfItsOwn) {

@@ -462,6 +462,12 @@ public:
     // by digit is undone at once. The first edit after the value was committed (Enter, leaving
     // the field) is made without it and begins a step of its own.
     bool JoinTyping = false;
+    // The item edits from BeginItemStep to EndItemStep are one undo step, named after the first
+    // that changes the level: a page's fields stored together, one gesture. Brackets may nest.
+    void BeginItemStep() { ++ItemStepDepth; }
+    void EndItemStep() {
+        if (ItemStepDepth > 0 && --ItemStepDepth == 0) ItemStepBegun = false;
+    }
     alignas(4) TPattern Pattern = {};   // aligned, so that its fields can be read by reference
     int32_t FillLayer = 0;
     uint16_t FillTile = 0;
@@ -742,6 +748,8 @@ private:
     // Whether the newest step (just before UndoPos) is an item step that a typed edit may join.
     bool ItemStepOpen = false;
     uint32_t ItemStepStart = 0;   // ring position of the first record of the item step being written
+    int ItemStepDepth = 0;        // BeginItemStep brackets open
+    bool ItemStepBegun = false;   // ... and their step has its first record
     // What the view listener was told last.
     bool UndoShown = false;
     bool RedoShown = false;
@@ -759,6 +767,18 @@ public:
 private:
     TMap& Map;
     bool Was;
+};
+
+// Makes the item edits done while it lives one undo step (TMap::BeginItemStep).
+class TItemStep {
+public:
+    explicit TItemStep(TMap& map) : Map(map) { map.BeginItemStep(); }
+    ~TItemStep() { Map.EndItemStep(); }
+    TItemStep(const TItemStep&) = delete;
+    TItemStep& operator=(const TItemStep&) = delete;
+
+private:
+    TMap& Map;
 };
 
 // The clipboard item "QuorbelEditorBlock": exactly the 143,624 bytes of a TMapBlock. Returns

@@ -136,13 +136,14 @@ public:
         const int n = last - first + 1;
         if (Map.UndoItems) {
             const int offset = Map.ItemOffset(t + first);
-            if (Begun)
+            if (Begun || Map.ItemStepBegun)   // the operation's or the bracket's step goes on
                 Map.RecordItemBytes(Name, false, offset, n);
             else if (Map.JoinTyping && Map.JoinsNewestStep(Name, offset, n))
-                Map.ItemStepStart = (Map.UndoPos + UndoCapacity - 1) % UndoCapacity;   // the step holds the bytes
+                ;   // the step holds the field's bytes from before it
             else
                 Map.RecordItemBytes(Name, true, offset, n);
             Begun = true;
+            if (Map.ItemStepDepth > 0) Map.ItemStepBegun = true;
         }
         std::memcpy(t + first, v + first, size_t(n));
         Changed = true;
@@ -150,6 +151,7 @@ public:
     // The end of the operation: a change is counted and sets `flags`. The step stays open for a
     // typed edit to join; a tile edit that follows begins a step of its own, also inside a stroke.
     TEdit Commit(uint8_t flags) {
+        if (Changed && !Begun) Map.ItemStepOpen = false;   // a change not recorded came after it
         if (Begun) {
             Map.ItemStepOpen = true;
             Map.NewStep = true;

@@ -99,12 +99,13 @@ int TMap::ItemOffset(const void* p) const {
     return LevelBlockSize + int(b - TransBlockData);
 }
 
+// The newest step is the item step that began at ItemStepStart (ItemStepOpen); its first record
+// holds the field's bytes from before the step.
 bool TMap::JoinsNewestStep(TStepName name, int offset, int count) const {
     if (!ItemStepOpen || UndoPos != UndoTop || UndoPos == UndoOldest) return false;
-    const uint32_t last = Previous(UndoPos);
-    const TUndoRecord& r = UndoRing[last];
+    const TUndoRecord& r = UndoRing[ItemStepStart];
     return r.GroupStart && r.X == ItemRecordMark && r.Y == offset && UndoPool[r.Cell & PoolMask] == count &&
-           UndoNames[last] == name;
+           UndoNames[ItemStepStart] == name;
 }
 
 uint32_t TMap::MakePoolRoom(int count, uint32_t step) {

@@ -26,6 +26,7 @@ TSpinEdit::TSpinEdit(QWidget* parent, int minimum, int maximum) : QSpinBox(paren
 void TSpinEdit::TextChanged() {
     if (text() == LastText) return;
     LastText = text();
+    ++Changes;
     if (OnChange) OnChange();
 }
 
@@ -67,6 +68,13 @@ void TSpinEdit::Settle() {
     // setValue puts the value's text into the field also when the value itself stays.
     setValue(ok ? std::clamp(n, minimum(), maximum()) : minimum());
     TextChanged();
+    // The value is committed: what is typed next begins a new value.
+    Changes = 0;
+}
+
+void TSpinEdit::focusInEvent(QFocusEvent* e) {
+    Changes = 0;
+    QSpinBox::focusInEvent(e);
 }
 
 void TSpinEdit::focusOutEvent(QFocusEvent* e) {
