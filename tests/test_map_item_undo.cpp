@@ -210,17 +210,43 @@ TEST(MapItemUndo, EveryItemOperationIsAStepInOrderWithTheTiles) {
     }
 }
 
-// The statistics follow an undone object, as they follow its edit.
-TEST(MapItemUndo, TheStatisticsFollowAnUndoneObject) {
-    TUndoBench b;
-    b.Map.UpdateStats();
-    const int objects = b.Map.Stats.Objects;
+// The statistics follow every undo and redo: item tiles painted and taken back, the item kinds'
+// tiles changed, objects cleared; each time they are what counting the whole level gives.
+TEST(MapItemUndo, TheStatisticsFollowUndoAndRedo) {
+    TMapBench b(20, 10, {20, 21, 22, 23});
+    b.Map.UndoItems = true;
+    b.Map.SetTileClassFirst(tcCapsuleItem, 20);
+    b.Map.SetTileClassLast(tcCapsuleItem, 21);
+    b.Map.SetTileClassFirst(tcCapsuleItem + 1, 22);
+    b.Map.SetTileClassLast(tcCapsuleItem + 1, 23);
+    b.Map.SetObjectType(0, 0);
+    b.Map.SetObjectType(1, 0);
+    b.Map.FillArea(0, 0, 4, 2, 20);   // 8 capsules
+    b.Map.FillArea(5, 5, 3, 1, 22);   // 3 treasures of 100
+    b.Map.UpdateStats();              // as the release of a stroke does
+    b.Map.SetTileClassLast(tcCapsuleItem, 20);   // no capsule left
     b.Map.ClearObject(1);
-    EXPECT_EQ(b.Map.Stats.Objects, objects - 1);
-    b.Map.Undo();
-    EXPECT_EQ(b.Map.Stats.Objects, objects);
-    b.Map.Redo();
-    EXPECT_EQ(b.Map.Stats.Objects, objects - 1);
+    b.Map.FillArea(1, 1, 2, 1, 23);
+    b.Map.FillArea(0, 0, 1, 1, TileErase);
+    auto same = [&](const char* when) {
+        const TMapStats followed = b.Map.Stats;
+        b.Map.UpdateStats();
+        EXPECT_EQ(std::memcmp(&followed, &b.Map.Stats, sizeof followed), 0)
+            << when << ": caps " << followed.Caps << " vs " << b.Map.Stats.Caps << ", treasures "
+            << followed.Treasures << " vs " << b.Map.Stats.Treasures << ", points " << followed.Points
+            << " vs " << b.Map.Stats.Points << ", objects " << followed.Objects << " vs " << b.Map.Stats.Objects;
+    };
+    while (b.Map.UndoPos != b.Map.UndoOldest) {
+        b.Map.Undo();
+        same("undo");
+    }
+    EXPECT_EQ(b.Map.Stats.Caps, 0);
+    while (b.Map.UndoPos != b.Map.UndoTop) {
+        b.Map.Redo();
+        same("redo");
+    }
+    EXPECT_EQ(b.Map.Stats.Treasures, 3 + 2);
+    EXPECT_EQ(b.Map.Stats.Objects, 1);
 }
 
 // A value typed digit by digit (each digit stored at once) is one step; so is a value stepped

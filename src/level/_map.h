@@ -743,8 +743,26 @@ private:
     // room made for them; the step beginning at ring position `step` is not dropped.
     uint32_t MakePoolRoom(int count, uint32_t step);
     // Swaps the held bytes of item record `r` with the level's; returns the refresh flags of what
-    // shows them and notes in `data` whether the transformation block data changed.
-    uint8_t SwapItemRecord(const TUndoRecord& r, bool& data);
+    // shows them and notes in `data` whether the transformation block data changed, in `kinds`
+    // whether the item kinds' tiles did.
+    uint8_t SwapItemRecord(const TUndoRecord& r, bool& data, bool& kinds);
+    // Undo and Redo: swaps record `r` with the level, following it in the statistics.
+    struct TSwapState {
+        uint8_t Shown = 0;
+        bool Data = false;
+        bool Kinds = false;
+        bool Counting = false;
+        int8_t Kind[256];
+    };
+    void SwapRecord(TUndoRecord& r, TSwapState& s);
+    void FinishSwaps(TSwapState& s);
+    // Statistics. Undo and redo follow the cells they swap (CountCell) while the counts of the
+    // cells are those of the level (StatsCounted: a tile edit clears it, UpdateStats sets it), and
+    // count the objects again (FinishStats); else they count the whole level again.
+    void ItemKindTable(int8_t kind[256]) const;
+    void CountCell(TMapCell c, const int8_t kind[256], int sign);
+    void FinishStats();
+    bool StatsCounted = false;
     // Whether the newest step (just before UndoPos) is an item step that a typed edit may join.
     bool ItemStepOpen = false;
     uint32_t ItemStepStart = 0;   // ring position of the first record of the item step being written

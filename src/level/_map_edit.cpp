@@ -27,6 +27,7 @@ void TMap::SetCell(int x, int y, TMapCell value) {
     if (begins) UndoNames[UndoPos] = TStepName{NextTileStep, 0, 0};
     NewStep = false;
     ItemStepOpen = false;
+    StatsCounted = false;
     UndoPos = (UndoPos + 1) % UndoCapacity;
     if (UndoPos == UndoOldest) DropOldestStep(UndoPos);   // ring full
     UndoTop = UndoPos;

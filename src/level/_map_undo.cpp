@@ -155,7 +155,7 @@ void TMap::RecordItemBytes(TStepName name, bool begins, int offset, int count) {
     if (begins) NotifySteps();
 }
 
-uint8_t TMap::SwapItemRecord(const TUndoRecord& r, bool& data) {
+uint8_t TMap::SwapItemRecord(const TUndoRecord& r, bool& data, bool& kinds) {
     const uint32_t place = r.Cell;
     const int count = UndoPool[place & PoolMask];
     uint8_t* held = &UndoPool[(place + 1) & PoolMask];
@@ -165,7 +165,31 @@ uint8_t TMap::SwapItemRecord(const TUndoRecord& r, bool& data) {
     std::memcpy(level, held, size_t(count));
     std::memcpy(held, swap, size_t(count));
     if (r.Y >= LevelBlockSize) data = true;
+    constexpr int itemTiles = offsetof(TLevelBlock, ItemFirstTile), itemTilesEnd = itemTiles + 2 * ItemKinds;
+    if (r.Y < itemTilesEnd && r.Y + count > itemTiles) kinds = true;
     return ShownBy(r.Y);
+}
+
+void TMap::SwapRecord(TUndoRecord& r, TSwapState& s) {
+    if (r.X == ItemRecordMark) {
+        s.Shown |= SwapItemRecord(r, s.Data, s.Kinds);
+        return;
+    }
+    TMapCell& cell = Cells[CellIndex(r.X, r.Y)];
+    if (s.Counting) CountCell(cell, s.Kind, -1);
+    SwapWithCell(r, Cells);
+    if (s.Counting) CountCell(cell, s.Kind, 1);
+    if (ChangeListener) ChangeListener->InvalidateTile(r.X, r.Y);
+}
+
+void TMap::FinishSwaps(TSwapState& s) {
+    if (s.Data) IndexTransBlocks();
+    RefreshFlags |= s.Shown;
+    // The counts followed the cells; the item kinds' tiles changed: all of it is counted again.
+    if (s.Counting && !s.Kinds)
+        FinishStats();
+    else
+        UpdateStats();
 }
 
 // ---- Undo and redo
@@ -174,24 +198,18 @@ void TMap::Undo() {
     StrokeStepBegun = false;
     ItemStepOpen = false;
     if (UndoPos == UndoOldest) return;
-    uint8_t shown = 0;
-    bool data = false;
+    TSwapState s;
+    s.Counting = StatsCounted;
+    if (s.Counting) ItemKindTable(s.Kind);
     do {
         UndoPos = Previous(UndoPos);
         TUndoRecord& r = UndoRing[UndoPos];
-        if (r.X == ItemRecordMark) {
-            shown |= SwapItemRecord(r, data);
-            UndoPoolHead = r.Cell;
-        } else {
-            SwapWithCell(r, Cells);
-            if (ChangeListener) ChangeListener->InvalidateTile(r.X, r.Y);
-        }
+        SwapRecord(r, s);
+        if (r.X == ItemRecordMark) UndoPoolHead = r.Cell;
     } while (UndoRing[UndoPos].GroupStart == 0 && UndoPos != UndoOldest);
-    if (data) IndexTransBlocks();
-    RefreshFlags |= shown;
     NotifyUndoState(UndoPos != UndoOldest, true);
     NoteChange();
-    UpdateStats();
+    FinishSwaps(s);
     NotifySteps();
 }
 
@@ -199,24 +217,18 @@ void TMap::Redo() {
     StrokeStepBegun = false;
     ItemStepOpen = false;
     if (UndoPos == UndoTop) return;
-    uint8_t shown = 0;
-    bool data = false;
+    TSwapState s;
+    s.Counting = StatsCounted;
+    if (s.Counting) ItemKindTable(s.Kind);
     do {
         TUndoRecord& r = UndoRing[UndoPos];
-        if (r.X == ItemRecordMark) {
-            shown |= SwapItemRecord(r, data);
-            UndoPoolHead = r.Cell + 1 + UndoPool[r.Cell & PoolMask];
-        } else {
-            SwapWithCell(r, Cells);
-            if (ChangeListener) ChangeListener->InvalidateTile(r.X, r.Y);
-        }
+        SwapRecord(r, s);
+        if (r.X == ItemRecordMark) UndoPoolHead = r.Cell + 1 + UndoPool[r.Cell & PoolMask];
         UndoPos = Next(UndoPos);
     } while (UndoPos != UndoTop && UndoRing[UndoPos].GroupStart == 0);
-    if (data) IndexTransBlocks();
-    RefreshFlags |= shown;
     NotifyUndoState(true, UndoPos != UndoTop);
     NoteChange();
-    UpdateStats();
+    FinishSwaps(s);
     NotifySteps();
 }
 
