@@ -88,6 +88,7 @@ goals = {
     "PaintMove25": ("drag step at 25 %", 100e-6),
     "WholeViewAt25": ("whole view at 25 %, marks and grid", 2e-3),
     "ZoomStep": ("zoom step, key to repaint", 16e-3),
+    "BM_LevelCheckLargestLevel": ("level check, largest level", 1e-3),
     "BM_Undo1000MixedSteps": ("undo of 1,000 mixed tile and item steps, largest level", 10e-3),
 }
 item_edit = {}   # "Undo covers items" off (0) and on (1): processor time of one item edit

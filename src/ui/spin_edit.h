@@ -3,7 +3,7 @@
 // hold any whole number, also one beyond the limits: the change handler reads the text as it
 // stands (a text that is not a number counts as 0) and stores it cut to its field's width.
 // Leaving the field, or Enter, brings the text within the limits (a text that is not a number
-// becomes the lower limit), which is a change of its own.
+// becomes 0, or the limit nearest to 0), which is a change of its own.
 #include <QSpinBox>
 #include <functional>
 
@@ -20,7 +20,8 @@ public:
     // commit (Enter, leaving the field) between. The first change after a commit does not.
     bool Continues() const { return Changes > 1; }
 
-    // Brings the text within the limits (a text that is not a number becomes the lower limit).
+    // Brings the text within the limits (a text that is not a number becomes 0, or the limit
+    // nearest to it).
     void Settle();
     // Whether typing `typed` here now (over the selection, at the cursor) gives a text that the
     // field may hold.
