@@ -350,6 +350,12 @@ void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
                      .arg(count)
                      .arg(offset)
                      .arg(size));
+        // No write is longer than a slot: its rollback record is one that the next opener reads.
+        if (count > LargestSlot(fd))
+            Fail(QString("writing %1 bytes at offset %2 would run over more than a slot; nothing was "
+                         "written")
+                     .arg(count)
+                     .arg(offset));
         // The bytes being replaced, so that a write that fails part-way can be taken back.
         std::vector<uint8_t> old(static_cast<size_t>(count));
         qint64 got = 0;
