@@ -73,6 +73,7 @@ TStepName Name(TStepKind kind, int index, int field = 0) { return TStepName{kind
 // Every kind of item operation, between two tile steps: undo takes back the tile painted after
 // it, then the item edit (the item space as before, byte for byte, its lists and pages told),
 // then the tile painted before; redo brings them back in the same order (the item space as after).
+// With the option off the same operation records nothing and writes the same bytes.
 TEST(MapItemUndo, EveryItemOperationIsAStepInOrderWithTheTiles) {
     struct TCase {
         const char* Name;
@@ -154,6 +155,19 @@ TEST(MapItemUndo, EveryItemOperationIsAStepInOrderWithTheTiles) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Off: the operation records nothing and writes what it writes when on.
+        std::string afterOff;
+        {
+            TUndoBench off;
+            off.Map.UndoItems = false;
+            if (c.Prepare) c.Prepare(off.Map);
+            off.Map.FillArea(0, 0, 1, 1, 7);
+            const uint32_t pos = off.Map.UndoPos;
+            ASSERT_EQ(c.Op(off.Map), TEdit::Changed);
+            EXPECT_EQ(off.Map.UndoPos, pos);
+            EXPECT_EQ(off.Map.UndoStepName(), Name(K::Painting, 0));
+            afterOff = off.ItemSpace();
+        }
         TUndoBench b;
         if (c.Prepare) c.Prepare(b.Map);
         b.Map.FillArea(0, 0, 1, 1, 7);   // a tile step before
@@ -163,6 +177,7 @@ TEST(MapItemUndo, EveryItemOperationIsAStepInOrderWithTheTiles) {
         ASSERT_EQ(c.Op(b.Map), TEdit::Changed);
         const std::string after = b.ItemSpace();
         ASSERT_NE(after, before);
+        EXPECT_EQ(Diff(after, afterOff), -1);
         EXPECT_EQ(b.Map.UndoStepName(), c.Step);
         EXPECT_TRUE(b.View.UndoEnabled);
         EXPECT_FALSE(b.View.RedoEnabled);

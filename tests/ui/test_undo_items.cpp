@@ -6,6 +6,7 @@
 #include "page_fixture.h"
 #include "tile_props_dialog.h"
 #include <QTableWidget>
+#include <functional>
 
 namespace {
 
@@ -77,6 +78,91 @@ TEST_F(UndoItems, UndoOfAFieldShowsTheRecordAndATypedValueIsOneStep) {
     Redo();
     EXPECT_EQ(Objects().lstObjectList->currentRow(), 1);
     EXPECT_EQ(Objects().seObjectVar[2]->value(), 1234);
+}
+
+// Every kind of edit the pages make, from the map and from their controls: one step each,
+// undone and redone from the Tiles page, which brings back the page that owns the record with
+// its list on the record, and the level block byte for byte as before and after.
+TEST_F(UndoItems, EveryPageEditIsOneStepAndItsUndoShowsTheRecord) {
+    struct TCase {
+        const char* Name;
+        TPage Page;
+        QListWidget* (*List)(TMainWindow&);
+        int Row;                                  // the record edited, chosen in the list first
+        std::function<void()> Edit;
+        int ShownAfterUndo = -1;                  // the row shown when it is not Row
+    };
+    auto objects = [](TMainWindow& w) { return w.Page<TObjectsPage>().lstObjectList; };
+    auto doors = [](TMainWindow& w) { return w.Page<TDoorsPage>().lstDoorList; };
+    auto switches = [](TMainWindow& w) { return w.Page<TSwitchesPage>().lstSwitchList; };
+    auto locks = [](TMainWindow& w) { return w.Page<TLocksPage>().lstLockList; };
+    TSwitchesPage& sw = W().Page<TSwitchesPage>();
+    TLocksPage& lk = W().Page<TLocksPage>();
+    const TCase cases[] = {
+        {"object placed by a click on the map", TPage::Objects, objects, 2, [&] { Click(6, 5); }},
+        {"object copied by a shift click", TPage::Objects, objects, 1,
+         [&] { Click(8, 5, Qt::LeftButton, Qt::ShiftModifier); }, 4},
+        {"object type chosen", TPage::Objects, objects, 2, [&] { Choose(Objects().cbxObjectType, 2); }},
+        {"object behaviour chosen", TPage::Objects, objects, 1, [&] { Choose(Objects().cbxObjectBehavior, 4); }},
+        {"object property typed", TPage::Objects, objects, 0,
+         [&] {
+             TypeInto(Objects().seObjectVar[4], "777");
+             LeaveField(Objects().seObjectVar[4]);
+         }},
+        {"object cleared", TPage::Objects, objects, 2, [&] { Objects().btnObjectClear->click(); }},
+        {"door destination set on the map", TPage::Doors, doors, 1,
+         [&] {
+             Doors().sbDoorDestination->click();
+             Click(7, 6);
+         }},
+        {"door border typed", TPage::Doors, doors, 2,
+         [&] {
+             TypeInto(Doors().seDoorBorder[1], "25");
+             LeaveField(Doors().seDoorBorder[1]);
+         }},
+        {"door removed", TPage::Doors, doors, 1, [&] { Doors().btnDoorRemove->click(); }, 3},
+        {"switch placed on the map", TPage::Switches, switches, 1, [&] { Click(9, 7); }},
+        {"switch type chosen", TPage::Switches, switches, 2, [&] { Choose(sw.cbxSwitchType, 1); }},
+        {"switch property typed", TPage::Switches, switches, 0,
+         [&] {
+             TypeInto(sw.seSwitchVar1, "3");
+             LeaveField(sw.seSwitchVar1);
+         }},
+        {"switch added", TPage::Switches, switches, 0, [&] { sw.btnSwitchAdd->click(); }, 2},
+        {"lock placed on the map", TPage::Locks, locks, 0, [&] { Click(11, 6); }},
+        {"lock type chosen", TPage::Locks, locks, 1, [&] { Choose(lk.cbxLockType, 0); }},
+        {"lock target chosen", TPage::Locks, locks, 0, [&] { Choose(lk.cbxLockTransblock, 2); }},
+        {"lock removed", TPage::Locks, locks, 0, [&] { lk.btnLockRemove->click(); }, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        W().SetActivePage(c.Page);
+        QListWidget* list = c.List(W());
+        ClickEntry(list, c.Row);
+        ASSERT_EQ(list->currentRow(), c.Row);
+        const QByteArray before = BlockBytes(B());
+        const int steps = UndoSteps(M());
+        c.Edit();
+        QApplication::processEvents();
+        const QByteArray after = BlockBytes(B());
+        ASSERT_NE(after, before);
+        EXPECT_EQ(UndoSteps(M()), steps + 1);
+        const int shown = c.ShownAfterUndo < 0 ? c.Row : c.ShownAfterUndo;
+
+        W().SetActivePage(TPage::Tiles);
+        Undo();
+        EXPECT_EQ(BlockBytes(B()), before);
+        EXPECT_TRUE(W().EditorPages->currentWidget()->isAncestorOf(list));
+        EXPECT_EQ(list->currentRow(), shown);
+        EXPECT_TRUE(W().Redo1->text().startsWith("Redo ")) << W().Redo1->text().toStdString();
+        W().SetActivePage(TPage::Tiles);
+        Redo();
+        EXPECT_EQ(BlockBytes(B()), after);
+        EXPECT_TRUE(W().EditorPages->currentWidget()->isAncestorOf(list));
+        // Taken back for the next case: the fixture level as it was.
+        Undo();
+        ASSERT_EQ(BlockBytes(B()), before);
+    }
 }
 
 // Objects page: Clear, then Ctrl+Z brings the object back (list entry, fields, statistics); the
