@@ -1,12 +1,15 @@
 #pragma once
-// What the Tiled map of a level holds, shared by the writer (_tmx_write.cpp), the reader of the
-// map file (_tmx_read.cpp) and the rules that take the map into the level (_tmx_take.cpp): the
-// names in the map, the hidden part's format, the rectangles by which the map shows the level's
-// records, one descriptor per kind of listed item, and the map as the reader found it.
-#include "_map.h"
+// What the Tiled map of a level holds, shared by the writer (_tmx_write.cpp: the level as a map),
+// the two file formats (_tmx_xml.cpp, _tmx_json.cpp: the map to and from XML and JSON) and the
+// rules that take a map into the level (_tmx_take.cpp): the names in the map, the hidden part's
+// format, the rectangles by which the map shows the level's records, one descriptor per kind of
+// listed item, and the map itself as Tiled holds it.
 #include "_errors.h"
+#include "_map.h"
+#include "_tmx.h"
 #include <QByteArray>
-#include <QHash>
+#include <QFile>
+#include <QIODevice>
 #include <QSize>
 #include <QString>
 #include <algorithm>
@@ -159,16 +162,34 @@ const TItemKind<TLock, MaxLocks, 3> LockKind{
     {{{"Color", &TLock::Color}, {"TransBlock", &TLock::TransBlock}, {"Aux", &TLock::Aux}}}};
 
 // ---------------------------------------------------------------------------------------------
-// Reader: the map as Tiled wrote it
+// The map as Tiled holds it, in either of its formats: what the writer makes of the level before
+// it is written as XML or JSON, and what the readers of the two formats find in a file, checked
+// for its form (numbers that are numbers, data that decodes), not yet for what a level can hold.
 
-struct TXmlObject {
+// A custom property: its type as Tiled names it ("int", "string", ...) and its value as text.
+struct TTiledProperty {
+    QString Name;
+    QString Type;
+    QString Value;
+};
+using TTiledProperties = std::vector<TTiledProperty>;
+
+// The value of the first property named `name`, nullptr when there is none.
+inline const QString* FindProperty(const TTiledProperties& props, const char* name) {
+    for (const TTiledProperty& p : props)
+        if (p.Name == QLatin1String(name)) return &p.Value;
+    return nullptr;
+}
+
+struct TTiledObject {
     int Id = 0;
     QString Name;
     QString Class;
     double X = 0, Y = 0, W = 0, H = 0;
+    bool Point = false;
     bool TileObject = false;
     bool Template = false;
-    QHash<QString, QString> Props;
+    TTiledProperties Props;
 
     TPxRect Rect() const { return {qRound64(X), qRound64(Y), qRound64(W), qRound64(H)}; }
     QString What() const {
@@ -177,37 +198,76 @@ struct TXmlObject {
     }
 };
 
-struct TXmlTileset {
+struct TTiledTileset {
     uint32_t FirstGid = 0;
     qint64 TileCount = 0;
     QString Name;
+    // What the writer gives the tileset besides: its picture, and the colour that is transparent
+    // ("010000"), empty for none.
+    QString Image;
+    int ImageWidth = 0, ImageHeight = 0;
+    QString TransparentColor;
 };
 
-struct TXmlLayer {
+struct TTiledLayer {
     bool Found = false;
-    bool HasData = false;   // its <data> element was read
+    bool HasData = false;   // its data was read
     qint64 Width = 0, Height = 0;
-    std::vector<uint32_t> Gids;
+    std::vector<uint32_t> Gids;   // row by row
 };
 
-// The map as the reader found it in the file: checked for its form (well-formed, numbers that are
-// numbers), not yet for what a level can hold.
-struct TTmxMap {
+struct TTiledMap {
     QString Path;
+    TTiledFormat Format = TTiledFormat::Xml;
     QString Orientation;
     qint64 Width = 0, Height = 0, TileWidth = 0, TileHeight = 0;
     bool Infinite = false;
-    QHash<QString, QString> Props;
-    std::vector<TXmlTileset> Tilesets;
-    TXmlLayer Background, Foreground;
+    TTiledProperties Props;
+    std::vector<TTiledTileset> Tilesets;
+    TTiledLayer Background, Foreground;
     bool HasObjectLayer = false;
-    std::vector<TXmlObject> Objects;
+    std::vector<TTiledObject> Objects;
 
     // Throws EInOutError: the file's name and what is wrong with it.
     [[noreturn]] void Fail(const QString& what) const { throw EInOutError(Path + ": " + what); }
 };
 
-// Reads the map file at `path` (_tmx_read.cpp).
-TTmxMap ParseTmx(const QString& path);
+// ---------------------------------------------------------------------------------------------
+// The map files
+
+// The whole file, read in pieces: at most MaxMapFileSize bytes, whatever the file claims. `what`
+// names it in an error, which `map` reports.
+QByteArray ReadMapBytes(QFile& file, const QString& what, const TTiledMap& map);
+
+// Reads a map file of either format, told apart by its first character ('<' or '{').
+TTiledMap ParseMapFile(const QString& path);
+// The two formats (_tmx_xml.cpp, _tmx_json.cpp): `map` has its Path; the rest is read from `bytes`.
+void ParseXmlMap(TTiledMap& map, const QByteArray& bytes);
+void ParseJsonMap(TTiledMap& map, const QByteArray& bytes);
+// A tileset kept in a file of its own (.tsx or .tsj) beside the map, of either format.
+TTiledTileset ReadTilesetFile(const TTiledMap& map, const QString& source, uint32_t firstGid);
+void ParseXmlTileset(const TTiledMap& map, const QString& source, const QByteArray& bytes, TTiledTileset& t);
+void ParseJsonTileset(const TTiledMap& map, const QString& source, const QByteArray& bytes, TTiledTileset& t);
+
+// Checks the size and the encoding of tile layer `name` before its data is read: at most a
+// level's size, an encoding ("", "csv" or "base64") and a compression ("", "zlib", "gzip",
+// "zstd") that Tiled writes.
+void CheckLayerFormat(const TTiledMap& map, const TTiledLayer& layer, const QString& name,
+                      const QString& encoding, const QString& compression);
+// Appends the tile ids of a layer's data in text form: comma-separated ("csv") or base64 of
+// 32-bit little-endian ids, perhaps compressed.
+void DecodeLayerText(const TTiledMap& map, TTiledLayer& layer, const QString& name,
+                     const QString& encoding, const QString& compression, QStringView text);
+// The layer holds exactly one id per cell.
+void CheckLayerCount(const TTiledMap& map, const TTiledLayer& layer, const QString& name);
+
+// A position or size as the map files write it: whole numbers as such, others to the last digit.
+QString CoordinateText(double v);
+
+// An error text of a parser without its closing full stop, to be put in parentheses.
+QString ErrorText(QString text);
+
+bool WriteXmlMap(QIODevice& device, const TTiledMap& map);
+bool WriteJsonMap(QIODevice& device, const TTiledMap& map);
 
 }  // namespace TmxMap

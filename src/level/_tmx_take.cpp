@@ -17,7 +17,7 @@ namespace {
 
 class TLevelFromMap {
 public:
-    TLevelFromMap(const TTmxMap& map, TTmxLevel& out) : M(map), Out(out) {}
+    TLevelFromMap(const TTiledMap& map, TTmxLevel& out) : M(map), Out(out) {}
 
     [[noreturn]] void Fail(const QString& what) const { M.Fail(what); }
 
@@ -53,7 +53,8 @@ private:
                 Fail(QString("layer %1 is %2 x %3 tiles, but the map is %4 x %5")
                          .arg(name).arg(layer->Width).arg(layer->Height).arg(M.Width).arg(M.Height));
             if (!layer->HasData || qint64(layer->Gids.size()) != M.Width * M.Height)
-                Fail(QString("layer %1 holds no tile data (its <data> element is missing)").arg(name));
+                Fail(QString("layer %1 holds no tile data (its %2 is missing)")
+                         .arg(name, M.Format == TTiledFormat::Json ? "\"data\"" : "<data> element"));
         }
         if (!M.HasObjectLayer) Fail(QString("the map has no object layer named ") + ObjectLayerName);
         Out.Width = uint16_t(M.Width);
@@ -61,8 +62,8 @@ private:
     }
 
     void ReadHidden() {
-        const auto it = M.Props.constFind(DataProperty);
-        if (it == M.Props.constEnd())
+        const QString* it = FindProperty(M.Props, DataProperty);
+        if (!it)
             Fail(QString("the map has no \"%1\" property, so it was not written by quorbel-tool "
                          "tmx; only such maps carry the whole level")
                      .arg(DataProperty));
@@ -109,7 +110,7 @@ private:
         if (gid & 0xF0000000u)
             Fail(QString("cell %1, %2 of layer %3 holds a flipped or rotated tile, which a level "
                          "cannot store").arg(x).arg(y).arg(layer));
-        const std::vector<TXmlTileset>& sets = Sets;
+        const std::vector<TTiledTileset>& sets = Sets;
         for (int i = int(sets.size()) - 1; i >= 0; --i) {
             if (gid < sets[i].FirstGid) continue;
             const qint64 tile = qint64(gid) - sets[i].FirstGid;
@@ -129,7 +130,7 @@ private:
     void ReadCells() {
         Sets = M.Tilesets;
         std::sort(Sets.begin(), Sets.end(),
-                  [](const TXmlTileset& a, const TXmlTileset& b) { return a.FirstGid < b.FirstGid; });
+                  [](const TTiledTileset& a, const TTiledTileset& b) { return a.FirstGid < b.FirstGid; });
         Out.Cells.assign(size_t(MaxMapWidth) * MaxMapHeight, 0);
         for (int y = 0; y < M.Height; ++y)
             for (int x = 0; x < M.Width; ++x) {
@@ -160,10 +161,10 @@ private:
     }
 
     // An integer property in [min, max]; false when it is absent.
-    bool Prop(const QHash<QString, QString>& props, const char* name, qint64 min, qint64 max,
+    bool Prop(const TTiledProperties& props, const char* name, qint64 min, qint64 max,
               qint64& out, const QString& owner) const {
-        const auto it = props.constFind(name);
-        if (it == props.constEnd()) return false;
+        const QString* it = FindProperty(props, name);
+        if (!it) return false;
         bool ok = false;
         qint64 v = it->trimmed().toLongLong(&ok);
         if (!ok) {
@@ -182,7 +183,7 @@ private:
         return true;
     }
     template <typename T>
-    void PropInto(const QHash<QString, QString>& props, const char* name, T& field,
+    void PropInto(const TTiledProperties& props, const char* name, T& field,
                   const QString& owner) const {
         qint64 v = 0;
         if (Prop(props, name, 0, std::numeric_limits<T>::max(), v, owner)) field = T(v);
@@ -208,7 +209,7 @@ private:
         PropInto(M.Props, "FinishY", b.FinishY, owner);
         qint64 t = -1;
         if (Prop(M.Props, "Tileset", -1, 255, t, owner)) Out.Tileset = int(t);
-        for (const TXmlObject& o : M.Objects) {
+        for (const TTiledObject& o : M.Objects) {
             static const QStringList known = QString(KnownClasses).split(", ");
             if (o.Template)
                 Fail(o.What() + " is an instance of a template; detach it in Tiled first");
@@ -219,9 +220,9 @@ private:
         }
     }
 
-    std::vector<const TXmlObject*> OfClass(const char* cls) const {
-        std::vector<const TXmlObject*> v;
-        for (const TXmlObject& o : M.Objects)
+    std::vector<const TTiledObject*> OfClass(const char* cls) const {
+        std::vector<const TTiledObject*> v;
+        for (const TTiledObject& o : M.Objects)
             if (o.Class == QLatin1String(cls)) v.push_back(&o);
         return v;
     }
@@ -233,13 +234,13 @@ private:
     struct TEntry {
         int Base;            // entry of the level the object started from, -1 for none
         bool Kept;           // the entry itself (not a copy of it)
-        const TXmlObject* Object;
+        const TTiledObject* Object;
     };
     std::vector<TEntry> Entries(const char* cls, const char* indexProp, int count, int capacity,
                                 const char* plural) const {
         std::vector<TEntry> kept, added;
         std::vector<bool> taken(size_t(std::max(count, 0)), false);
-        for (const TXmlObject* o : OfClass(cls)) {
+        for (const TTiledObject* o : OfClass(cls)) {
             qint64 i = -1;
             Prop(o->Props, indexProp, -1, 0xFFFF, i, o->What());
             if (i >= 0 && i < count && !taken[size_t(i)]) {
@@ -259,8 +260,8 @@ private:
     }
 
     // The first object of class `cls` whose `indexProp` names entry `index`.
-    const TXmlObject* Companion(const char* cls, const char* indexProp, int index) const {
-        for (const TXmlObject* o : OfClass(cls)) {
+    const TTiledObject* Companion(const char* cls, const char* indexProp, int index) const {
+        for (const TTiledObject* o : OfClass(cls)) {
             qint64 i = -1;
             if (Prop(o->Props, indexProp, -1, 0xFFFF, i, o->What()) && i == index) return o;
         }
@@ -283,8 +284,8 @@ private:
             Fail(QString("the map has %1 objects, more than the %2 a level can hold")
                      .arg(objects.size()).arg(MaxObjects));
         bool claimed[MaxObjects] = {};
-        std::vector<std::pair<int, const TXmlObject*>> kept, added;
-        for (const TXmlObject* o : objects) {
+        std::vector<std::pair<int, const TTiledObject*>> kept, added;
+        for (const TTiledObject* o : objects) {
             qint64 s = -1;
             Prop(o->Props, "Slot", -1, MaxObjects - 1, s, o->What());
             const bool used = s >= 0 && Orig.Objects[s].ObjType != FreeSlot;
@@ -312,12 +313,12 @@ private:
         }
     }
 
-    void ApplyObject(TMapObject& r, const TMapObject* base, const TXmlObject& o) const {
+    void ApplyObject(TMapObject& r, const TMapObject* base, const TTiledObject& o) const {
         const QString owner = o.What();
         qint64 type = 0;
         if (Prop(o.Props, "ObjType", 0, 65534, type, owner)) r.ObjType = uint16_t(type);
         else if (!base) Fail(owner + " has no ObjType property");
-        if (!base && !o.Props.contains("Behavior") && r.ObjType < MaxSprites)
+        if (!base && !FindProperty(o.Props, "Behavior") && r.ObjType < MaxSprites)
             r.Behavior = Out.Block->Sprites[r.ObjType].Props[0];
         PropInto(o.Props, "Behavior", r.Behavior, owner);
         PropInto(o.Props, "Var1", r.Var1, owner);
@@ -366,7 +367,7 @@ private:
             }
             // A destination point moved in Tiled wins over the door's DestX and DestY.
             if (e.Kept) {
-                if (const TXmlObject* dest = Companion(ClsDestination, "Door", e.Base)) {
+                if (const TTiledObject* dest = Companion(ClsDestination, "Door", e.Base)) {
                     const TPxRect p = dest->Rect();
                     const TDoor& o = Orig.Doors[e.Base];
                     if (p.X != o.DestX || p.Y != o.DestY) {
@@ -388,7 +389,7 @@ private:
             }
             // The area of a switch that removes tiles, moved or sized in Tiled.
             if (e.Kept && s.Kind == 4) {
-                if (const TXmlObject* area = Companion(ClsArea, "Switch", e.Base)) {
+                if (const TTiledObject* area = Companion(ClsArea, "Switch", e.Base)) {
                     const TPxRect a = area->Rect();
                     if (a != AreaRect(Orig.Switches[e.Base])) {
                         const qint64 l = CellOf(a.X), t = CellOf(a.Y);
@@ -427,7 +428,7 @@ private:
         const std::vector<int> offsets =
             BlockOffsets(data, int(Out.TransData.size()), Out.Block->TransBlockCount);
         std::vector<bool> seen(offsets.size(), false);
-        for (const TXmlObject* o : OfClass(ClsBlock)) {
+        for (const TTiledObject* o : OfClass(ClsBlock)) {
             qint64 i = -1;
             Prop(o->Props, "Block", -1, 0xFFFF, i, o->What());
             if (i < 0 || i >= qint64(offsets.size()) || seen[size_t(i)])
@@ -452,7 +453,7 @@ private:
     void ReadBorders() {
         const auto borders = OfClass(ClsBorder);
         if (borders.empty()) return;
-        const TXmlObject& o = *borders.front();
+        const TTiledObject& o = *borders.front();
         const TPxRect r = o.Rect();
         if (r == BorderRect(Orig)) return;
         TLevelBlock& b = *Out.Block;
@@ -483,17 +484,17 @@ private:
                          .arg(border.Name).arg(border.Value).arg(border.Limit));
     }
 
-    const TTmxMap& M;
+    const TTiledMap& M;
     TTmxLevel& Out;
     TLevelBlock Orig{};   // the level block as the hidden part holds it
     std::map<std::pair<int, int>, int> Hidden;   // (layer, cell index) -> tile
-    std::vector<TXmlTileset> Sets;               // the map's tilesets by first id
+    std::vector<TTiledTileset> Sets;               // the map's tilesets by first id
 };
 
 }  // namespace
 
 TTmxLevel ReadTmx(const QString& path) {
-    const TTmxMap map = ParseTmx(path);
+    const TTiledMap map = ParseMapFile(path);
     TTmxLevel level;
     TLevelFromMap(map, level).Run();
     return level;
