@@ -76,7 +76,7 @@ const TRegisterCommand DiffCommand({
     "some, the other level's is taken for both, as importing the file would bring it back. "
     "Prints nothing and exits with 0 when the levels are the same, 1 when they differ, 2 on an "
     "error.",
-    RunDiff});
+    RunDiff, "level+file:qbl|tmx|tmj|json level+file:qbl|tmx|tmj|json"});
 
 const TRegisterCommand TextCommand({
     "text", "LEVEL",
@@ -87,6 +87,6 @@ const TRegisterCommand TextCommand({
     "in it. LEVEL as for diff: with git, '*.qbl diff=quorbel' in .gitattributes and 'git config "
     "diff.quorbel.textconv \"quorbel-tool text\"' make git diff show an edit of a level file as "
     "the lines that changed.",
-    RunText});
+    RunText, "level+file:qbl|tmx|tmj|json"});
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What quorbel-tool's commands share: the command table, the option helpers, the console
 // prompts, and what the tool says about itself (its usage text and its manual page).
 #include "tool.h"
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 
@@ -46,6 +47,32 @@ bool TakeOption(QStringList& args, const QString& name, QString& value) {
     return false;
 }
 
+QStringList ArgumentKinds(const TCommand& c) {
+    if (c.Arguments) return QString(c.Arguments).split(' ', Qt::SkipEmptyParts);
+    QStringList kinds;
+    QString usage = c.Usage;
+    // Options and their values are not positional arguments; an optional list of them is.
+    usage.remove(QRegularExpression("\\[--[^\\]]*\\]"));
+    for (QString word : usage.split(' ', Qt::SkipEmptyParts)) {
+        const bool repeated = word.contains("...");
+        word.remove('[').remove(']').remove("...");
+        QString kind;
+        if (word == "LEVEL") kind = "level";
+        else if (word == "TILESET") kind = "tileset";
+        else if (word == "DIR") kind = "dir";
+        else {
+            QStringList exts;
+            for (const QString& part : word.split('|')) {
+                const qsizetype dot = part.lastIndexOf('.');
+                if (dot > 0 && !exts.contains(part.mid(dot + 1))) exts << part.mid(dot + 1);
+            }
+            kind = exts.isEmpty() ? QString("any") : "file:" + exts.join('|');
+        }
+        kinds << kind + (repeated ? "..." : "");
+    }
+    return kinds;
+}
+
 void SortToolCommands() {
     std::sort(ToolCommands().begin(), ToolCommands().end(),
               [](const TCommand& a, const TCommand& b) { return qstrcmp(a.Name, b.Name) < 0; });
@@ -86,7 +113,7 @@ void PrintUsage(FILE* out) {
     }
     std::fprintf(out, "\ncommands:\n");
     for (const TCommand& c : ToolCommands())
-        std::fprintf(out, "  %-10s %s\n", c.Name, c.Usage);
+        if (!c.Hidden) std::fprintf(out, "  %-10s %s\n", c.Name, c.Usage);
     std::fprintf(out, "\n'quorbel-tool COMMAND --help' tells more about a command.\n"
                       "Levels and tilesets may be named by index or by name.\n"
                       "Exit status: %s\n", ExitStatusHelp);

@@ -6,7 +6,7 @@
 TToolContext::TToolContext() = default;
 TToolContext::~TToolContext() = default;
 
-void TToolContext::LoadGame() {
+void TToolContext::LoadArchive() {
     if (Engine) return;
     Engine = TEngine::Create(Prompts);
     TSettings& s = Engine->Settings;
@@ -24,6 +24,12 @@ void TToolContext::LoadGame() {
     Engine->Archive.Load();
     if (!Engine->Archive.Exists)
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);
+}
+
+void TToolContext::LoadGame() {
+    LoadArchive();
+    if (GameLoaded) return;
+    GameLoaded = true;
     Engine->Renderer.Initialize();
     Engine->Tileset.Initialize();
 }
