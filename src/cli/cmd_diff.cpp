@@ -35,8 +35,9 @@ TLevelImage LevelNamed(TToolContext& ctx, const QString& arg) {
         return LevelImageOf(engine->Map, tileset, false);
     }
     if (IsTiledMapName(arg)) return LevelImageOf(ReadTmx(arg));
+    // Only the record: no tileset is decoded, no mask cache written.
     const int level = ctx.LevelArg(arg);
-    ctx.OpenLevel(level);
+    ctx.Engine->Map.LoadFromArchive(level);
     return LevelImageOf(ctx.Engine->Map, ctx.Engine->Archive.Levels[level].Tileset, true);
 }
 

@@ -49,14 +49,14 @@ static int IndexArg(const QString& arg, const QStringList& names, const char* wh
 }
 
 int TToolContext::LevelArg(const QString& arg) {
-    LoadGame();
+    LoadArchive();
     QStringList names;
     for (const TLevelInfo& l : Engine->Archive.Levels) names << l.Name;
     return IndexArg(arg, names, "level");
 }
 
 int TToolContext::TilesetArg(const QString& arg) {
-    LoadGame();
+    LoadArchive();
     QStringList names;
     for (const TTilesetInfo& t : Engine->Archive.Tilesets) names << t.Name;
     return IndexArg(arg, names, "tileset");

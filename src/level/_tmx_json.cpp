@@ -15,6 +15,9 @@ namespace TmxMap {
 
 namespace {
 
+// A JSON map larger than this is no level's: the largest level's map is well under 2 MiB.
+constexpr qsizetype MaxJsonMapSize = 16 << 20;
+
 // Where `offset` lies in `bytes`: its line, counted from 1.
 int LineAt(const QByteArray& bytes, qsizetype offset) {
     return 1 + int(bytes.left(std::clamp<qsizetype>(offset, 0, bytes.size())).count('\n'));
@@ -88,11 +91,19 @@ public:
 
     void Parse(const QByteArray& bytes) {
         // The whole document is parsed (and so checked) before any of it is taken. Qt's parser
-        // refuses lists and objects nested deeper than it can take on its stack.
+        // refuses lists and objects nested deeper than it can take on its stack; a parsed value
+        // takes several times the bytes of its text, so the text is held to what a level's map
+        // can be.
+        if (bytes.size() > MaxJsonMapSize)
+            Fail(QString("the map is more than %1 bytes, more than a level's map in JSON can be").arg(MaxJsonMapSize));
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError) {
-            if (EndsEarly(bytes)) Fail(QString("the file ends early (line %1)").arg(LineAt(bytes, bytes.size())));
+            if (EndsEarly(bytes)) {
+                qsizetype last = bytes.size() - 1;
+                while (last > 0 && QChar::isSpace(uchar(bytes[last]))) --last;
+                Fail(QString("the file ends early (line %1)").arg(LineAt(bytes, last)));
+            }
             Fail(QString("not a readable map (%1, line %2)")
                      .arg(ErrorText(error.errorString()))
                      .arg(LineAt(bytes, error.offset)));
