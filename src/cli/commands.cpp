@@ -83,14 +83,15 @@ const char* const ToolSummary = "the Quorbel Level Editor's engine on the comman
 const char* const ToolDescription =
     "quorbel-tool works on the game's data as the editor does, for modders and for scripts: it "
     "lists the release's levels and tilesets, moves levels between the archive and standalone "
-    "level files or Tiled maps, checks them, draws pictures of them and writes the demo game. It "
+    "level files or Tiled maps, checks them, compares them and prints them as text (for version "
+    "control), draws pictures of them and writes the demo game. It "
     "reads the configuration and tileset definitions of its own folder, like the editor, and "
     "the game folder that the editor's settings name. Levels and tilesets may be named by index "
     "or by name.";
 
 const char* const ExitStatusHelp =
-    "0 on success, 1 when a check finds problems, 2 on bad usage or an error (one line on "
-    "stderr).";
+    "0 on success, 1 when a check finds problems or diff finds differences, 2 on bad usage or an "
+    "error (one line on stderr).";
 
 const std::vector<TToolOption>& GlobalOptions() {
     static const std::vector<TToolOption> options = {
