@@ -369,6 +369,13 @@ TEST(TmxTool, MapsTheLevelCannotHoldAreRefusedAndNothingIsWritten) {
              x.replace(QRegularExpression("compression=\"zlib\">\\s*\\S{8}"), "compression=\"zlib\">\n   AAAAAAAA");
          },
          "its zlib data is damaged"},
+        // Data after the end of a whole stream (the layer's tile ids intact): damaged too.
+        {"a zlib layer with data after its stream",
+         [](QString& x) { Reencode(x, "zlib"); AppendToLayerData(x, "background", "zlib"); },
+         "layer background: its zlib data is damaged"},
+        {"a gzip layer with data after its stream",
+         [](QString& x) { Reencode(x, "gzip"); AppendToLayerData(x, "foreground", "gzip"); },
+         "layer foreground: its gzip data is damaged"},
         {"a property out of range",
          [](QString& x) { ReplaceObject(x, "1 BAT", WithProperty(ObjectElement(x, "1 BAT"), "Var1", "300")); },
          "Var1 300 is outside 0 to 255"},

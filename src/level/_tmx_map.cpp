@@ -30,8 +30,9 @@ bool Inflate(const QByteArray& in, qsizetype expect, bool exact, QByteArray& out
     s.avail_out = uInt(out.size());
     const int rc = inflate(&s, Z_FINISH);
     const qsizetype got = qsizetype(s.total_out);
+    const uInt after = s.avail_in;
     inflateEnd(&s);
-    if (rc != Z_STREAM_END) return false;
+    if (rc != Z_STREAM_END || after != 0) return false;
     out.resize(got);
     return exact ? got == expect : got <= expect;
 }

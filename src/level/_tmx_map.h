@@ -70,8 +70,8 @@ inline uint32_t Get32(const uchar* p) { return uint32_t(Get16(p)) | (uint32_t(Ge
 
 QByteArray Deflate(const QByteArray& in);
 // Inflates zlib or gzip data (told apart by their headers); the result must be exactly `expect`
-// bytes, or at most `expect` when `exact` is false. Returns false for damaged data or another
-// size.
+// bytes, or at most `expect` when `exact` is false. Returns false for damaged data, data after
+// the stream's end, or another size.
 bool Inflate(const QByteArray& in, qsizetype expect, bool exact, QByteArray& out);
 
 // ---------------------------------------------------------------------------------------------

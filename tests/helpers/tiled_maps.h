@@ -194,6 +194,17 @@ inline void Reencode(QString& xml, const QString& compression) {
     }
 }
 
+// Puts bytes after the end of the compressed stream of one layer that Reencode wrote.
+inline void AppendToLayerData(QString& xml, const QString& layer, const QString& compression) {
+    const qsizetype named = xml.indexOf("name=\"" + layer + "\"");
+    const QString open = QString("compression=\"%1\">").arg(compression);
+    const qsizetype at = xml.indexOf(open, named) + open.size();
+    const qsizetype end = xml.indexOf("</data>", at);
+    QByteArray data = QByteArray::fromBase64(xml.mid(at, end - at).trimmed().toLatin1());
+    data += QByteArray("\x00\x00\x00\x00extra", 9);
+    xml.replace(at, end - at, "\n   " + QString::fromLatin1(data.toBase64()) + "\n  ");
+}
+
 // Tiled itself loads the map and saves it again, as a user who opened it and pressed Save (or, when
 // `out` is named for Tiled's other map format, chose File > Export As).
 inline bool TiledResave(const QString& in, const QString& out) {
