@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QStandardPaths>
 
 using namespace MainTexts;
@@ -61,7 +60,7 @@ void TMainWindow::CreateDemoGameClick() {
     // The demo's stand-in game ends DOSBox with it, so that a test launch comes back here.
     if (UseGameFolder(folder) && Settings.DosboxParameters.trimmed().isEmpty()) {
         Settings.DosboxParameters = "-exit";
-        Settings.Save(this);
+        SaveSettings();
     }
 }
 
@@ -107,7 +106,7 @@ bool TMainWindow::UseGameFolder(const QString& chosen) {
         }
         throw;
     }
-    Settings.Save(this);
+    SaveSettings();
     return true;
 }
 
@@ -134,12 +133,6 @@ void TMainWindow::CloseLevel() {
     StatusBar->SetText(5, QString());
     StatusBar->SetText(6, QString());
     // The tile palette, the view and the minimap show nothing; the map area's hint comes back.
-    SetCanvasSize(0, 0);
-    MapScrollH->hide();
-    MapScrollV->hide();
-    CursorImage->hide();
-    MiniMapBitmap.fill(palette().color(QPalette::Button));
-    PresentMiniMap();
-    BlockImage->Picture.fill(palette().color(QPalette::Button));
-    BlockImage->update();
+    View().CloseLevel();
+    Tiles().DrawBrushPreview();
 }

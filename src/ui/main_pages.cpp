@@ -1,8 +1,10 @@
 // The six pages of EditorPages: their creation (one row each), the page change, the side list
-// refresh, and what the pages and the property windows ask of the window (TPageHost).
+// refresh, and what the pages and the property windows ask of the window (TPageHost,
+// TTilesHost); the View menu, the render settings and what the map view asks of the window
+// (TMapViewHost).
 #include "main.h"
+#include "block_preset_dialog.h"
 #include "level_props_dialog.h"
-#include "main_tiles.h"
 #include "page_doors.h"
 #include "page_locks.h"
 #include "page_objects.h"
@@ -10,14 +12,16 @@
 #include "page_switches.h"
 #include "page_transblocks.h"
 #include "tile_props_dialog.h"
+#include <QAction>
+#include <QSlider>
 #include <QTabWidget>
+#include <QToolButton>
 
 void TMainWindow::CreatePages() {
     // The Tiles page, the one shown first; the others are made with the game's data (CreateOtherPages),
     // before anything is painted.
-    AddPage(new TTilesPage(*this));
+    AddPage(new TTilesPage(*this, View(), Engine, Prompts));
     EditorPages->addTab(Pages[size_t(TPage::Tiles)].Widget, Pages[size_t(TPage::Tiles)].Caption);
-    CreateTilesPage();
 }
 
 void TMainWindow::CreateOtherPages() {
@@ -54,12 +58,12 @@ void TMainWindow::EditorPagesChange() {
     TMapPage& page = MapPage(ActivePage());
     // The transformation block panel comes onto the Switches or the Locks page.
     page.Entering();
-    BrushChanged();
+    Tiles().BrushChanged();
     RefreshSideLists();
     page.Entered();
     // The map shows the scrolling borders of the door that the Doors page shows, and no door's
     // on the other pages.
-    if (SelectedDoor() != DoorOnMapDrawn) RedrawMap();
+    View().FollowPageDoor();
 }
 
 void TMainWindow::RefreshSideLists() {
@@ -73,8 +77,8 @@ void TMainWindow::RefreshLevelProperties() {
 
 void TMainWindow::LinkPropertyDialogs() {
     TilePropertiesDialog->OnLevelTilesChanged = [this] {
-        RedrawMiniMap();
-        RedrawMap();
+        View().RedrawMiniMap();
+        View().RedrawMap();
         // The item buttons show the first tile of each item kind.
         Page<TOtherPage>().DrawItemButtonGlyphs();
     };
@@ -82,18 +86,79 @@ void TMainWindow::LinkPropertyDialogs() {
         // The block list, the lock targets and the block marks on the map follow the data (the
         // level model set their refresh flags).
         RefreshSideLists();
-        RedrawMap();
+        View().RedrawMap();
     };
 }
 
 // ---- TPageHost
 
-void TMainWindow::PageRedrawMap() { RedrawMap(); }
-void TMainWindow::PageUpdateCursorOverlay() { UpdateCursorOverlay(); }
-void TMainWindow::PageCenterViewOn(int column, int row) { CenterViewOn(column, row); }
+void TMainWindow::PageRedrawMap() { View().RedrawMap(); }
+void TMainWindow::PageUpdateCursorOverlay() { View().UpdateCursorOverlay(); }
+void TMainWindow::PageCenterViewOn(int column, int row) { View().CenterViewOn(column, row); }
 void TMainWindow::PageRefreshSideLists() { RefreshSideLists(); }
 
 void TMainWindow::PageShowEntry(TPage page, int index) {
     SetActivePage(page);
     MapPage(page).ShowEntry(index);
+}
+
+// ---- TTilesHost
+
+bool TMainWindow::TilesUsePredefined() const { return Usepredefinedtiles1->isChecked(); }
+
+void TMainWindow::TilesPresetKind(int kind) {
+    if (BlockPresetDialog) BlockPresetDialog->ShowPresetList(kind, 0);
+}
+
+void TMainWindow::TilesModeChanged() {
+    if (isVisible()) EditorPages->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view: its menu, the render settings, and what it asks of the window (TMapViewHost)
+
+int TMainWindow::ClientWidth() const { return ClientArea->width(); }
+int TMainWindow::ClientHeight() const { return ClientArea->height(); }
+
+void TMainWindow::Zoomin1Click() { View().SetViewScale(View().Geometry().ZoomedIn()); }
+void TMainWindow::Zoomout1Click() { View().SetViewScale(View().Geometry().ZoomedOut()); }
+void TMainWindow::Normalsize1Click() { View().SetViewScale(TViewGeometry()); }
+
+void TMainWindow::Minimapshowstiles1Click() {
+    Settings.MiniMapShowsTiles = Minimapshowstiles1->isChecked();
+    View().SetMiniMapKind(Settings.MiniMapShowsTiles ? TMiniMapKind::Tiles : TMiniMapKind::TileClasses);
+}
+
+TRenderSettings TMainWindow::CurrentRenderSettings() const {
+    TRenderSettings s;
+    s.ShowBackground = sbBackgroundLayer->isChecked();
+    s.ShowForeground = sbForegroundLayer->isChecked();
+    s.TransparentForeground = sbTransparentDraw->isChecked();
+    s.ShowObjects = sbShowObjects->isChecked();
+    s.ShowMarkers = sbShowMarkers->isChecked();
+    s.MarkTiles = sbMarkTiles->isChecked();
+    s.ShowGrid = sbShowGrid->isChecked();
+    return s;
+}
+
+void TMainWindow::RenderSettingChange() { View().RedrawMap(); }
+
+int TMainWindow::SelectedDoor() const { return MapPage(ActivePage()).DoorOnMap(); }
+
+void TMainWindow::ViewStatusText(int panel, const QString& text) { StatusBar->SetText(panel, text); }
+
+QSize TMainWindow::ViewBrushSize() const {
+    return QSize(Tiles().tbBrushWidth->value(), Tiles().tbBrushHeight->value());
+}
+
+bool TMainWindow::ViewCovered(QPoint global) const {
+    for (const QWidget* w : {static_cast<const QWidget*>(BlockPresetDialog), static_cast<const QWidget*>(LevelPropertiesDialog)})
+        if (w && w->isVisible() && w->frameGeometry().contains(global)) return true;
+    return false;
+}
+
+void TMainWindow::ViewScaleChanged(const TViewGeometry& g) {
+    if (Viewscale1) Viewscale1->setText(QString("Scale: %1 %").arg(g.Percent()));
+    if (Zoomin1) Zoomin1->setEnabled(g.CanZoomIn());
+    if (Zoomout1) Zoomout1->setEnabled(g.CanZoomOut());
 }
