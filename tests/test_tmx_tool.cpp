@@ -196,6 +196,17 @@ void Reencode(QString& xml, const QString& compression) {
     }
 }
 
+// Puts bytes after the end of the compressed stream of one layer that Reencode wrote.
+void AppendToLayerData(QString& xml, const QString& layer, const QString& compression) {
+    const qsizetype named = xml.indexOf("name=\"" + layer + "\"");
+    const QString open = QString("compression=\"%1\">").arg(compression);
+    const qsizetype at = xml.indexOf(open, named) + open.size();
+    const qsizetype end = xml.indexOf("</data>", at);
+    QByteArray data = QByteArray::fromBase64(xml.mid(at, end - at).trimmed().toLatin1());
+    data += QByteArray("\x00\x00\x00\x00extra", 9);
+    xml.replace(at, end - at, "\n   " + QString::fromLatin1(data.toBase64()) + "\n  ");
+}
+
 // Tiled itself loads the map and saves it again, as a user who opened it and pressed Save.
 bool TiledResave(const QString& in, const QString& out) {
     const QString tiled = QStandardPaths::findExecutable("tiled");
@@ -563,6 +574,13 @@ TEST(TmxTool, MapsTheLevelCannotHoldAreRefusedAndNothingIsWritten) {
              x.replace(QRegularExpression("compression=\"zlib\">\\s*\\S{8}"), "compression=\"zlib\">\n   AAAAAAAA");
          },
          "its zlib data is damaged"},
+        // Data after the end of a whole stream (the layer's tile ids intact): damaged too.
+        {"a zlib layer with data after its stream",
+         [](QString& x) { Reencode(x, "zlib"); AppendToLayerData(x, "background", "zlib"); },
+         "layer background: its zlib data is damaged"},
+        {"a gzip layer with data after its stream",
+         [](QString& x) { Reencode(x, "gzip"); AppendToLayerData(x, "foreground", "gzip"); },
+         "layer foreground: its gzip data is damaged"},
         {"a property out of range",
          [](QString& x) { ReplaceObject(x, "1 BAT", WithProperty(ObjectElement(x, "1 BAT"), "Var1", "300")); },
          "Var1 300 is outside 0 to 255"},

@@ -43,7 +43,7 @@ int RunInfo(TToolContext& ctx, const QStringList& argsIn) {
     if (json) {
         QString out = "{\"VersionName\":" + JsonString(a.VersionName) +
                       QString(",\"FileSize\":%1,\"EntryCount\":%2,\"FirstLevelEntry\":%3,\"Tilesets\":[")
-                          .arg(a.FileSize).arg(a.EntryCount).arg(a.FirstLevelEntry);
+                          .arg(qint64(a.FileSize)).arg(a.EntryCount).arg(a.FirstLevelEntry);
         for (size_t i = 0; i < a.Tilesets.size(); ++i) {
             const TTilesetInfo& t = a.Tilesets[i];
             out += QString("%1{\"Name\":%2,\"TilesEntry\":%3,\"PaletteEntry\":%4}")
@@ -64,7 +64,7 @@ int RunInfo(TToolContext& ctx, const QStringList& argsIn) {
     else
         std::printf("Release:           %s\n", qPrintable(a.VersionName));
     std::printf("Archive:           %s\n", qPrintable(a.FileName));
-    std::printf("Archive size:      %d bytes\n", a.FileSize);
+    std::printf("Archive size:      %lld bytes\n", static_cast<long long>(a.FileSize));
     std::printf("Entries:           %d\n", a.EntryCount);
     std::printf("First level entry: %d\n", a.FirstLevelEntry);
     std::printf("Tilesets (%d):\n", int(a.Tilesets.size()));

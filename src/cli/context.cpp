@@ -21,6 +21,7 @@ void TToolContext::LoadGame() {
     if (!QFileInfo(FindFileNoCase(s.GameFolder, "QUORBEL.LBR")).isFile())
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);
     Engine->Archive.Backups.Enabled = !NoBackup;
+    Engine->Archive.ChangedOnDiskAdvice = "Run the command again to read it again.";
     Engine->Archive.Load();
     if (!Engine->Archive.Exists)
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);

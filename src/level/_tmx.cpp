@@ -79,8 +79,8 @@ QByteArray Deflate(const QByteArray& in) {
 }
 
 // Inflates zlib or gzip data (told apart by their headers); the result must be exactly `expect`
-// bytes, or at most `expect` when `exact` is false. Returns false for damaged data or another
-// size.
+// bytes, or at most `expect` when `exact` is false. Returns false for damaged data, data after
+// the stream's end, or another size.
 bool Inflate(const QByteArray& in, qsizetype expect, bool exact, QByteArray& out) {
     out = QByteArray(expect + 1, Qt::Uninitialized);
     z_stream s{};
@@ -91,8 +91,9 @@ bool Inflate(const QByteArray& in, qsizetype expect, bool exact, QByteArray& out
     s.avail_out = uInt(out.size());
     const int rc = inflate(&s, Z_FINISH);
     const qsizetype got = qsizetype(s.total_out);
+    const uInt after = s.avail_in;
     inflateEnd(&s);
-    if (rc != Z_STREAM_END) return false;
+    if (rc != Z_STREAM_END || after != 0) return false;
     out.resize(got);
     return exact ? got == expect : got <= expect;
 }
