@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -66,22 +67,6 @@ public:
         if (Painter) Painter->setFont(font);
     }
     void drawLine(int x1, int y1, int x2, int y2) { (*this)().drawLine(x1, y1, x2, y2); }
-    void drawText(const QPoint& at, const QString& text) { (*this)().drawText(at, text); }
-    // The text laid out once and kept (labels are few and drawn again on every edit near them),
-    // its top left at `topLeft`.
-    void drawLaidOutText(const QPoint& topLeft, const QString& text) {
-        // One store per thread: pictures may be drawn on several.
-        thread_local std::unordered_map<QString, QStaticText> laidOut;
-        auto it = laidOut.find(text);
-        if (it == laidOut.end()) {
-            if (laidOut.size() >= 4096) laidOut.clear();
-            QStaticText laid(text);
-            laid.setTextFormat(Qt::PlainText);
-            laid.setPerformanceHint(QStaticText::AggressiveCaching);
-            it = laidOut.emplace(text, std::move(laid)).first;
-        }
-        (*this)().drawStaticText(topLeft, it->second);
-    }
 
 private:
     QImage& Canvas;
@@ -92,6 +77,26 @@ private:
     QFont Font;
     bool HasFont = false;
 };
+
+// A label's text laid out once and kept (labels are few and drawn again on every edit near them),
+// with the width its glyphs can cover.
+struct TLaidOutLabel {
+    QStaticText Text;
+    int Width = 0;
+};
+const TLaidOutLabel& LaidOutLabel(const QString& text, const QFontMetrics& metrics) {
+    // One store per thread: pictures may be drawn on several.
+    thread_local std::unordered_map<QString, TLaidOutLabel> laidOut;
+    auto it = laidOut.find(text);
+    if (it == laidOut.end()) {
+        if (laidOut.size() >= 4096) laidOut.clear();
+        TLaidOutLabel laid{QStaticText(text), metrics.horizontalAdvance(text)};
+        laid.Text.setTextFormat(Qt::PlainText);
+        laid.Text.setPerformanceHint(QStaticText::AggressiveCaching);
+        it = laidOut.emplace(text, std::move(laid)).first;
+    }
+    return it->second;
+}
 
 // Outline with a 1-pixel pen of the rectangle from (l, t) to (r, b), right and bottom exclusive:
 // the pixels l .. r - 1 and t .. b - 1 form the frame.
@@ -159,17 +164,18 @@ TLineShapes MakeLineShapes(int cell) {
     return s;
 }
 
-// The shapes for each of the view's cell sizes.
+// The shapes for one of the view's cell sizes (the zoom of two's for another size), each made when
+// it is first asked for.
 const TLineShapes& LineShapes(int cell) {
-    static const std::array<TLineShapes, TViewGeometry::Scales.size()> all = [] {
-        std::array<TLineShapes, TViewGeometry::Scales.size()> a;
-        for (size_t i = 0; i < a.size(); ++i)
-            a[i] = MakeLineShapes(TViewGeometry::CellLevelPixels * TViewGeometry::Scales[i] / 100);
-        return a;
-    }();
-    for (const TLineShapes& s : all)
-        if (s.Cell == cell) return s;
-    return all[3];
+    constexpr size_t scales = TViewGeometry::Scales.size();
+    static std::array<TLineShapes, scales> all;
+    static std::array<std::once_flag, scales> made;
+    size_t i = 0;
+    while (i < scales && TViewGeometry::CellLevelPixels * TViewGeometry::Scales[i] / 100 != cell) ++i;
+    if (i == scales) i = size_t(std::find(TViewGeometry::Scales.begin(), TViewGeometry::Scales.end(),
+                                          TViewGeometry::DefaultPercent) - TViewGeometry::Scales.begin());
+    std::call_once(made[i], [&] { all[i] = MakeLineShapes(TViewGeometry::CellLevelPixels * TViewGeometry::Scales[i] / 100); });
+    return all[i];
 }
 
 // The X of a tile-class mark in the cell at (left, top), clipped to the canvas.
@@ -307,6 +313,7 @@ struct TMarks {
             static const QFontMetrics metrics(font);
             P.setFont(font);
             LabelHeight = metrics.height();
+            Metrics = &metrics;
         }
     }
 
@@ -323,6 +330,7 @@ struct TMarks {
     const bool Labels;
     const int PenWidth;        // of the markers' lines
     int LabelHeight = 0;
+    const QFontMetrics* Metrics = nullptr;
     struct TPenWanted {
         QRgb Color = 0;
         int Width = 0;
@@ -342,11 +350,10 @@ struct TMarks {
     int PixY(int y) const { return G.LevelToCanvas(y, ScrollY); }
     // An offset inside an item, as at the zoom of two, scaled with the cell.
     int In(int v) const { return v * Cell / CellPixels; }
-    // Whether the lines and labels of the box from (l, t) to (r, b) can reach the area drawn.
-    bool Reaches(int l, int t, int r, int b) const {
-        return QRect(QPoint(std::min(l, r) - 2, std::min(t, b) - 2),
-                     QPoint(std::max(l, r) + LabelReach, std::max(t, b) + LabelReach))
-            .intersects(Area);
+    // Whether the pixels from (l, t) to (r, b), both included, meet the area drawn. Every mark is
+    // drawn only where it meets it: the pixels beyond it keep the marks drawn before.
+    bool Meets(int l, int t, int r, int b) const {
+        return l <= Area.right() && Area.left() <= r && t <= Area.bottom() && Area.top() <= b;
     }
     // The pen of the markers' lines, or of the objects' boxes (1 pixel wide), in `color`: the
     // painter takes it when something is drawn with it (most items lie outside a small redraw).
@@ -359,27 +366,30 @@ struct TMarks {
     // The outline from (l, t) to (r, b) with the markers' pen centred on its edges; with the
     // 1-pixel pen, pixels l .. r - 1 and t .. b - 1.
     void Frame(int l, int t, int r, int b) {
+        if (!Meets(std::min(l, r) - 2, std::min(t, b) - 2, std::max(l, r) + 2, std::max(t, b) + 2)) return;
         UsePen();
         FrameWide(P, l, t, r, b);
     }
     void Box(int l, int t, int r, int b) {
+        if (!Meets(l, t, r - 1, b - 1)) return;
         UsePen();
         Frame1(P, l, t, r, b);
     }
-    // A label is laid out only when its box meets the area drawn: a one-cell edit among many
-    // items (small scales) redraws their frames, not their texts. Its text is `prefix` followed
-    // by `index` (none when below 0), made only then.
+    // A label with its top left at (x, y): its text is `prefix` followed by `index` (none when
+    // below 0), made and laid out only when the widest label could meet the area, and drawn
+    // when its own glyphs can: a one-cell edit among many items (small scales) draws few texts.
     void Label(int x, int y, const char* prefix, int index = -1) {
-        if (!Labels || !QRect(x - 1, y - 1, LabelReach + 2, LabelHeight + 2).intersects(Area)) return;
-        UsePen();
+        if (!Labels || !Meets(x - 1, y - 1, x + LabelReach, y + LabelHeight)) return;
         const QString text = QLatin1String(prefix) + (index >= 0 ? QString::number(index) : QString());
-        P.drawLaidOutText(QPoint(x, y), text);
+        const TLaidOutLabel& laid = LaidOutLabel(text, *Metrics);
+        if (!Meets(x - 3, y - 1, x + laid.Width + 3, y + LabelHeight)) return;
+        UsePen();
+        P().drawStaticText(QPoint(x, y), laid.Text);
     }
     // The outline of the cells from (left, top) to (right, bottom), both included, and its label
-    // at (lx, ly) inside it (as at the zoom of two), when they reach the area.
+    // at (lx, ly) inside it (as at the zoom of two).
     void Cells(int left, int top, int right, int bottom, const char* prefix, int index, int lx = 4, int ly = 4) {
         const int l = ColX(left), t = RowY(top), r = ColX(right) + Cell, b = RowY(bottom) + Cell;
-        if (!Reaches(l, t, r, b)) return;
         Frame(l, t, r, b);
         Label(l + In(lx), t + In(ly), prefix, index);
     }
@@ -403,8 +413,7 @@ void MarkDoors(TMarks& m) {
         const TDoor& d = m.Block.Doors[i];
         m.Pen(qRgb(128, 64, 192));
         m.Cells(d.EntranceLeft, d.EntranceTop, d.EntranceRight, d.EntranceBottom, "Door ", i);
-        const int dx = m.PixX(d.DestX), dy = m.PixY(d.DestY);
-        if (m.Reaches(dx, dy, dx, dy)) m.Label(dx, dy, "Dest ", i);
+        m.Label(m.PixX(d.DestX), m.PixY(d.DestY), "Dest ", i);
         if (i != m.SelectedDoor) continue;
         m.Pen(qRgb(255, 255, 0));
         const int bl = m.ColX(d.BorderLeft), br = m.ColX(d.BorderRight);
@@ -427,7 +436,6 @@ void MarkSwitches(TMarks& m) {
         // The area's outline from its corner cell, AreaWidth x AreaHeight cells.
         const int al = m.ColX(s.Var1), at = m.RowY(s.Var2);
         const int ar = al + m.Cell * s.AreaWidth, ab = at + m.Cell * s.AreaHeight;
-        if (!m.Reaches(al, at, ar, ab)) continue;
         m.Pen(qRgb(255, 64, 64));
         m.Frame(al, at, ar, ab);
         m.Label(al + m.In(4), at + m.In(4), "Rw ", i);
@@ -455,7 +463,6 @@ void MarkTransBlocks(TMarks& m) {
         const TTransBlock& h = m.Map.TransBlock(i);
         const int l = m.ColX(h.X), t = m.RowY(h.Y);
         const int r = l + m.Cell * h.Width, b = t + m.Cell * h.Height;
-        if (!m.Reaches(l, t, r, b)) continue;
         m.Frame(l, t, r, b);
         m.Label(l + m.In(4), t + m.In(4), "B ", i);
     }
@@ -477,7 +484,6 @@ void MarkObjects(TMarks& m) {
         // At least 2 pixels wide and high, so that small scales still show a box.
         const int r = std::max(m.PixX(o.X + lastX + 1), l + 2);
         const int b = std::max(m.PixY(o.Y + lastY + 1), t + 2);
-        if (!m.Reaches(l, t, r, b)) continue;
         m.Box(l, t, r, b);
         m.Label(l + m.In(4), t + m.In(4), "", slot);
         if (o.ObjType == 0) m.Label(l + m.In(8), t + std::max(m.In(26), m.In(4) + 12), "Start");
