@@ -184,7 +184,9 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
         CreateDialogs();
         return;
     }
-    // The dialogs once the first frame is painted and the events waiting then are handled.
+    // The pages but Tiles and the dialogs once the first frame is painted and the events waiting
+    // then are handled.
+    PagesAfterPaint = true;
     ClientArea->OnPainted = [this] {
         if (DialogsMade) return;
         DialogsMade = true;
@@ -195,7 +197,10 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
 void TMainWindow::FinishCreation() {
     if (CreationFinished) return;
     CreationFinished = true;
-    CreateOtherPages();
+    if (PagesAfterPaint)
+        AddPagePlaceholders();
+    else
+        CreateOtherPages();
     if (!CreationStopped) {
         CreationStopped = true;
         Guard([&] {
@@ -208,7 +213,7 @@ void TMainWindow::FinishCreation() {
         // start so that the window works with what could be loaded.
         if (Renderer.SaveBitmap.isNull()) Renderer.Initialize();
         if (Tileset.TileSheet.isNull()) Tileset.Initialize();
-        if (!Page<TOtherPage>().ItemButtons[0]) Page<TOtherPage>().CreateItemButtons();
+        if (OtherPagesMade() && !Page<TOtherPage>().ItemButtons[0]) Page<TOtherPage>().CreateItemButtons();
     }
 }
 
@@ -216,6 +221,7 @@ void TMainWindow::FinishCreation() {
 // brush, the level's properties and caption, the level's tiles; and where the settings put it.
 void TMainWindow::CreateDialogs() {
     FinishCreation();
+    CreateOtherPages();
     auto place = [&](int dialog) {
         if (const std::optional<int> left = PendingDialogPosition[size_t(2 * dialog)]) SetDialogLeft(dialog, *left);
         if (const std::optional<int> top = PendingDialogPosition[size_t(2 * dialog + 1)]) SetDialogTop(dialog, *top);
@@ -264,10 +270,10 @@ void TMainWindow::FormCreateData() {
     Renderer.Initialize();
     Tileset.Initialize();
     ObjectInfo.Load();
-    Page<TObjectsPage>().cbxObjectBehavior->clear();
-    Page<TObjectsPage>().cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    BehaviorsLoaded = true;
+    ShowBehaviors();
     // The item buttons of the Other page; button 0 is down.
-    Page<TOtherPage>().CreateItemButtons();
+    if (OtherPagesMade()) Page<TOtherPage>().CreateItemButtons();
     switch (Settings.TestMapDifficulty) {
     case 0: Easy1->setChecked(true); break;
     case 1: Moderate1->setChecked(true); break;
@@ -738,7 +744,7 @@ void TMainWindow::SaveSettings() {
 void TMainWindow::SetTilesetStatus(const QString& text) { StatusBar->SetText(2, text); }
 
 void TMainWindow::AfterTilesetChange() {
-    Page<TOtherPage>().DrawItemButtonGlyphs();
+    if (OtherPagesMade()) Page<TOtherPage>().DrawItemButtonGlyphs();
     Tiles().PatternPresetIndex = 0;
     Tiles().BlockPresetIndex = 0;
     RefreshLevelProperties();

@@ -70,10 +70,11 @@ public:
     // error of the creation handler is shown and ends the handler at that step.
     TMainWindow(TEngine& engine, TPrompts& prompts, const QString& editorFolder,
                 QWidget* parent = nullptr, TDialogs dialogs = TDialogs::WithWindow);
-    // The rest of the creation handler (the pages but Tiles, the game's data); once.
+    // The rest of the creation handler (the pages but Tiles, the game's data); once. With
+    // AfterShow the pages but Tiles wait, like the dialogs, for the first frame (their tabs show).
     void FinishCreation();
-    // The set, preset and property dialogs, in their order, showing what the window shows;
-    // nothing for those that exist already.
+    // The pages but Tiles when they wait, then the set, preset and property dialogs, in their
+    // order, showing what the window shows; nothing for those that exist already.
     void CreateDialogs();
     ~TMainWindow() override;
 
@@ -205,7 +206,10 @@ public:
     // The page of class P (TTilesPage, TObjectsPage, ...): Page<TObjectsPage>().lstObjectList.
     // Each builds and owns its controls.
     template <class P>
-    P& Page() const { return static_cast<P&>(*Pages[size_t(P::Kind)].Widget); }
+    P& Page() const {
+        MapPage(P::Kind);   // made, if it was not yet
+        return static_cast<P&>(*Pages[size_t(P::Kind)].Widget);
+    }
     // Makes `page` the active page of EditorPages and runs EditorPagesChange once.
     void SetActivePage(TPage page);
     // Rebuilds the lists of the active page whose refresh flags are set.
@@ -300,7 +304,16 @@ private:
     template <class P>
     void AddPage(P* page) { Pages[size_t(P::Kind)] = TPageSlot(page, P::Caption); }
     void CreatePages();
+    // The pages but Tiles: made with the game's data, or (AfterShow) after the first frame, in
+    // place of placeholders that show their tabs' captions until then; once. Anything that needs
+    // one of them makes them (MapPage, SetActivePage, EditorPagesChange).
     void CreateOtherPages();
+    void AddPagePlaceholders();
+    bool OtherPagesMade() const { return Pages[size_t(TPage::Other)].Map != nullptr; }
+    bool PagesAfterPaint = false;
+    // The object behaviours on the Objects page, once read and the page made.
+    void ShowBehaviors();
+    bool BehaviorsLoaded = false;
 
     // ---- Creation and lifecycle (main.cpp)
     // The creation handler in two parts: up to the window's bounds from the settings, and the

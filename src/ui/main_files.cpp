@@ -42,7 +42,7 @@ void TMainWindow::LevelRefresh() {
     View().ShowNewLevel();
     RefreshSideLists();
     if (TilePropertiesDialog) TilePropertiesDialog->LoadFromLevel(Map);
-    Page<TOtherPage>().DrawItemButtonGlyphs();
+    if (OtherPagesMade()) Page<TOtherPage>().DrawItemButtonGlyphs();
 }
 
 bool TMainWindow::CheckLevel() {

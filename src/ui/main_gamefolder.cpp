@@ -128,8 +128,8 @@ void TMainWindow::LoadGame() {
     Archive.Load();
     Tileset.Initialize();
     ObjectInfo.Load();
-    Page<TObjectsPage>().cbxObjectBehavior->clear();
-    Page<TObjectsPage>().cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    BehaviorsLoaded = true;
+    ShowBehaviors();
     if (SetDialog) SetDialog->FillLists(Archive);
     StatusBar->SetText(2, TilesetNamePanel);
     ShowGameHint();

@@ -13,9 +13,11 @@
 #include "page_transblocks.h"
 #include "tile_props_dialog.h"
 #include <QAction>
+#include <QComboBox>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+#include <tuple>
 
 void TMainWindow::CreatePages() {
     // The Tiles page, the one shown first; the others are made with the game's data (CreateOtherPages),
@@ -25,6 +27,12 @@ void TMainWindow::CreatePages() {
 }
 
 void TMainWindow::CreateOtherPages() {
+    if (OtherPagesMade()) return;
+    // Pages made after the first frame take the places of their placeholders.
+    std::array<QWidget*, PageCount> placeholders{};
+    for (TPage page : AllPages)
+        if (page != TPage::Tiles) placeholders[size_t(page)] = Pages[size_t(page)].Widget;
+    const TPage shown = ActivePage();
     // The transformation block panel, which lies on the Locks page or on the Switches page.
     pnTansblock = new TTransBlockPanel(nullptr, *this, Map, Tileset);
     // One row per page; each page class names its place (Kind) and its tab's caption.
@@ -33,8 +41,60 @@ void TMainWindow::CreateOtherPages() {
     AddPage(new TSwitchesPage(*this, Map, *pnTansblock));
     AddPage(new TLocksPage(*this, Map, *pnTansblock));
     AddPage(new TOtherPage(*this, Map, Tileset));
-    for (TPage page : AllPages)
-        if (page != TPage::Tiles) EditorPages->addTab(Pages[size_t(page)].Widget, Pages[size_t(page)].Caption);
+    // (Each of these classes is one of TOtherPageClasses, whose captions the placeholders show.)
+    {
+        const QSignalBlocker block(EditorPages);
+        for (TPage page : AllPages) {
+            if (page == TPage::Tiles) continue;
+            const TPageSlot& slot = Pages[size_t(page)];
+            QWidget* placeholder = placeholders[size_t(page)];
+            const int at = placeholder ? EditorPages->indexOf(placeholder) : -1;
+            if (at < 0) {
+                EditorPages->addTab(slot.Widget, slot.Caption);
+                continue;
+            }
+            EditorPages->removeTab(at);
+            EditorPages->insertTab(at, slot.Widget, slot.Caption);
+            delete placeholder;
+        }
+        EditorPages->setCurrentWidget(Pages[size_t(shown)].Widget);
+    }
+    if (!placeholders[size_t(TPage::Other)]) return;
+    // Made after the game's data and the level: they show them.
+    ShowBehaviors();
+    Page<TOtherPage>().CreateItemButtons();
+    if (Map.Loaded) RefreshSideLists();
+}
+
+namespace {
+// The classes of the pages that CreateOtherPages makes, one each: their places and captions.
+using TOtherPageClasses = std::tuple<TObjectsPage, TDoorsPage, TSwitchesPage, TLocksPage, TOtherPage>;
+static_assert(std::tuple_size_v<TOtherPageClasses> == PageCount - 1);
+
+template <class... P>
+constexpr std::array<std::pair<TPage, const char*>, sizeof...(P)> Captions(std::tuple<P...>*) {
+    return {{{P::Kind, P::Caption}...}};
+}
+}  // namespace
+
+// Empty pages that show the tabs' captions, in the tabs' order, until the pages are made.
+void TMainWindow::AddPagePlaceholders() {
+    std::array<const char*, PageCount> captions{};
+    for (const auto& [page, caption] : Captions(static_cast<TOtherPageClasses*>(nullptr)))
+        captions[size_t(page)] = caption;
+    for (TPage page : AllPages) {
+        if (page == TPage::Tiles || Pages[size_t(page)].Widget) continue;
+        TPageSlot& slot = Pages[size_t(page)];
+        slot.Widget = new QWidget();
+        slot.Caption = captions[size_t(page)];
+        EditorPages->addTab(slot.Widget, slot.Caption);
+    }
+}
+
+void TMainWindow::ShowBehaviors() {
+    if (!OtherPagesMade() || !BehaviorsLoaded) return;
+    Page<TObjectsPage>().cbxObjectBehavior->clear();
+    Page<TObjectsPage>().cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
 }
 
 TPage TMainWindow::ActivePage() const {
@@ -44,9 +104,14 @@ TPage TMainWindow::ActivePage() const {
     return TPage::Tiles;
 }
 
-TMapPage& TMainWindow::MapPage(TPage page) const { return *Pages[size_t(page)].Map; }
+// A page not made yet is made now (with the others).
+TMapPage& TMainWindow::MapPage(TPage page) const {
+    if (!Pages[size_t(page)].Map) const_cast<TMainWindow*>(this)->CreateOtherPages();
+    return *Pages[size_t(page)].Map;
+}
 
 void TMainWindow::SetActivePage(TPage page) {
+    CreateOtherPages();
     {
         const QSignalBlocker block(EditorPages);
         EditorPages->setCurrentWidget(Pages[size_t(page)].Widget);
@@ -55,6 +120,7 @@ void TMainWindow::SetActivePage(TPage page) {
 }
 
 void TMainWindow::EditorPagesChange() {
+    CreateOtherPages();
     TMapPage& page = MapPage(ActivePage());
     // The transformation block panel comes onto the Switches or the Locks page.
     page.Entering();
@@ -66,8 +132,10 @@ void TMainWindow::EditorPagesChange() {
     View().FollowPageDoor();
 }
 
+// Pages not made yet fill their lists when they are made.
 void TMainWindow::RefreshSideLists() {
-    for (TPage page : AllPages) MapPage(page).RefreshAlways();
+    for (TPage page : AllPages)
+        if (Pages[size_t(page)].Map) Pages[size_t(page)].Map->RefreshAlways();
     MapPage(ActivePage()).RefreshLists();
 }
 
@@ -80,7 +148,7 @@ void TMainWindow::LinkPropertyDialogs() {
         View().RedrawMiniMap();
         View().RedrawMap();
         // The item buttons show the first tile of each item kind.
-        Page<TOtherPage>().DrawItemButtonGlyphs();
+        if (OtherPagesMade()) Page<TOtherPage>().DrawItemButtonGlyphs();
     };
     LevelPropertiesDialog->OnTransBlockDataChanged = [this] {
         // The block list, the lock targets and the block marks on the map follow the data (the

@@ -7,8 +7,10 @@
 //
 // Adding a page: its class (a QWidget that is a TMapPage, naming its Kind and its tab's Caption)
 // in its own files, a value of TPage, and its AddPage row where the window creates its pages
-// (TMainWindow::CreateOtherPages, main_pages.cpp). The window and the tests reach it as
-// Page<TItsClass>(); its fields are rows (field_rows.h) over the level model's Field/SetField.
+// (TMainWindow::CreateOtherPages, main_pages.cpp, with the class in the list of those pages
+// beside it, whose captions the tabs show until the pages are made). The window and the tests
+// reach it as Page<TItsClass>(); its fields are rows (field_rows.h) over the level model's
+// Field/SetField.
 #include <QColor>
 #include <QRect>
 #include <Qt>
