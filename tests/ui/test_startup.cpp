@@ -365,8 +365,21 @@ TEST(StartUp, AWindowShownBeforeTheGameIsReadEndsAsOneMadeAtOnce) {
         w.FinishStartUp({});
         if (withGame) w.OpenLevel(0);
         EXPECT_FALSE(w.SetDialog || w.BlockPresetDialog || w.LevelPropertiesDialog || w.TilePropertiesDialog);
+        // The pages but Tiles come with the dialogs; their tabs are there from the start.
+        const QStringList captions = {"Tiles", "Objects", "Doors", "Switches", "Locks", "Other"};
+        auto tabs = [&] {
+            QStringList texts;
+            for (int i = 0; i < w.EditorPages->count(); ++i) texts << w.EditorPages->tabText(i);
+            return texts;
+        };
+        EXPECT_EQ(tabs(), captions);
+        EXPECT_FALSE(dynamic_cast<TDoorsPage*>(w.EditorPages->widget(2)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         for (int i = 0; i < 200 && !w.TilePropertiesDialog; ++i) QTest::qWait(10);
+        EXPECT_EQ(tabs(), captions);
+        EXPECT_EQ(w.EditorPages->widget(2), &w.Page<TDoorsPage>());
+        EXPECT_EQ(w.EditorPages->widget(5), &w.Page<TOtherPage>());
+        EXPECT_EQ(w.EditorPages->currentIndex(), 0);
 
         EXPECT_EQ(engine->Archive.Exists, withGame);
         ASSERT_EQ(prompts.Boxes.size(), withGame ? 0u : 1u);
@@ -383,6 +396,8 @@ TEST(StartUp, AWindowShownBeforeTheGameIsReadEndsAsOneMadeAtOnce) {
         EXPECT_TRUE(w.Page<TOtherPage>().ItemButtons[0] && w.Page<TOtherPage>().ItemButtons[0]->isChecked());
         if (withGame) {
             EXPECT_EQ(w.Page<TObjectsPage>().cbxObjectBehavior->count(), 50);
+            // Made after the level was opened, the lists show it.
+            EXPECT_EQ(w.Page<TDoorsPage>().lstDoorList->count(), engine->Map.DoorsInUse());
         }
         EXPECT_EQ(w.GameHint && w.GameHint->isVisible(), !withGame);
         EXPECT_FALSE(engine->Renderer.SaveBitmap.isNull());
