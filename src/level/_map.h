@@ -445,7 +445,7 @@ public:
     // blocks (at most MaxTransBlocks) as lie wholly inside the data, header, the DataSize bytes
     // that the game's step skips and the Width x Height tiles. Returns how many were indexed.
     // The one walk over block data: IndexTransBlocks, TransBlockDataInUse and the Tiled reader
-    // (_tmx.cpp) step the same way.
+    // (_tmx_take.cpp) step the same way.
     static int IndexTransBlockData(const uint8_t* data, int size, int count, int32_t offsets[MaxTransBlocks]);
 
     // Records in use: the counts of the level block, within their tables.
