@@ -74,18 +74,18 @@ struct TBenchEditor {
 
     TMainWindow& W() { return *Window; }
     QPoint Cell(int x, int y) {
-        const int c = W().View().CellPixels();
-        return QPoint(c * (x - W().ScrollX) + c / 2, c * (y - W().ScrollY) + c / 2);
+        const int c = W().View().Geometry().CellPixels();
+        return QPoint(c * (x - W().View().ScrollX) + c / 2, c * (y - W().View().ScrollY) + c / 2);
     }
     // The view at `percent` in a window of `width` x `height` (the benchmarks' usual size when
     // not given), processed.
     void Scale(int percent, int width = 1280, int height = 860) {
         W().resize(width, height);
-        W().SetViewScale(TViewGeometry::Nearest(percent));
+        W().View().SetViewScale(TViewGeometry::Nearest(percent));
         QApplication::processEvents();
     }
     void Send(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
-        QWidget* target = W().MapCanvas;   // mouse events pass through the block cursor
+        QWidget* target = W().View().MapCanvas;   // mouse events pass through the block cursor
         const QPoint local = p;
         const QPoint global = target->mapToGlobal(local);
         QCursor::setPos(global);
@@ -98,11 +98,11 @@ struct TBenchEditor {
         Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     }
     void TileMode(int brush) {
-        W().rbTileMode->click();
-        W().tbBrushWidth->setValue(brush);
-        W().tbBrushHeight->setValue(brush);
-        W().MapScrollH->setValue(10);
-        W().MapScrollV->setValue(10);
+        W().Tiles().rbTileMode->click();
+        W().Tiles().tbBrushWidth->setValue(brush);
+        W().Tiles().tbBrushHeight->setValue(brush);
+        W().View().MapScrollH->setValue(10);
+        W().View().MapScrollV->setValue(10);
         QApplication::processEvents();
     }
 };
@@ -130,8 +130,8 @@ void Stamp(benchmark::State& state, int brush, bool repaint = true) {
     QApplication::processEvents();
     int n = 0;
     for (auto _ : state) {
-        e.W().SelectedTile = uint16_t(n % 2 ? 3 : 5);
-        e.W().PressHandled = false;
+        e.W().Tiles().SelectedTile = uint16_t(n % 2 ? 3 : 5);
+        e.W().View().OpenPress();
         e.Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
         if (repaint) QApplication::processEvents();
         ++n;
@@ -154,12 +154,12 @@ void PaintMove(benchmark::State& state) {
         return;
     }
     e.TileMode(1);
-    e.W().SelectedTile = 7;
+    e.W().Tiles().SelectedTile = 7;
     e.Send(QEvent::MouseMove, e.Cell(11, 14), Qt::NoButton, Qt::NoButton);
     e.Send(QEvent::MouseButtonPress, e.Cell(11, 14), Qt::LeftButton, Qt::LeftButton);
     int n = 0;
     for (auto _ : state) {
-        e.W().SelectedTile = uint16_t(n % 16 < 8 ? 3 : 5);
+        e.W().Tiles().SelectedTile = uint16_t(n % 16 < 8 ? 3 : 5);
         e.Send(QEvent::MouseMove, e.Cell(12 + n % 8, 14), Qt::NoButton, Qt::LeftButton);
         QApplication::processEvents();
         ++n;
@@ -177,12 +177,12 @@ void FloodFillLevel(benchmark::State& state) {
     e.TileMode(1);
     TMap& m = e.W().Map;
     m.FillArea(0, 0, m.Width, m.Height, 3);
-    e.W().RedrawMiniMap();
-    e.W().RedrawMap();
+    e.W().View().RedrawMiniMap();
+    e.W().View().RedrawMap();
     QApplication::processEvents();
     int n = 0;
     for (auto _ : state) {
-        e.W().SelectedTile = uint16_t(n % 2 ? 3 : 5);
+        e.W().Tiles().SelectedTile = uint16_t(n % 2 ? 3 : 5);
         const QPoint p = e.Cell(15 + n % 2, 15);
         e.Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
         e.Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
@@ -204,12 +204,12 @@ void BlockPasteLevel(benchmark::State& state) {
     }
     TMainWindow& w = e.W();
     TMap& m = w.Map;
-    w.rbBlockMode->click();
-    if (!w.cbAllLayers->isChecked()) w.cbAllLayers->click();
-    m.CopyBlock(0, 0, m.Width, m.Height, 0, true, *w.CurrentBlock);
-    w.DrawBlockCursor();
-    w.MapScrollH->setValue(0);
-    w.MapScrollV->setValue(0);
+    w.Tiles().rbBlockMode->click();
+    if (!w.Tiles().cbAllLayers->isChecked()) w.Tiles().cbAllLayers->click();
+    m.CopyBlock(0, 0, m.Width, m.Height, 0, true, *w.Tiles().CurrentBlock);
+    w.Tiles().DrawBlockCursor();
+    w.View().MapScrollH->setValue(0);
+    w.View().MapScrollV->setValue(0);
     QApplication::processEvents();
     int n = 0;
     for (auto _ : state) {
@@ -217,7 +217,7 @@ void BlockPasteLevel(benchmark::State& state) {
         QApplication::processEvents();
         ++n;
     }
-    state.counters["cells"] = w.CurrentBlock->Width * w.CurrentBlock->Height;
+    state.counters["cells"] = w.Tiles().CurrentBlock->Width * w.Tiles().CurrentBlock->Height;
 }
 BENCHMARK(BlockPasteLevel)->Unit(benchmark::kMillisecond);
 void ScaleStamp(benchmark::State& state) {
@@ -256,13 +256,12 @@ void WholeViewAt25(benchmark::State& state) {
     if (!w.sbShowGrid->isChecked()) w.sbShowGrid->click();
     QApplication::processEvents();
     for (auto _ : state) {
-        w.Renderer.SetGeometry(TViewGeometry());   // forget everything drawn: a whole drawing
-        w.Renderer.SetGeometry(TViewGeometry::Nearest(25));
-        w.RedrawMap();
-        w.MapCanvas->update();
+        w.Renderer.ResetView();   // forget everything drawn: a whole drawing
+        w.View().RedrawMap();
+        w.View().MapCanvas->update();
         QApplication::processEvents();
     }
-    state.counters["cells"] = w.ViewWidth * w.ViewHeight;
+    state.counters["cells"] = w.View().ViewWidth * w.View().ViewHeight;
     w.sbMarkTiles->click();
     w.sbShowGrid->click();
     e.Scale(200);
@@ -285,7 +284,7 @@ void ZoomStep(benchmark::State& state) {
         QApplication::processEvents();
         ++n;
     }
-    state.counters["percent"] = w.View().Percent();
+    state.counters["percent"] = w.View().Geometry().Percent();
     e.Scale(200);
 }
 BENCHMARK(ZoomStep)->Unit(benchmark::kMillisecond);

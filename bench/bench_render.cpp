@@ -124,7 +124,7 @@ BENCHMARK(BM_OneColumnScroll)->Unit(benchmark::kMicrosecond);
 void BM_FullMiniMap(benchmark::State& state) {
     TBenchLevel& l = Level();
     QImage canvas(264, 136, QImage::Format_RGB32);
-    l.E->Renderer.DirtyValid = l.E->Renderer.SkipNextDraw = false;
+    l.E->Renderer.ResetView();   // nothing pending: the whole minimap each time
     for (auto _ : state) {
         l.E->Renderer.DrawMiniMap(canvas, l.E->Map.Cells, l.E->Map.Width, l.E->Map.Height);
         benchmark::DoNotOptimize(canvas.constBits());
@@ -187,7 +187,7 @@ void BM_TilesMiniMapFull(benchmark::State& state) {
     TRenderer& r = l.E->Renderer;
     QImage canvas(264, 136, QImage::Format_RGB32);
     r.MiniMapKind = TMiniMapKind::Tiles;
-    r.DirtyValid = r.SkipNextDraw = false;
+    r.ResetView();
     r.DrawMiniMap(canvas, l.E->Map.Cells, l.E->Map.Width, l.E->Map.Height);
     for (auto _ : state) {
         r.DrawMiniMap(canvas, l.E->Map.Cells, l.E->Map.Width, l.E->Map.Height);
@@ -203,7 +203,7 @@ void BM_TilesMiniMapOneCell(benchmark::State& state) {
     TMap& m = l.E->Map;
     QImage canvas(264, 136, QImage::Format_RGB32);
     r.MiniMapKind = TMiniMapKind::Tiles;
-    r.DirtyValid = r.SkipNextDraw = false;
+    r.ResetView();
     r.DrawMiniMap(canvas, m.Cells, m.Width, m.Height);
     const TMapCell was = m.Cell(120, 60);
     uint16_t tile = 0;
@@ -213,7 +213,7 @@ void BM_TilesMiniMapOneCell(benchmark::State& state) {
         r.BeginChange();
         r.InvalidateTile(120, 60);
         benchmark::DoNotOptimize(r.DrawMiniMap(canvas, m.Cells, m.Width, m.Height));
-        r.DirtyValid = false;   // the view takes it, as after its own redraw
+        r.ResetView();   // the view takes the change, as after its own redraw
     }
     m.Cell(120, 60) = was;
     r.MiniMapKind = TMiniMapKind::TileClasses;

@@ -234,7 +234,7 @@ void OpenLargestLevelAndDraw(benchmark::State& state) {
     for (auto _ : state) {
         e.Map.LoadFromArchive(g.Largest);
         e.Tileset.Select(e.Archive.Levels[g.Largest].Tileset);
-        e.Renderer.LastScrollX = e.Renderer.LastScrollY = 0xFFFF;   // a whole drawing
+        e.Renderer.ResetView();   // a whole drawing
         e.Renderer.DrawMiniMap(mini, e.Map.Cells, e.Map.Width, e.Map.Height);
         e.Renderer.DrawMap(view, 0, 0, std::min<int>(20, e.Map.Width), std::min<int>(18, e.Map.Height), 0,
                            0, e.Map.Cells, -1, TRenderSettings(), true);

@@ -118,7 +118,7 @@ for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "be
                 row("start-up to the mapped window", "not seen (no X server)", "≤ 1.15x", None)
             row(f"start-up to the first frame showing the level ({platform})",
                 f"{b['editor_painted_ms']:.0f} ms vs bare window's first frame {b['bare_painted_ms']:.0f} ms"
-                f" = {b['painted_ratio']:.2f}x")
+                f" = {b['painted_ratio']:.2f}x", "≤ 1.15x", b["painted_ratio"] <= 1.15)
         else:
             row(f"{program} {b['name']}", fmt(seconds))
 

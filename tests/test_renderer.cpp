@@ -1179,6 +1179,19 @@ TEST_F(TRendererTest, IncrementalDrawsAtEveryScaleGiveTheWholePicture) {
             EXPECT_EQ(Differences(c, whole(sx, sy)), 0) << percent << "% at " << sx << "," << sy;
         }
         Map.Cell(6, 6) = MakeCell(3, 0);
+        // A redraw of any one cell draws again every frame, box and label that crosses it.
+        Incremental(c, 2, 3, cols, rows, s);
+        const QImage shown = whole(2, 3);
+        for (int y = 3; y < 3 + rows; ++y)
+            for (int x = 2; x < 2 + cols; ++x) {
+                R.BeginChange();
+                R.InvalidateTile(x, y);
+                c.fill(Poison);
+                Incremental(c, 2, 3, cols, rows, s);
+                const QRect cellArea((x - 2) * cell, (y - 3) * cell, cell, cell);
+                EXPECT_EQ(Differences(c.copy(cellArea), shown.copy(cellArea)), 0)
+                    << percent << "% at cell " << x << "," << y;
+            }
     }
 }
 

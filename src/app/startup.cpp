@@ -33,14 +33,15 @@ int main(int argc, char** argv) {
     makeEngine.join();
     // 3. The main window (its creation handler loads the data), then the dialogs. The window is
     // shown as soon as it has its controls and its bounds, so that it appears while the game's
-    // data is read and the dialogs are made; no event is handled before they exist.
+    // data is read; no event is handled before that is done. The dialogs, which the first frame
+    // does not show, are made once it is painted (or when one is used first).
     auto* window = new TMainWindow(*engine, prompts, QCoreApplication::applicationDirPath() + "/",
                                    nullptr, TMainWindow::TDialogs::AfterShow);
 
     // Start-up timing: QUORBEL_EXIT_AFTER_FIRST_PAINT=1 prints the time from the start to the
     // first painted level and ends the program at once, writing nothing.
     if (qEnvironmentVariableIntValue("QUORBEL_EXIT_AFTER_FIRST_PAINT") == 1) {
-        window->OnFirstMapPaint = [&sinceStart] {
+        window->View().OnFirstMapPaint = [&sinceStart] {
             std::printf("first-paint-ms %.3f\n", double(sinceStart.nsecsElapsed()) / 1e6);
             std::fflush(stdout);
             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     }
 
     window->show();
-    window->CreateDialogs();
+    window->FinishCreation();
     // 4-6. Dialog positions, the selection lists, the level file named first on the command line.
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

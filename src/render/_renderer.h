@@ -26,6 +26,16 @@ struct TRenderSettings {
     bool ShowGrid = false;
 };
 
+// A block as its pictures show it (the brush picture, the block cursor): background always,
+// foreground only in all-layers mode, drawn transparently; no marks, markers, objects or grid.
+inline TRenderSettings BlockRenderSettings(bool allLayers) {
+    TRenderSettings s;
+    s.ShowForeground = allLayers;
+    s.ShowObjects = false;
+    s.ShowMarkers = false;
+    return s;
+}
+
 enum class TPenStyle { Solid, Dotted };
 
 // What the minimap shows of a cell: the colour of its tile class (the default), or the colour of
@@ -58,6 +68,8 @@ public:
     TRenderer(const TMap& map, const TTileset& tileset);
     ~TRenderer() override;
 
+    // The incremental state of the map view. The renderer writes it itself: DrawMap, the
+    // change reports (BeginChange, InvalidateTile), the overlay and ResetView; others only read.
     uint16_t LastScrollX = 0;
     uint16_t LastScrollY = 0;
     bool DirtyValid = false;
@@ -66,6 +78,10 @@ public:
     QImage SaveBitmap;
     QRect SaveRect;               // view pixels the saved ones came from (its size is the saved size)
     bool SaveValid = false;
+    // The map view's picture holds nothing of what was drawn (a new picture, a new level, a new
+    // scale): the next minimap and map drawing cover everything, with nothing pending, no
+    // overlay to put back and a last view position that no scroll can match.
+    void ResetView();
     // Canvas pixels that incremental map drawing and the overlay changed since TakeDamage: the
     // part of the map view that must be shown again.
     QRect Damage;
@@ -132,18 +148,28 @@ public:
     static QFont LabelFont();
 
 private:
-    // Tiles at the zoom of two, rebuilt when the tile sheet or the mask changes.
+    // Tiles at the zoom of two, started anew when the tile sheet or the mask changes. A tile is
+    // read from the sheet when it is first drawn (NeedTile): opening a level reads the tiles its
+    // view shows, not the whole sheet.
     struct TTileCache {
         qint64 SheetKey = -1;
         qint64 MaskKey = -1;
         int Count = 0;                    // tiles held; tile numbers from Count up draw `Blank`
-        std::vector<uint32_t> Pixels;     // (Count + 1) tiles of 32 x 32 pixels, row by row
+        // (Count + 1) tiles of 32 x 32 pixels, row by row, once Tiles() was asked; a tile's are
+        // there when Made says so.
+        std::unique_ptr<uint32_t[]> Pixels;
         std::vector<uint32_t> RowMask;    // 16 per tile: bit k set = pixel k of both rows opaque
         std::vector<uint8_t> Opacity;     // per tile: 0 all transparent, 1 mixed, 2 all opaque
+        std::vector<uint8_t> Made;        // per tile: its pixels, row mask and opacity are read
+        // The sheet and its mask as the tiles are read from them (32-bit, and 1 bit per pixel).
+        QImage Sheet;
+        QImage Mask;
+        bool MaskWhite[2] = {false, true};   // mask bit -> transparent
+        bool MaskLsb = false;
         // The same tiles as indices into IndexColors at the game's size, 16 x 16 per tile (the
         // zoom of two doubles them as it draws), for pictures drawn straight as palette indices;
-        // made on the first such picture (which leaves Pixels empty when they were not made
-        // yet). IndexColors stays empty when the tiles have more than 256 colours.
+        // made for the whole sheet on the first such picture, with every tile's row mask and
+        // opacity. IndexColors stays empty when the tiles have more than 256 colours.
         bool IndicesMade = false;
         std::vector<uint8_t> Indices;
         QList<QRgb> IndexColors;
@@ -184,11 +210,20 @@ private:
         std::vector<uint32_t> Pixels;
     };
 
+    // The cache of the current sheet, ready for pixels; a tile is there after NeedTile.
     const TTileCache& Tiles();
-    // The tiles with their indices made (see TTileCache::IndexColors), the pixels not
-    // necessarily.
+    void NeedTile(int t) {
+        if (!Cache.Made[size_t(t)]) MakeTile(t);
+    }
+    void MakeTile(int t);
+    // The cache with every tile's indices, row masks and opacity (see TTileCache::IndexColors),
+    // the pixels not necessarily.
     const TTileCache& TileIndices();
-    void FillTileCache(bool pixels, bool indices);
+    // The cache for the current sheet and mask (started anew when they changed).
+    void SheetCache();
+    // Tile n's row masks and opacity, and its pixels or indices where asked for.
+    struct TIndexing;
+    void ReadTile(int n, uint32_t* pixels, TIndexing* indexing);
     // Readies the tiles of one cell size; ScaledTile then gives tile t (t <= the cache's Count).
     void ScaledTiles(int cell);
     int ScaledTile(int t);

@@ -27,8 +27,8 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -156,9 +156,7 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
       Archive(engine.Archive),
       ObjectInfo(engine.ObjectInfo),
       Prompts(prompts),
-      EditorFolder(editorFolder.endsWith('/') ? editorFolder : editorFolder + '/'),
-      CurrentBlock(std::make_unique<TMapBlock>()),
-      StoredBlock(std::make_unique<TMapBlock>()) {
+      EditorFolder(editorFolder.endsWith('/') ? editorFolder : editorFolder + '/') {
     setObjectName("MainWindow");
     setWindowTitle(Caption);
     // The designed bounds; the creation handler moves the window to top 60 before the
@@ -182,11 +180,27 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
         FormCreateWindow();
         CreationStopped = false;
     });
-    if (dialogs == TDialogs::WithWindow) CreateDialogs();
+    if (dialogs == TDialogs::WithWindow) {
+        CreateDialogs();
+        return;
+    }
+    // The pages but Tiles and the dialogs once the first frame is painted and the events waiting
+    // then are handled.
+    PagesAfterPaint = true;
+    ClientArea->OnPainted = [this] {
+        if (DialogsMade) return;
+        DialogsMade = true;
+        QTimer::singleShot(0, this, [this] { Guard([this] { CreateDialogs(); }); });
+    };
 }
 
 void TMainWindow::FinishCreation() {
-    CreateOtherPages();
+    if (CreationFinished) return;
+    CreationFinished = true;
+    if (PagesAfterPaint)
+        AddPagePlaceholders();
+    else
+        CreateOtherPages();
     if (!CreationStopped) {
         CreationStopped = true;
         Guard([&] {
@@ -198,23 +212,41 @@ void TMainWindow::FinishCreation() {
         // The creation handler stopped at an error: give the parts it did not reach an empty
         // start so that the window works with what could be loaded.
         if (Renderer.SaveBitmap.isNull()) Renderer.Initialize();
-        if (MiniMapBitmap.isNull()) {
-            MiniMapBitmap = QImage(MiniMap->Picture.size(), QImage::Format_RGB32);
-            MiniMapBitmap.fill(palette().color(QPalette::Button));
-        }
         if (Tileset.TileSheet.isNull()) Tileset.Initialize();
-        if (!Page<TOtherPage>().ItemButtons[0]) Page<TOtherPage>().CreateItemButtons();
+        if (OtherPagesMade() && !Page<TOtherPage>().ItemButtons[0]) Page<TOtherPage>().CreateItemButtons();
     }
 }
 
+// Each dialog starts showing what the window shows now: the level lists, the preset list of the
+// brush, the level's properties and caption, the level's tiles; and where the settings put it.
 void TMainWindow::CreateDialogs() {
-    if (SetDialog) return;
     FinishCreation();
-    SetDialog = new TSetDialog(this);
-    BlockPresetDialog = new TBlockPresetDialog(*this, this, Settings, Tileset, Prompts);
-    LevelPropertiesDialog = new TLevelPropertiesDialog(Map, this);
-    TilePropertiesDialog = new TTilePropertiesDialog(Tileset, Archive, this);
-    LinkPropertyDialogs();
+    CreateOtherPages();
+    auto place = [&](int dialog) {
+        if (const std::optional<int> left = PendingDialogPosition[size_t(2 * dialog)]) SetDialogLeft(dialog, *left);
+        if (const std::optional<int> top = PendingDialogPosition[size_t(2 * dialog + 1)]) SetDialogTop(dialog, *top);
+    };
+    if (!SetDialog) {
+        SetDialog = new TSetDialog(this);
+        place(sdSet);
+        if (Archive.Exists) Guard([&] { SetDialog->FillLists(Archive); });
+    }
+    if (!BlockPresetDialog) {
+        BlockPresetDialog = new TBlockPresetDialog(*this, this, Settings, Tileset, Prompts);
+        place(sdBlockPreset);
+        BlockPresetDialog->ShowPresetList(Tiles().PresetKind, 0);
+    }
+    if (!LevelPropertiesDialog) {
+        LevelPropertiesDialog = new TLevelPropertiesDialog(Map, this);
+        place(sdLevelProperties);
+        SetTitle(LevelName);
+        RefreshLevelProperties();
+    }
+    if (!TilePropertiesDialog) {
+        TilePropertiesDialog = new TTilePropertiesDialog(Tileset, Archive, this);
+        if (Map.Loaded) TilePropertiesDialog->LoadFromLevel(Map);
+        LinkPropertyDialogs();
+    }
 }
 
 TMainWindow::~TMainWindow() {
@@ -236,14 +268,12 @@ void TMainWindow::FormCreateWindow() {
 void TMainWindow::FormCreateData() {
     Archive.Load();
     Renderer.Initialize();
-    MiniMapBitmap = QImage(MiniMap->Picture.size(), QImage::Format_RGB32);
-    MiniMapBitmap.fill(palette().color(QPalette::Button));
     Tileset.Initialize();
     ObjectInfo.Load();
-    Page<TObjectsPage>().cbxObjectBehavior->clear();
-    Page<TObjectsPage>().cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    BehaviorsLoaded = true;
+    ShowBehaviors();
     // The item buttons of the Other page; button 0 is down.
-    Page<TOtherPage>().CreateItemButtons();
+    if (OtherPagesMade()) Page<TOtherPage>().CreateItemButtons();
     switch (Settings.TestMapDifficulty) {
     case 0: Easy1->setChecked(true); break;
     case 1: Moderate1->setChecked(true); break;
@@ -251,15 +281,15 @@ void TMainWindow::FormCreateData() {
     default: break;
     }
     Minimapshowstiles1->setChecked(Settings.MiniMapShowsTiles);
-    Renderer.MiniMapKind = Settings.MiniMapShowsTiles ? TMiniMapKind::Tiles : TMiniMapKind::TileClasses;
-    SetViewScale(TViewGeometry::Nearest(Settings.ViewScale));
+    View().SetMiniMapKind(Settings.MiniMapShowsTiles ? TMiniMapKind::Tiles : TMiniMapKind::TileClasses);
+    View().SetViewScale(TViewGeometry::Nearest(Settings.ViewScale));
     ShowComfortSettings();
     ShowGameHint();
 }
 
 void TMainWindow::FinishStartUp(const QStringList& arguments) {
     Guard([&] { Settings.LoadDialogPositions(this); });
-    Guard([&] { SetDialog->FillLists(Archive); });
+    if (SetDialog) Guard([&] { SetDialog->FillLists(Archive); });
     if (!arguments.isEmpty()) Guard([&] { ImportLevelFile(arguments.first()); });
 }
 
@@ -286,73 +316,13 @@ void TMainWindow::CreateComponents() {
     ClientArea->setObjectName("ClientArea");
     setCentralWidget(ClientArea);
 
-    MapCanvas = new TImageWidget(ClientArea);
-    MapCanvas->setObjectName("MapCanvas");
-    MapCanvas->move(4, 4);
-    MapCanvas->resize(0, 0);
-    MapCanvas->setMouseTracking(true);
-    MapCanvas->setFocusPolicy(Qt::NoFocus);
-
-    CursorImage = new TImageWidget(ClientArea);
-    CursorImage->setObjectName("CursorImage");
-    CursorImage->setMouseTracking(true);
-    CursorImage->hide();
-
-    MapScrollH = new QScrollBar(Qt::Horizontal, ClientArea);
-    MapScrollH->setObjectName("MapScrollH");
-    MapScrollH->setGeometry(4, 4, 0, 16);
-    MapScrollH->setPageStep(4);
-    MapScrollH->setSingleStep(1);
-    MapScrollH->setRange(0, 0);
-    MapScrollH->hide();
-    MapScrollV = new QScrollBar(Qt::Vertical, ClientArea);
-    MapScrollV->setObjectName("MapScrollV");
-    MapScrollV->setGeometry(4, 4, 16, 0);
-    MapScrollV->setPageStep(4);
-    MapScrollV->setSingleStep(1);
-    MapScrollV->setRange(0, 0);
-    MapScrollV->hide();
-    connect(MapScrollH, &QScrollBar::valueChanged, this, [this] { Guard([this] { MapScrollChange(); }); });
-    connect(MapScrollV, &QScrollBar::valueChanged, this, [this] { Guard([this] { MapScrollChange(); }); });
-
-    MapCanvas->OnMouseMove = [this](QMouseEvent* e) {
-        Guard([&] {
-            const QPoint p = e->position().toPoint();
-            MapCanvasMouseMove(CanvasShiftState(e), p.x(), p.y());
-        });
-    };
-    MapCanvas->OnMouseDown = [this](QMouseEvent* e) {
-        CanvasButtons |= e->button();
-        Guard([&] {
-            const QPoint p = e->position().toPoint();
-            MapCanvasMouseDown(e->button(), CanvasShiftState(e), p.x(), p.y());
-        });
-    };
-    MapCanvas->OnMouseUp = [this](QMouseEvent* e) {
-        CanvasButtons &= ~Qt::MouseButtons(e->button());
-        Guard([&] { MapCanvasMouseUp(e->button(), CanvasShiftState(e)); });
-    };
-    MapCanvas->OnDblClick = [this](QMouseEvent* e) {
-        // The double click fills for the button that paints; another button's double click is
-        // its two presses (the second follows from mouseDoubleClickEvent).
-        if (e->button() != Qt::LeftButton) return;
-        LastShift = CanvasShiftState(e);
-        LastShift.Double = true;
-        Guard([&] { MapCanvasDblClick(); });
-    };
-    MapCanvas->OnMouseLeave = [this] { Guard([this] { ImageMouseLeave(MapCanvas); }); };
-    MapCanvas->OnPainted = [this] { MapCanvasPainted(); };
-    // The block cursor lies over the map but takes no mouse events: they reach the map where
-    // they happen, in the map's coordinates. (A press on the cursor would otherwise keep the
-    // following moves and the release for a cursor that a selection hides at once.)
-    CursorImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-
+    // The side panel first, so that the map view's minimap has its place.
+    EditorMenu = new QFrame(ClientArea);
+    EditorMenu->setObjectName("EditorMenu");
+    EditorMenu->setGeometry(0, 0, 280, 400);
+    MapView = std::make_unique<TMapView>(Engine, *this, ClientArea, EditorMenu);
+    EditorMenu->raise();
     CreateSidePanel();
-    BlockImage->OnMouseDown = [this](QMouseEvent* e) {
-        const QPoint p = e->position().toPoint();
-        Guard([&] { BlockImageMouseDown(p.x(), p.y()); });
-    };
-    connect(btnSavePreset, &QPushButton::clicked, this, [this] { Guard([this] { btnSavePresetClick(); }); });
 
     StatusBar = new TStatusBar(ClientArea);
     const int widths[TStatusBar::PanelCount] = {80, 80, 70, 64, 180, 250, 100, 0};
@@ -360,40 +330,12 @@ void TMainWindow::CreateComponents() {
     StatusBar->SetText(2, TilesetNamePanel);
     StatusBar->SetText(4, NoMapLoaded);
     StatusBar->SetText(7, VersionLabel);
-    new TMapHint(ClientArea, MapCanvas, Map);
+    new TMapHint(ClientArea, View().MapCanvas, Map);
 
     ClientArea->OnResize = [this] { Guard([this] { FormResize(); }); };
 }
 
 void TMainWindow::CreateSidePanel() {
-    EditorMenu = new QFrame(ClientArea);
-    EditorMenu->setObjectName("EditorMenu");
-    EditorMenu->setGeometry(0, 0, 280, 400);
-
-    MiniMapFrame = new QFrame(EditorMenu);
-    MiniMapFrame->setObjectName("MiniMapFrame");
-    MiniMapFrame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    MiniMapFrame->setLineWidth(1);
-    MiniMapFrame->setGeometry(6, 6, 268, 140);
-
-    MiniMap = new TImageWidget(EditorMenu);
-    MiniMap->setObjectName("MiniMap");
-    MiniMap->setGeometry(8, 8, 264, 136);
-    MiniMap->Picture = QImage(264, 136, QImage::Format_RGB32);
-    MiniMap->Picture.fill(palette().color(QPalette::Button));
-    MiniMap->OnMouseDown = [this](QMouseEvent* e) {
-        Guard([&] {
-            const QPoint p = e->position().toPoint();
-            MiniMapMouseDown(p.x(), p.y());
-        });
-    };
-    MiniMap->OnMouseMove = [this](QMouseEvent* e) {
-        Guard([&] {
-            const QPoint p = e->position().toPoint();
-            MiniMapMouseMove(e->buttons(), p.x(), p.y());
-        });
-    };
-
     struct TButtonDef {
         QToolButton** Button;
         const char* Name;
@@ -529,7 +471,7 @@ void TMainWindow::CreateViewMenu(QMenu* before) {
     auto* view = new QMenu("View", this);
     view->setObjectName("View1");
     menuBar()->insertMenu(before->menuAction(), view);
-    Viewscale1 = view->addAction(QString("Scale: %1 %").arg(View().Percent()));
+    Viewscale1 = view->addAction(QString("Scale: %1 %").arg(Renderer.Geometry().Percent()));
     Viewscale1->setObjectName("Viewscale1");
     Viewscale1->setEnabled(false);
     view->addSeparator();
@@ -548,7 +490,7 @@ void TMainWindow::CreateViewMenu(QMenu* before) {
 
 void TMainWindow::FormResize() {
     if (ResizeDetached) return;
-    UpdateViewLayout();
+    View().UpdateViewLayout();
     const int cw = ClientWidth();
     const int ch = ClientHeight();
     const int statusHeight = 19;
@@ -557,8 +499,8 @@ void TMainWindow::FormResize() {
     EditorPages->setGeometry(EditorPages->x(), 184, EditorPages->width(), EditorMenu->height() - 184);
     StatusBar->SetPanelWidth(4, cw - 720);
     if (Map.Loaded) {
-        PresentMiniMap();
-        RedrawMap();
+        View().PresentMiniMap();
+        View().RedrawMap();
     }
 }
 
@@ -608,7 +550,7 @@ void TMainWindow::closeEvent(QCloseEvent* e) {
     // A settings file that cannot be written is reported, and the editor still closes: it holds
     // only preferences. Presets that cannot be written keep the editor open, so that they are
     // not lost (Exit leaves without them).
-    Guard([this] { Settings.Save(this); });
+    Guard([this] { SaveSettings(); });
     bool presetsSaved = false;
     Guard([&] {
         Tileset.SavePresets();
@@ -657,11 +599,6 @@ void TMainWindow::OpenDroppedFiles(const QStringList& files) {
     // Only the first dropped file is opened.
     if (files.isEmpty()) return;
     Guard([&] { ImportLevelFile(files.first()); });
-}
-
-TShiftState TMainWindow::CanvasShiftState(const QMouseEvent* e) {
-    CanvasButtons &= e->buttons();
-    return {e->modifiers(), CanvasButtons, false};
 }
 
 // A number or text field with the focus keeps the characters it accepts, whatever keys a layout
@@ -716,7 +653,7 @@ bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
     KeySeen = e;
     if (GameHint && GameHint->TakeKey(target, *e)) return true;
     if (FieldTakesKey(target, *e)) {
-        LastShift.Keys = e->modifiers();
+        View().SetKeys(e->modifiers());
         return false;
     }
     int key = PhysicalKey(*e);
@@ -730,37 +667,9 @@ bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
 bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
     if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && watched->isWidgetType())
         if (FilterKeyEvent(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(e))) return true;
-    if (e->type() == QEvent::Wheel && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        auto* w = static_cast<QWheelEvent*>(e);
-        const int dy = w->angleDelta().y();
-        if (dy == 0) return false;
-        const QPoint g = w->globalPosition().toPoint();
-        // Outside the map's wheel region the event goes on to the control under the pointer.
-        if (!WheelTarget(g)) {
-            WheelRemainder = 0;
-            return false;
-        }
-        // One handler call per notch; finer wheels add up to whole notches.
-        if (WheelRemainder != 0 && (dy > 0) != (WheelRemainder > 0)) WheelRemainder = 0;
-        WheelRemainder += dy;
-        // With Ctrl over the map canvas the wheel zooms around the pointer.
-        const bool zoom = (w->modifiers() & Qt::ControlModifier) && Map.Loaded &&
-                          MapCanvas->rect().contains(MapCanvas->mapFromGlobal(g));
-        while (std::abs(WheelRemainder) >= 120) {
-            const bool up = WheelRemainder > 0;
-            WheelRemainder += up ? -120 : 120;
-            Guard([&] {
-                if (zoom)
-                    ZoomAt(up, MapCanvas->mapFromGlobal(g));
-                else if (up)
-                    FormMouseWheelUp(g);
-                else
-                    FormMouseWheelDown(g);
-            });
-        }
-        return true;
-    }
+    // The wheel over the map's region of the window is the map view's.
+    if (e->type() == QEvent::Wheel && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+        return View().MapWheel(static_cast<QWheelEvent*>(e));
     return QMainWindow::eventFilter(watched, e);
 }
 
@@ -788,8 +697,8 @@ void TMainWindow::SetMainWindowLeft(int v) { move(v, y()); }
 void TMainWindow::SetMainWindowTop(int v) { move(x(), v); }
 void TMainWindow::SetMainWindowWidth(int v) { resize(v, height()); }
 void TMainWindow::SetMainWindowHeight(int v) { resize(width(), v); }
-bool TMainWindow::AllLayersChecked() const { return cbAllLayers->isChecked(); }
-void TMainWindow::SetAllLayersChecked(bool v) { cbAllLayers->setChecked(v); }
+bool TMainWindow::AllLayersChecked() const { return Tiles().cbAllLayers->isChecked(); }
+void TMainWindow::SetAllLayersChecked(bool v) { Tiles().cbAllLayers->setChecked(v); }
 bool TMainWindow::UsePredefinedTilesChecked() const { return Usepredefinedtiles1->isChecked(); }
 void TMainWindow::SetUsePredefinedTilesChecked(bool v) { Usepredefinedtiles1->setChecked(v); }
 
@@ -809,12 +718,24 @@ QPoint TMainWindow::DialogPosition(int dialog) const {
     return d ? d->pos() : QPoint();
 }
 
+// A dialog not made yet takes its place when it is made.
 void TMainWindow::SetDialogLeft(int dialog, int v) {
-    if (QWidget* d = DialogOf(*this, dialog)) d->move(v, d->y());
+    if (QWidget* d = DialogOf(*this, dialog))
+        d->move(v, d->y());
+    else if (dialog >= 0 && 2 * dialog < int(PendingDialogPosition.size()))
+        PendingDialogPosition[size_t(2 * dialog)] = v;
 }
 
 void TMainWindow::SetDialogTop(int dialog, int v) {
-    if (QWidget* d = DialogOf(*this, dialog)) d->move(d->x(), v);
+    if (QWidget* d = DialogOf(*this, dialog))
+        d->move(d->x(), v);
+    else if (dialog >= 0 && 2 * dialog + 1 < int(PendingDialogPosition.size()))
+        PendingDialogPosition[size_t(2 * dialog + 1)] = v;
+}
+
+void TMainWindow::SaveSettings() {
+    CreateDialogs();
+    Settings.Save(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -823,13 +744,13 @@ void TMainWindow::SetDialogTop(int dialog, int v) {
 void TMainWindow::SetTilesetStatus(const QString& text) { StatusBar->SetText(2, text); }
 
 void TMainWindow::AfterTilesetChange() {
-    Page<TOtherPage>().DrawItemButtonGlyphs();
-    PatternPresetIndex = 0;
-    BlockPresetIndex = 0;
+    if (OtherPagesMade()) Page<TOtherPage>().DrawItemButtonGlyphs();
+    Tiles().PatternPresetIndex = 0;
+    Tiles().BlockPresetIndex = 0;
     RefreshLevelProperties();
     // The tile properties window shows the new tiles.
     if (TilePropertiesDialog) TilePropertiesDialog->DrawTileSheet();
-    BrushChanged();
+    Tiles().BrushChanged();
 }
 
 bool TMainWindow::MaySaveOrDiscard() {

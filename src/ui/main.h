@@ -1,24 +1,25 @@
 #pragma once
-// The editor's main window: the map view with its scroll bars, the side panel with the minimap,
-// the render-setting buttons and the six editing pages, the status bar and the menus. Its public
-// part is what the menus, the map canvas's handlers and the tests use; everything it lends to
-// others (the pages, the preset window, the settings, the tileset and the level model) goes
-// through their small interfaces.
+// The editor's main window: the map view (a component of its own, TMapView), the side panel
+// with the render-setting buttons and the six editing pages, the status bar, the menus and the
+// dialogs. Its public part is what the menus and the tests use; everything it lends to others
+// (the view, the pages, the preset window, the settings, the tileset and the level model) goes
+// through their small interfaces: TMapViewHost, TPageHost, TTilesHost, TPresetHost, ...
 //
 // One class, split over main*.cpp by concern:
 //   main.cpp        creation, lifecycle, menus, help, the key and wheel filter
-//   main_view.cpp   layout, scrolling, minimap, cursor overlay
-//   main_input.cpp  mode predicates and the map canvas's mouse handling
 //   main_keys.cpp   the keyboard: the window's key handler and the dialog keys
-//   main_brush.cpp  brush picture, block cursor, patterns, blocks, presets and the clipboard
+//   main_brush.cpp  the block clipboard and the preset window
 //   main_files.cpp  file commands, tileset menu, map image, map size and shift, test launch
-//   main_pages.cpp  the pages of EditorPages (one row each), page change and side list refresh
-//   main_tiles.cpp  the Tiles page: its controls and what it does on the map
+//   main_pages.cpp  the pages of EditorPages (one row each), page change and side list refresh,
+//                   and what the view and the pages ask of the window
 //   main_comforts.cpp   whole-stroke undo and the recent maps
 //   main_undo.cpp   undo and redo, "Undo covers items" and the captions that name the step
 //   main_gamefolder.cpp "Choose game folder...", the demo game and the no-game hint
 // Where the rest lives:
+//   map_view.h      TMapView: the map canvas, the block cursor, the scroll bars and the minimap;
+//                   scale and zoom, the press cycle, selections and the redraws
 //   map_page.h      TPage, the editing modes, TMapPage (what a page does on the map)
+//   page_tiles.cpp  the Tiles page: its controls and the brush (tiles, patterns, blocks, presets)
 //   page_*.cpp      the Objects, Doors, Switches, Locks and Other pages and the transformation
 //                   block panel; each owns its controls, handlers and field rows
 //   field_rows.h    a page's fields as rows bound to the level model's operations
@@ -29,24 +30,20 @@
 #include "block_preset_dialog.h"
 #include "main_texts.h"
 #include "map_page.h"
+#include "map_view.h"
 #include "page_host.h"
+#include "page_tiles.h"
 #include "widgets.h"
 #include <QMainWindow>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class QAbstractButton;
 class QAction;
 class QActionGroup;
-class QCheckBox;
 class QFrame;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QSlider;
 class QTabWidget;
 class QToolButton;
 class TLevelPropertiesDialog;
@@ -58,21 +55,27 @@ class TMainWindow : public QMainWindow,
                     public TSettingsWindows,
                     public TTilesetListener,
                     public TMapViewListener,
+                    public TMapViewHost,
                     public TPageHost,
+                    public TTilesHost,
                     public TPresetHost {
     Q_OBJECT
 public:
-    // When the game's data is loaded and the dialogs are made: with the window, or by
-    // CreateDialogs once the window is shown (the editor's start-up: the window appears without
-    // waiting for them).
+    // When the game's data is loaded and the dialogs are made: with the window, or after it is
+    // shown (the editor's start-up: the window appears without waiting for them, and the first
+    // frame without waiting for the dialogs, which it does not show).
     enum class TDialogs { WithWindow, AfterShow };
     // Runs the creation handler (loads settings, archive, tileset and catalogue) and creates the
     // dialogs; with AfterShow only its steps up to the window's bounds, the rest with
-    // CreateDialogs. An error of the creation handler is shown and ends the handler at that step.
+    // FinishCreation, and the dialogs once the first frame is painted (or on first use). An
+    // error of the creation handler is shown and ends the handler at that step.
     TMainWindow(TEngine& engine, TPrompts& prompts, const QString& editorFolder,
                 QWidget* parent = nullptr, TDialogs dialogs = TDialogs::WithWindow);
-    // The rest of the creation handler (the game's data), then the set, preset and property
-    // dialogs, in their order; nothing when they exist already.
+    // The rest of the creation handler (the pages but Tiles, the game's data); once. With
+    // AfterShow the pages but Tiles wait, like the dialogs, for the first frame (their tabs show).
+    void FinishCreation();
+    // The pages but Tiles when they wait, then the set, preset and property dialogs, in their
+    // order, showing what the window shows; nothing for those that exist already.
     void CreateDialogs();
     ~TMainWindow() override;
 
@@ -96,50 +99,23 @@ public:
     TPrompts& Prompts;
     QString EditorFolder;
 
-    // ---- Dialogs (created after the main window's creation handler)
+    // ---- Dialogs (created after the main window's creation handler; null until then)
     TSetDialog* SetDialog = nullptr;
     TBlockPresetDialog* BlockPresetDialog = nullptr;
     TLevelPropertiesDialog* LevelPropertiesDialog = nullptr;
     TTilePropertiesDialog* TilePropertiesDialog = nullptr;
 
-    // ---- View state
-    uint16_t ScrollX = 0;
-    uint16_t ScrollY = 0;
-    uint16_t ViewWidth = 0;
-    uint16_t ViewHeight = 0;
-    int MiniMapOffsetX = 0;
-    int MiniMapOffsetY = 0;
-    QImage MiniMapBitmap;
-    // The map view's scale and its conversions (the renderer draws through the same geometry).
-    const TViewGeometry& View() const { return Renderer.Geometry(); }
-    // Zooms to `g`, keeping the level pixel under canvas pixel `anchor` where it is (as near as
-    // scrolling by whole cells allows); without an anchor, the middle of the view stays.
-    void SetViewScale(const TViewGeometry& g, const QPoint* anchor = nullptr);
+    // ---- The map view: the canvas, the block cursor, the scroll bars and the minimap, with
+    // their state (View().ScrollX, View().MapCanvas, View().Geometry(), ...)
+    TMapView& View() const { return *MapView; }
+    // ---- The Tiles page: its controls and the brush (Tiles().rbTileMode, Tiles().SelectedTile)
+    TTilesPage& Tiles() const { return Page<TTilesPage>(); }
 
     // ---- Editing state
-    // Outside every level until the mouse is first over the map.
-    uint16_t CursorX = MaxMapWidth;
-    uint16_t CursorY = MaxMapHeight;
-    uint16_t CursorPixelX = 0;
-    uint16_t CursorPixelY = 0;
-    bool PressHandled = false;
-    uint16_t SelectedTile = 0;
-    int32_t PredefinedTileIndex = 0;
-    int32_t PatternPresetIndex = 0;
-    int32_t BlockPresetIndex = 0;
-    std::unique_ptr<TMapBlock> CurrentBlock;
-    TPattern StoredPattern = {};
-    std::unique_ptr<TMapBlock> StoredBlock;
     bool Updating = false;
-    bool Selecting = false;
 
     // ---- Components
-    TImageWidget* MapCanvas = nullptr;
-    TImageWidget* CursorImage = nullptr;
-    QScrollBar* MapScrollH = nullptr;
-    QScrollBar* MapScrollV = nullptr;
     QFrame* EditorMenu = nullptr;
-    TImageWidget* MiniMap = nullptr;
     QToolButton* sbBackgroundLayer = nullptr;
     QToolButton* sbForegroundLayer = nullptr;
     QToolButton* sbTransparentDraw = nullptr;
@@ -151,17 +127,6 @@ public:
     // The transformation block panel, on the Locks page or the Switches page.
     TTransBlockPanel* pnTansblock = nullptr;
     TStatusBar* StatusBar = nullptr;
-
-    // Tiles page
-    TImageWidget* BlockImage = nullptr;
-    QRadioButton* rbTileMode = nullptr;
-    QRadioButton* rbPatternMode = nullptr;
-    QRadioButton* rbBlockMode = nullptr;
-    QCheckBox* cbAllLayers = nullptr;
-    QSlider* tbBrushWidth = nullptr;
-    QSlider* tbBrushHeight = nullptr;
-    QLabel* lbBrushWidthVal = nullptr;
-    QPushButton* btnSavePreset = nullptr;
 
     // ---- Menu items
     QAction* Newmap1 = nullptr;
@@ -196,9 +161,6 @@ public:
     QAction* KeyShortcuts1 = nullptr;
     QAction* Mouseactions1 = nullptr;
     QAction* About1 = nullptr;
-
-    // Called once after the map canvas first painted a loaded level (start-up timing).
-    std::function<void()> OnFirstMapPaint;
 
     // ---- Menu handlers (main.cpp, main_brush.cpp, main_files.cpp)
     void Newmap1Click();
@@ -241,44 +203,29 @@ public:
     void ResizeLevel(int width, int height);
     void ShiftLevel(int direction, int count);
 
-    // ---- The map canvas (main_input.cpp)
-    void MapCanvasMouseMove(const TShiftState& s, int x, int y);
-    void MapCanvasMouseDown(Qt::MouseButton button, const TShiftState& s, int x, int y);
-    void MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s);
-    void MapCanvasDblClick();
-    bool IsMode(TEditorMode mode) const;
-    // Where a click at the mouse places what the active page places (level pixels; x and y wrap
-    // as unsigned 16-bit values).
-    QRect PlacementPosition() const;
-
-    // ---- Pages (main_pages.cpp, main_tiles.cpp)
+    // ---- Pages (main_pages.cpp)
     // The page of class P (TTilesPage, TObjectsPage, ...): Page<TObjectsPage>().lstObjectList.
-    // Each but Tiles builds and owns its controls.
+    // Each builds and owns its controls.
     template <class P>
-    P& Page() const { return static_cast<P&>(*Pages[size_t(P::Kind)].Widget); }
+    P& Page() const {
+        MapPage(P::Kind);   // made, if it was not yet
+        return static_cast<P&>(*Pages[size_t(P::Kind)].Widget);
+    }
     // Makes `page` the active page of EditorPages and runs EditorPagesChange once.
     void SetActivePage(TPage page);
     // Rebuilds the lists of the active page whose refresh flags are set.
     void RefreshSideLists();
     void RefreshLevelProperties();
 
-    // ---- View (main_view.cpp)
+    // ---- View (main_pages.cpp)
     int ClientWidth() const;
     int ClientHeight() const;
-    void RedrawMap();
-    void RedrawMiniMap();
-    void UpdateCursorOverlay();
-    bool IsMouseOverMap() const;
-    void ImageMouseLeave(QWidget* image);
     TRenderSettings CurrentRenderSettings() const;
     // The door whose scrolling borders the map shows: the one the Doors page shows while it is
     // active, else -1.
     int SelectedDoor() const;
 
-    // ---- Brush (main_brush.cpp)
-    void BrushChanged();
-    void DrawBrushPreview();
-    void DrawBlockCursor();
+    // ---- The preset window (main_brush.cpp)
     void ShowPresetWindow();
 
     // ---- Whole-stroke undo and the recent maps (main_comforts.cpp)
@@ -310,40 +257,16 @@ protected:
 
 private:
     // What only the window itself uses; the rest of its private part follows by concern.
-    // ---- Editing state
-    Qt::MouseButton PressButton = Qt::NoButton;
-    TShiftState LastShift;
-    int32_t PresetKind = 0;
-    uint16_t SelStartX = 0;
-    uint16_t SelStartY = 0;
-    uint16_t SelEndX = 0;
-    uint16_t SelEndY = 0;
-
     // ---- Components and menu items that only the window itself reaches
     TClientArea* ClientArea = nullptr;
-    QFrame* MiniMapFrame = nullptr;
-    QFrame* BlockImageFrame = nullptr;
-    QLabel* lbBrushWidth = nullptr;
-    QLabel* lbBrushHeight = nullptr;
-    QLabel* lbBrushHeightVal = nullptr;
+    std::unique_ptr<TMapView> MapView;
     QAction* Normalsize1 = nullptr;
     QActionGroup* DifficultyGroup = nullptr;
 
-    // ---- Pages (main_pages.cpp, main_tiles.cpp)
+    // ---- Pages (main_pages.cpp)
     TPage ActivePage() const;
     void EditorPagesChange();
-    void EditingModeChange();
-    void tbBrushSizeChange();
-
-    // ---- View (main_view.cpp)
-    // One zoom step in (or out) around canvas pixel `at` (Ctrl+wheel).
-    void ZoomAt(bool in, QPoint at) { SetViewScale(in ? View().ZoomedIn() : View().ZoomedOut(), &at); }
-    // Canvas pixel -> level cell and level pixel under it (not clamped).
-    int CanvasCellX(int x) const { return View().CanvasToCell(x, ScrollX); }
-    int CanvasCellY(int y) const { return View().CanvasToCell(y, ScrollY); }
-    void UpdateViewLayout();
     void RenderSettingChange();
-    void CenterViewOn(int column, int row);
 
     // ---- Files (main_files.cpp)
     void SaveLevel(int level);
@@ -355,9 +278,6 @@ private:
     // ---- Whole-stroke undo and the recent maps (main_comforts.cpp)
     void AddComfortItems();        // into the menus made by CreateMenus
     void ShowComfortSettings();    // the items' states from the settings
-    // A press and a release on the map canvas (CanvasButtons already follows them).
-    void StrokePressed(Qt::MouseButton button);
-    void StrokeReleased();
     void RememberRecentLevel(int slot, const QString& name);
     void RememberRecentFile(const QString& fileName);
     void RememberRecent(const QString& entry);
@@ -398,10 +318,16 @@ private:
     template <class P>
     void AddPage(P* page) { Pages[size_t(P::Kind)] = TPageSlot(page, P::Caption); }
     void CreatePages();
+    // The pages but Tiles: made with the game's data, or (AfterShow) after the first frame, in
+    // place of placeholders that show their tabs' captions until then; once. Anything that needs
+    // one of them makes them (MapPage, SetActivePage, EditorPagesChange).
     void CreateOtherPages();
-    void CreateTilesPage();
-    // The door whose borders the map view was last drawn with.
-    int DoorOnMapDrawn = -1;
+    void AddPagePlaceholders();
+    bool OtherPagesMade() const { return Pages[size_t(TPage::Other)].Map != nullptr; }
+    bool PagesAfterPaint = false;
+    // The object behaviours on the Objects page, once read and the page made.
+    void ShowBehaviors();
+    bool BehaviorsLoaded = false;
 
     // ---- Creation and lifecycle (main.cpp)
     // The creation handler in two parts: up to the window's bounds from the settings, and the
@@ -409,9 +335,9 @@ private:
     // settings). An error ends the handler at its step; the parts it did not reach start empty.
     void FormCreateWindow();
     void FormCreateData();
-    // The pages other than Tiles and the creation handler's second part; once, from CreateDialogs.
-    void FinishCreation();
     bool CreationStopped = true;   // the creation handler ended at an error
+    bool CreationFinished = false;
+    bool DialogsMade = false;      // made, or their making is on its way
     void FormResize();
     void FormActivate();
     void FormDeactivate();
@@ -433,7 +359,11 @@ private:
     bool ResizeDetached = false;
     bool Exiting = false;
     QString LevelName;   // the name SetTitle shows
-    bool FirstMapPaintSeen = false;
+    // Dialog positions from the settings for dialogs not made yet: left and top of the preset,
+    // set and level properties windows (sdBlockPreset ...).
+    std::array<std::optional<int>, 6> PendingDialogPosition;
+    // The settings written (the dialogs made first, so that their places are written too).
+    void SaveSettings();
 
     // ---- Keys and the wheel (main.cpp, main_keys.cpp)
     bool FilterKeyEvent(QWidget* target, QKeyEvent* e);
@@ -444,53 +374,11 @@ private:
     bool FormKeyDown(int& key, Qt::KeyboardModifiers modifiers);
     // Tab: switches between the Tiles and the Objects page and never moves the focus.
     bool CMDialogKey(int key);
-    // Checks or unchecks a mode radio button or "All layers mode" as a click would: the mode
-    // change runs when the state changes.
-    void SetModeButton(QAbstractButton* button, bool checked);
     // The key press that the key handler has seen: a key that it did not use travels on to the
     // parents of the focused control, and must not be handled again there.
     const QEvent* KeySeen = nullptr;
-    int WheelRemainder = 0;
 
-    // ---- The map canvas (main_input.cpp)
-    TMapCursor Cursor() const;
-    bool MapCanvasPress(Qt::MouseButton button, const TShiftState& s, int tx, int ty);
-    void PaintStroke(Qt::MouseButton button, const TShiftState& s, QPoint from);
-    bool IsCellInView(int column, int row) const;
-    TShiftState CanvasShiftState(const QMouseEvent* e);
-    // Mouse buttons whose press the map canvas (or the block cursor over it) received and whose
-    // release it has not seen: a move reports only these as held, so a press that ended in
-    // another window (a dialog closed by a double click) never paints on the map.
-    Qt::MouseButtons CanvasButtons;
-    // The level cell under the mouse at its last event on the map, not clamped: a stroke goes on
-    // from there.
-    QPoint MouseCell;
-    bool MouseCellValid = false;
-
-    // ---- View (main_view.cpp)
-    // Shows MiniMapBitmap with the frame of the view: all of it, or only the minimap pixels in
-    // `changed` (and the frame).
-    void PresentMiniMap();
-    void PresentMiniMap(const QRect& changed);
-    void DrawCursorOverlay();
-    void MapScrollChange();
-    QScrollBar* WheelTarget(QPoint globalPos) const;
-    bool FormMouseWheelUp(QPoint globalPos);
-    bool FormMouseWheelDown(QPoint globalPos);
-    void MiniMapMouseDown(int x, int y);
-    void MiniMapMouseMove(Qt::MouseButtons buttons, int x, int y);
-    void ResetRendererState();
-    void MapCanvasPainted();
-    void SetCanvasSize(int width, int height);
-    QRect MiniMapFrameShown;   // the frame drawn on the minimap's picture
-
-    // ---- Brush (main_brush.cpp)
-    void LoadBrush();
-    void FitBlockCursor();
-    // Moves the block preview by whole cells (the keypad), keeping it where the view shows it.
-    void MoveBlockCursor(int dx, int dy);
-    void BlockImageMouseDown(int x, int y);
-    void btnSavePresetClick();
+    // ---- The block clipboard (main_brush.cpp)
     QString BlockClipboardFormat;
 
     // ---- Files (main_files.cpp)
@@ -524,6 +412,17 @@ private:
     void SetModified(bool modified) override;
     void UndoStepsChanged() override;
 
+    // ---- TMapViewHost (main_pages.cpp)
+    TPage ViewActivePage() const override { return ActivePage(); }
+    TMapPage& ViewPage() const override { return MapPage(ActivePage()); }
+    TRenderSettings ViewRenderSettings() const override { return CurrentRenderSettings(); }
+    void ViewStatusText(int panel, const QString& text) override;
+    QSize ViewBrushSize() const override;
+    bool ViewCovered(QPoint global) const override;
+    void ViewRefreshSideLists() override { RefreshSideLists(); }
+    void ViewScaleChanged(const TViewGeometry& g) override;
+    void ViewGuard(const std::function<void()>& action) override { Guard(action); }
+
     // ---- TPageHost (main_pages.cpp)
     bool& PageUpdating() override { return Updating; }
     void PageRedrawMap() override;
@@ -531,6 +430,14 @@ private:
     void PageCenterViewOn(int column, int row) override;
     void PageRefreshSideLists() override;
     void PageShowEntry(TPage page, int index) override;
+
+    // ---- TTilesHost (main_pages.cpp)
+    bool TilesPageActive() const override { return ActivePage() == TPage::Tiles; }
+    bool TilesUsePredefined() const override;
+    void TilesPresetKind(int kind) override;
+    void TilesShowPresetWindow() override { ShowPresetWindow(); }
+    void TilesModeChanged() override;
+    void TilesGuard(const std::function<void()>& action) override { Guard(action); }
 
     // ---- TPresetHost (main_brush.cpp)
     void PresetChosen(int kind, int number) override;

@@ -70,17 +70,6 @@ void TMainWindow::Undowholestrokes1Click() {
     Map.EndStroke();
 }
 
-void TMainWindow::StrokePressed(Qt::MouseButton button) {
-    // The first button down begins a stroke; one pressed while another is held goes on with it.
-    if (CanvasButtons != Qt::MouseButtons(button)) return;
-    Map.EndStroke();
-    if (Settings.UndoWholeStrokes) Map.BeginStroke();
-}
-
-void TMainWindow::StrokeReleased() {
-    if (!CanvasButtons) Map.EndStroke();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Recent maps
 

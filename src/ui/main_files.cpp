@@ -33,19 +33,16 @@ void TMainWindow::SetTitle(const QString& name) {
     LevelName = name;
     setWindowTitle(caption);
     setWindowModified(!name.isEmpty() && Map.Modified());
-    LevelPropertiesDialog->setWindowTitle(dialogCaption);
+    if (LevelPropertiesDialog) LevelPropertiesDialog->setWindowTitle(dialogCaption);
 }
 
 void TMainWindow::LevelRefresh() {
     RefreshLevelProperties();
     // The level is new to the view: the minimap and the map are drawn whole.
-    ResetRendererState();
-    UpdateViewLayout();
-    RedrawMiniMap();
-    RedrawMap();
+    View().ShowNewLevel();
     RefreshSideLists();
-    TilePropertiesDialog->LoadFromLevel(Map);
-    Page<TOtherPage>().DrawItemButtonGlyphs();
+    if (TilePropertiesDialog) TilePropertiesDialog->LoadFromLevel(Map);
+    if (OtherPagesMade()) Page<TOtherPage>().DrawItemButtonGlyphs();
 }
 
 bool TMainWindow::CheckLevel() {
@@ -75,6 +72,7 @@ static void SelectThenFinish(const std::function<void()>& select, const std::fun
 void TMainWindow::Newmap1Click() {
     // A new level starts from a level of the archive: the archive as it is now.
     RereadArchiveIfChanged();
+    CreateDialogs();
     if (!SetDialog->ShowMode(TSetDialog::smSelectTileset)) return;
     if (!SetDialog->ShowMode(TSetDialog::smNewMapSize)) return;
     const int tileset = SetDialog->SelectedTileset();
@@ -95,6 +93,7 @@ void TMainWindow::Newmap1Click() {
 void TMainWindow::Openmap1Click() {
     // The level list of the archive as it is now.
     RereadArchiveIfChanged();
+    CreateDialogs();
     if (!SetDialog->ShowMode(TSetDialog::smSelectLevel)) return;
     const int level = SetDialog->SelectedLevel();
     if (level >= 0 && MaySaveOrDiscard()) OpenLevel(level);
@@ -111,7 +110,7 @@ void TMainWindow::RereadArchiveIfChanged() {
 
 void TMainWindow::RereadArchive() {
     Archive.Reread();
-    SetDialog->FillLists(Archive);
+    if (SetDialog) SetDialog->FillLists(Archive);
 }
 
 void TMainWindow::OpenLevel(int level) {
@@ -198,6 +197,7 @@ void TMainWindow::Savemap1Click() {
 void TMainWindow::Savemapas1Click() {
     if (!Map.Loaded) return;
     if (Settings.CheckMapErrorsOnSave) CheckLevel();
+    CreateDialogs();
     if (!SetDialog->ShowMode(TSetDialog::smSelectLevel)) return;
     const int level = SetDialog->SelectedLevel();
     if (level < 0 || level >= int(Archive.Levels.size())) return;
@@ -283,6 +283,7 @@ void TMainWindow::Savemapimage1Click() {
 void TMainWindow::Setmapsize1Click() {
     // Without a level there is nothing to size.
     if (!Map.Loaded) return;
+    CreateDialogs();
     if (!SetDialog->ShowMode(TSetDialog::smMapSize, Map.Width, Map.Height)) return;
     ResizeLevel(SetDialog->SetMapSize_Width->value(), SetDialog->SetMapSize_Height->value());
 }
@@ -292,32 +293,32 @@ void TMainWindow::ResizeLevel(int width, int height) {
     Map.Resize(width, height);   // the border limits of the Other page follow the size
     StatusBar->SetText(3, SizeText(Map));
     // The minimap centres the level anew: it is drawn whole, like the view.
-    ResetRendererState();
-    UpdateViewLayout();
-    RedrawMiniMap();
-    RedrawMap();
+    View().ShowNewLevel();
     RefreshSideLists();
 }
 
 void TMainWindow::Shiftmap1Click() {
     if (!Map.Loaded) return;
+    CreateDialogs();
     if (!SetDialog->ShowMode(TSetDialog::smShiftMap)) return;
     ShiftLevel(SetDialog->ShiftDirection, SetDialog->ShiftMap_NumTiles->value());
 }
 
 void TMainWindow::ShiftLevel(int direction, int count) {
     Map.Shift(direction, count);
-    RedrawMiniMap();
-    RedrawMap();
+    View().RedrawMiniMap();
+    View().RedrawMap();
     RefreshSideLists();
 }
 
 void TMainWindow::Levelproperties1Click() {
+    CreateDialogs();
     LevelPropertiesDialog->show();
     LevelPropertiesDialog->raise();
 }
 
 void TMainWindow::Tileproperties1Click() {
+    CreateDialogs();
     TilePropertiesDialog->show();
     TilePropertiesDialog->raise();
 }
@@ -326,18 +327,19 @@ void TMainWindow::Tileproperties1Click() {
 // Tileset menu
 
 void TMainWindow::Selecttileset1Click() {
+    CreateDialogs();
     if (!SetDialog->ShowMode(TSetDialog::smSelectTileset)) return;
     const int tileset = SetDialog->SelectedTileset();
     if (tileset < 0) return;
     Tileset.Select(tileset);
-    RedrawMiniMap();
-    RedrawMap();
+    View().RedrawMiniMap();
+    View().RedrawMap();
 }
 
 void TMainWindow::Selectnext1Click() {
     Tileset.SelectNext();
-    RedrawMiniMap();
-    RedrawMap();
+    View().RedrawMiniMap();
+    View().RedrawMap();
 }
 
 void TMainWindow::Loadcustomimage1Click() {
@@ -345,10 +347,10 @@ void TMainWindow::Loadcustomimage1Click() {
                                                 EditorFolder + "tilesets");
     if (file.isEmpty()) return;
     Tileset.LoadCustomImage(file);
-    RedrawMap();
+    View().RedrawMap();
 }
 
-void TMainWindow::Usepredefinedtiles1Click() { BrushChanged(); }
+void TMainWindow::Usepredefinedtiles1Click() { Tiles().BrushChanged(); }
 
 // ---------------------------------------------------------------------------------------------
 // Test menu

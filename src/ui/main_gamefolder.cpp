@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QStandardPaths>
 
 using namespace MainTexts;
@@ -75,7 +74,7 @@ void TMainWindow::CreateDemoGameClick() {
     // The demo's stand-in game ends DOSBox with it, so that a test launch comes back here.
     if (UseGameFolder(folder) && Settings.DosboxParameters.trimmed().isEmpty()) {
         Settings.DosboxParameters = "-exit";
-        Settings.Save(this);
+        SaveSettings();
     }
 }
 
@@ -121,7 +120,7 @@ bool TMainWindow::UseGameFolder(const QString& chosen) {
         }
         throw;
     }
-    Settings.Save(this);
+    SaveSettings();
     return true;
 }
 
@@ -129,8 +128,8 @@ void TMainWindow::LoadGame() {
     Archive.Load();
     Tileset.Initialize();
     ObjectInfo.Load();
-    Page<TObjectsPage>().cbxObjectBehavior->clear();
-    Page<TObjectsPage>().cbxObjectBehavior->addItems(ObjectInfo.BehaviorEntries());
+    BehaviorsLoaded = true;
+    ShowBehaviors();
     if (SetDialog) SetDialog->FillLists(Archive);
     StatusBar->SetText(2, TilesetNamePanel);
     ShowGameHint();
@@ -148,12 +147,6 @@ void TMainWindow::CloseLevel() {
     StatusBar->SetText(5, QString());
     StatusBar->SetText(6, QString());
     // The tile palette, the view and the minimap show nothing; the map area's hint comes back.
-    SetCanvasSize(0, 0);
-    MapScrollH->hide();
-    MapScrollV->hide();
-    CursorImage->hide();
-    MiniMapBitmap.fill(palette().color(QPalette::Button));
-    PresentMiniMap();
-    BlockImage->Picture.fill(palette().color(QPalette::Button));
-    BlockImage->update();
+    View().CloseLevel();
+    Tiles().DrawBrushPreview();
 }

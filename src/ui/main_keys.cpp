@@ -6,9 +6,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSlider>
-#include <QTabWidget>
 #include <QToolButton>
 
 int PhysicalKey(const QKeyEvent& e) {
@@ -68,39 +66,27 @@ char PresetKeyCharacter(int key) {
     }
 }
 
-void TMainWindow::SetModeButton(QAbstractButton* button, bool checked) {
-    if (button->isChecked() == checked) return;
-    button->setChecked(checked);
-    EditingModeChange();
-}
-
-// The preset window takes the keyboard when it shows: its keys (a preset's key, Esc) reach it,
-// not the main window.
-void TMainWindow::ShowPresetWindow() {
-    BlockPresetDialog->show();
-    BlockPresetDialog->raise();
-    BlockPresetDialog->activateWindow();
-}
-
 bool TMainWindow::CMDialogKey(int key) {
     if (key != Qt::Key_Tab) return false;
-    if (IsMode(TilesPage))
+    if (ActivePage() == TPage::Tiles)
         SetActivePage(TPage::Objects);
-    else if (IsMode(ObjectsPage))
+    else if (ActivePage() == TPage::Objects)
         SetActivePage(TPage::Tiles);
     return true;   // Tab never moves the focus in the main window
 }
 
 bool TMainWindow::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
-    LastShift.Keys = modifiers;
+    View().SetKeys(modifiers);
     bool shift = modifiers & Qt::ShiftModifier;
     bool ctrl = modifiers & Qt::ControlModifier;
     const bool keypad = modifiers & Qt::KeypadModifier;
+    TTilesPage& tiles = Tiles();
+    const bool tilesPage = ActivePage() == TPage::Tiles;
 
     // Space: the preset window.
-    if (key == Qt::Key_Space && IsMode(TilesPage)) {
-        if (shift) SetModeButton(rbPatternMode, true);
-        if (ctrl || IsMode(TileMode)) SetModeButton(rbBlockMode, true);
+    if (key == Qt::Key_Space && tilesPage) {
+        if (shift) tiles.SetModeButton(tiles.rbPatternMode, true);
+        if (ctrl || tiles.Mode() == TTilesPage::TMode::Tile) tiles.SetModeButton(tiles.rbBlockMode, true);
         ShowPresetWindow();
         key = 0;
         return true;
@@ -114,10 +100,13 @@ bool TMainWindow::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
     if (arrow && shift) {
         num = key == Qt::Key_Left ? 4 : key == Qt::Key_Up ? 8 : key == Qt::Key_Right ? 6 : 2;
         shift = ctrl = false;
-        LastShift.Keys = Qt::NoModifier;
-    } else if (arrow && IsMode(TilesPage)) {
-        QScrollBar* bar = (key == Qt::Key_Left || key == Qt::Key_Right) ? MapScrollH : MapScrollV;
-        bar->setValue(bar->value() + ((key == Qt::Key_Left || key == Qt::Key_Up) ? -1 : 1));
+        View().SetKeys(Qt::NoModifier);
+    } else if (arrow && tilesPage) {
+        const int step = (key == Qt::Key_Left || key == Qt::Key_Up) ? -1 : 1;
+        if (key == Qt::Key_Left || key == Qt::Key_Right)
+            View().ScrollBy(step, 0);
+        else
+            View().ScrollBy(0, step);
         key = 0;
         return true;
     }
@@ -133,22 +122,19 @@ bool TMainWindow::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
     if (shift) {
         if (!keypad && key >= Qt::Key_1 && key <= Qt::Key_8) {
             const int size = key - Qt::Key_0;
-            tbBrushWidth->setValue(size);
-            tbBrushHeight->setValue(size);
-            UpdateCursorOverlay();
+            tiles.tbBrushWidth->setValue(size);
+            tiles.tbBrushHeight->setValue(size);
+            View().UpdateCursorOverlay();
             return true;
         }
         switch (key) {
-        case Qt::Key_A:
-            cbAllLayers->setChecked(!cbAllLayers->isChecked());
-            EditingModeChange();
-            return true;
-        case Qt::Key_C: SetModeButton(rbBlockMode, true); return true;
-        case Qt::Key_D: SetModeButton(rbPatternMode, true); return true;
-        case Qt::Key_E: SetModeButton(rbTileMode, true); return true;
+        case Qt::Key_A: tiles.SetModeButton(tiles.cbAllLayers, !tiles.cbAllLayers->isChecked()); return true;
+        case Qt::Key_C: tiles.SetModeButton(tiles.rbBlockMode, true); return true;
+        case Qt::Key_D: tiles.SetModeButton(tiles.rbPatternMode, true); return true;
+        case Qt::Key_E: tiles.SetModeButton(tiles.rbTileMode, true); return true;
         case Qt::Key_S:
-            if (btnSavePreset->isHidden()) return used;
-            btnSavePresetClick();
+            if (tiles.btnSavePreset->isHidden()) return used;
+            tiles.btnSavePresetClick();
             return true;
         default: return used;
         }
@@ -170,41 +156,36 @@ bool TMainWindow::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
 
-    if (IsMode(TilesPage) && (rbPatternMode->isChecked() || rbBlockMode->isChecked()) && !keypad) {
+    const TTilesPage::TMode mode = tiles.Mode();
+    if ((mode == TTilesPage::TMode::Pattern || mode == TTilesPage::TMode::Block) && !keypad) {
         if (const char c = PresetKeyCharacter(key)) {
-            const int i = TTileset::PresetIndexForKey(c);
-            if (PresetKind == 0)
-                PatternPresetIndex = i;
-            else
-                BlockPresetIndex = i;
-            BrushChanged();
+            tiles.PresetChosen(tiles.PresetKind, TTileset::PresetIndexForKey(c));
             return true;
         }
     }
 
     if (num != 0) {
-        if (IsMode(TileMode) && !Usepredefinedtiles1->isChecked()) {
-            const int d = num == 2 ? 16 : num == 4 ? -1 : num == 6 ? 1 : -16;
-            SelectedTile = uint16_t(((SelectedTile + d) % 256 + 256) % 256);
-            BrushChanged();
+        switch (mode) {
+        case TTilesPage::TMode::Tile:
+            if (!Usepredefinedtiles1->isChecked()) {
+                const int d = num == 2 ? 16 : num == 4 ? -1 : num == 6 ? 1 : -16;
+                tiles.SelectedTile = uint16_t(((tiles.SelectedTile + d) % 256 + 256) % 256);
+            } else {
+                const int d = num == 2 ? 8 : num == 4 ? -1 : num == 6 ? 1 : -8;
+                tiles.PredefinedTileIndex = ((tiles.PredefinedTileIndex + d) % 64 + 64) % 64;
+            }
+            tiles.BrushChanged();
             return true;
-        }
-        if (IsMode(TileMode)) {
-            const int d = num == 2 ? 8 : num == 4 ? -1 : num == 6 ? 1 : -8;
-            PredefinedTileIndex = ((PredefinedTileIndex + d) % 64 + 64) % 64;
-            BrushChanged();
-            return true;
-        }
-        if (IsMode(PatternMode)) {
+        case TTilesPage::TMode::Pattern:
             Map.RotatePattern(num == 2 ? 3 : num == 4 ? 0 : num == 6 ? 2 : 1);
-            DrawBrushPreview();
-            PatternPresetIndex = -1;
-            StoredPattern = Map.Pattern;
+            tiles.DrawBrushPreview();
+            tiles.PatternPresetIndex = -1;
+            tiles.StoredPattern = Map.Pattern;
             return true;
-        }
-        if (IsMode(BlockMode)) {
-            MoveBlockCursor(num == 4 ? -1 : num == 6 ? 1 : 0, num == 2 ? 1 : num == 8 ? -1 : 0);
+        case TTilesPage::TMode::Block:
+            View().MoveBlockCursor(num == 4 ? -1 : num == 6 ? 1 : 0, num == 2 ? 1 : num == 8 ? -1 : 0);
             return true;
+        case TTilesPage::TMode::None: break;
         }
     }
     return used;

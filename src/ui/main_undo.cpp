@@ -175,20 +175,20 @@ void TMainWindow::UndoStepsChanged() {
 void TMainWindow::Undo1Click() {
     const uint32_t before = Map.UndoPos;
     Map.Undo();
-    RedrawMiniMap();
-    RedrawMap();
+    View().RedrawMiniMap();
+    View().RedrawMap();
     RefreshSideLists();
-    PressHandled = false;
+    View().OpenPress();
     if (Map.UndoPos != before) ShowStepRecord(Map.RedoStepName());
 }
 
 void TMainWindow::Redo1Click() {
     const uint32_t before = Map.UndoPos;
     Map.Redo();
-    RedrawMiniMap();
-    RedrawMap();
+    View().RedrawMiniMap();
+    View().RedrawMap();
     RefreshSideLists();
-    PressHandled = false;
+    View().OpenPress();
     if (Map.UndoPos != before) ShowStepRecord(Map.UndoStepName());
 }
 

@@ -1,14 +1,16 @@
 #pragma once
-// The pages of EditorPages and what each one does on the map canvas. The canvas handlers of the
-// main window (MapCanvasMouseDown, MapCanvasMouseUp, ...) keep the press cycle, the selection
-// and the redraws; what a press, the end of a selection, the placement box and the cursor
-// overlay mean is asked of the active page through TMapPage. Every page implements it: the
-// Tiles page (main_tiles.cpp, the window's brush) and the classes of page_*.cpp.
+// The pages of EditorPages and what each one does on the map canvas. The map view's canvas
+// handlers (MapCanvasMouseDown, MapCanvasMouseUp, ..., map_view.h) keep the press cycle, the
+// selection and the redraws; what a press, the end of a selection, the placement box and the
+// cursor overlay mean is asked of the active page through TMapPage. Every page implements it:
+// the classes of page_*.cpp (the Tiles page, page_tiles.cpp, with the brush).
 //
 // Adding a page: its class (a QWidget that is a TMapPage, naming its Kind and its tab's Caption)
 // in its own files, a value of TPage, and its AddPage row where the window creates its pages
-// (TMainWindow::CreateOtherPages, main_pages.cpp). The window and the tests reach it as
-// Page<TItsClass>(); its fields are rows (field_rows.h) over the level model's Field/SetField.
+// (TMainWindow::CreateOtherPages, main_pages.cpp, with the class in the list of those pages
+// beside it, whose captions the tabs show until the pages are made). The window and the tests
+// reach it as Page<TItsClass>(); its fields are rows (field_rows.h) over the level model's
+// Field/SetField.
 #include <QColor>
 #include <QRect>
 #include <Qt>
@@ -25,7 +27,7 @@ inline constexpr std::array<TPage, PageCount> AllPages = [] {
 }();
 
 // The predicates that the canvas input consults (IsMode). The last six say which page is active;
-// the others are answered by the active page (TMapPage::Holds), RightDragScroll also by a
+// the others are answered by the active page (TMapPage::Modes), RightDragScroll also by a
 // selection made with the left button.
 enum TEditorMode {
     TileMode = 0,          // the Tiles page in tile mode
@@ -58,15 +60,38 @@ struct TShiftState {
     bool Left() const { return Buttons & Qt::LeftButton; }
     bool Right() const { return Buttons & Qt::RightButton; }
     bool Middle() const { return Buttons & Qt::MiddleButton; }
+    friend bool operator==(const TShiftState&, const TShiftState&) = default;
 };
 
 // Where the mouse is on the map: the level cell under it, clamped into the level, and the level
-// pixel under it (CursorX, CursorY, CursorPixelX, CursorPixelY of the window).
+// pixel under it (CursorX, CursorY, CursorPixelX, CursorPixelY of the map view).
 struct TMapCursor {
     uint16_t X = 0;
     uint16_t Y = 0;
     uint16_t PixelX = 0;
     uint16_t PixelY = 0;
+};
+
+// The predicates TileMode ... TileMarker as the active page answers them for one event (one
+// set of modifiers and buttons): once with no selection under way and once with one, so that
+// the view asks the page once per event, whatever the event does to the selection.
+struct TMapModes {
+    uint16_t Idle = 0;        // bit m: mode m holds with no selection under way
+    uint16_t Selecting = 0;   // ... while a selection is under way
+    // `mode` holds (or not) whether a selection is under way or not.
+    TMapModes& Set(TEditorMode mode, bool holds = true) {
+        if (holds) {
+            Idle |= uint16_t(1u << mode);
+            Selecting |= uint16_t(1u << mode);
+        }
+        return *this;
+    }
+    // `mode` holds only while no selection is under way.
+    TMapModes& SetIdle(TEditorMode mode, bool holds = true) {
+        if (holds) Idle |= uint16_t(1u << mode);
+        return *this;
+    }
+    bool Has(TEditorMode mode, bool selecting) const { return ((selecting ? Selecting : Idle) >> mode) & 1u; }
 };
 
 // A press of a mouse button on the map: the level cell under the mouse (not clamped), the
@@ -102,9 +127,9 @@ public:
     virtual ~TMapPage() = default;
 
     // ---- Modes
-    // Whether `mode` (one of TileMode ... TileMarker) holds while this page is active, with the
-    // modifiers and buttons of the latest event and whether a selection is under way.
-    virtual bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const = 0;
+    // Which of TileMode ... TileMarker hold while this page is active, with the modifiers and
+    // buttons of the latest event.
+    virtual TMapModes Modes(const TShiftState& s) const = 0;
 
     // ---- The map canvas. Presses act on level cell (X, Y) of `p`; a left or right press
     // returns false when it stopped before the closing step (statistics, side lists, redraw).
@@ -114,11 +139,14 @@ public:
     // A rectangle selection that the page started (AreaSelect) ended; false when nothing in the
     // level changed (no closing step).
     virtual bool MapSelectionDone(const TMapArea&) { return true; }
+    // A double click of the left button at the cursor's cell (after its first press); true when
+    // the level changed (the view closes the edit: statistics, side lists, redraw).
+    virtual bool MapDoubleClick(const TMapCursor&) { return false; }
     // Where a left click places what the page places (PixelPlace pages), in level pixels; x and y
     // wrap as unsigned 16-bit values.
     virtual QRect PlacementBox(const TMapCursor&) const { return QRect(); }
 
-    // ---- The cursor overlay (the window draws it; the order of its cases is the window's)
+    // ---- The cursor overlay (the view draws it; the order of its cases is the view's)
     // The placement box (PixelPlace): shown or not, and its colour.
     virtual TOverlayMark PlacementMark() const { return {}; }
     // The cell under the mouse (TileMarker): shown or not, and its colour.

@@ -119,12 +119,8 @@ void TDoorsPage::seDoorBorderChange() {
 
 // ---- The map
 
-bool TDoorsPage::Holds(TEditorMode mode, const TShiftState&, bool) const {
-    switch (mode) {
-    case AreaSelect: return sbDoorEntrance->isChecked();
-    case PixelPlace: return sbDoorDestination->isChecked();
-    default: return false;
-    }
+TMapModes TDoorsPage::Modes(const TShiftState&) const {
+    return TMapModes().Set(AreaSelect, sbDoorEntrance->isChecked()).Set(PixelPlace, sbDoorDestination->isChecked());
 }
 
 // Reached only while "Set dest." is down ("Set entrance" makes a press start a selection).

@@ -51,7 +51,7 @@ public:
     void seDoorBorderChange();
 
     // ---- TMapPage
-    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    TMapModes Modes(const TShiftState& s) const override;
     bool MapLeftDown(const TMapPress& p) override;
     bool MapSelectionDone(const TMapArea& a) override;
     // The destination box of a door, 20 x 38 level pixels centred on the mouse.

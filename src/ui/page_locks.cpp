@@ -113,8 +113,6 @@ void TLocksPage::btnLockRemoveClick() {
 
 // ---- The map
 
-bool TLocksPage::Holds(TEditorMode mode, const TShiftState&, bool) const { return mode == TileMarker; }
-
 bool TLocksPage::MapLeftDown(const TMapPress& p) {
     // The lock's cell, and its corner one cell up and left; with no lock shown nothing at all.
     if (Map.SetLockPosition(SelectedLock(), uint32_t(p.X), uint32_t(p.Y)) == TEdit::Refused) return false;

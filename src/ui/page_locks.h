@@ -51,7 +51,7 @@ public:
     void btnLockRemoveClick();
 
     // ---- TMapPage
-    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    TMapModes Modes(const TShiftState&) const override { return TMapModes().Set(TileMarker); }
     bool MapLeftDown(const TMapPress& p) override;
     void MapMiddleDown(const TMapPress& p) override;
     TOverlayMark CellMark() const override { return {SelectedLock() >= 0, QColor(0, 160, 64)}; }

@@ -188,8 +188,6 @@ int TObjectsPage::ObjectAt(int px, int py) const {
 
 // ---- The map
 
-bool TObjectsPage::Holds(TEditorMode mode, const TShiftState&, bool) const { return mode == PixelPlace; }
-
 bool TObjectsPage::MapLeftDown(const TMapPress& p) {
     const QRect place = PlacementBox(p.Cursor);
     const int selected = SelectedSlot();

@@ -73,7 +73,7 @@ public:
     void btnObjectCopyClick();
 
     // ---- TMapPage
-    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    TMapModes Modes(const TShiftState&) const override { return TMapModes().Set(PixelPlace); }
     bool MapLeftDown(const TMapPress& p) override;
     bool MapRightDown(const TMapPress& p) override;
     void MapMiddleDown(const TMapPress& p) override;

@@ -133,10 +133,6 @@ uint16_t TOtherPage::RandomItemTile(int kind) {
 
 // ---- The map
 
-bool TOtherPage::Holds(TEditorMode mode, const TShiftState&, bool) const {
-    return mode == DragPaint || mode == TileMarker;
-}
-
 bool TOtherPage::MapLeftDown(const TMapPress& p) {
     Map.FillArea(p.X, p.Y, 1, 1, RandomItemTile(ItemKind));
     return true;

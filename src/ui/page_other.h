@@ -55,7 +55,7 @@ public:
     void sbObjectClick(int index);
 
     // ---- TMapPage
-    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    TMapModes Modes(const TShiftState&) const override { return TMapModes().Set(DragPaint).Set(TileMarker); }
     bool MapLeftDown(const TMapPress& p) override;
     bool MapRightDown(const TMapPress& p) override;
     TOverlayMark CellMark() const override { return {true, QColor(255, 128, 128)}; }

@@ -132,8 +132,6 @@ void TSwitchesPage::btnSwitchRemoveClick() {
 
 // ---- The map
 
-bool TSwitchesPage::Holds(TEditorMode mode, const TShiftState&, bool) const { return mode == TileMarker; }
-
 bool TSwitchesPage::MapLeftDown(const TMapPress& p) {
     // With no switch shown the press does nothing at all.
     if (Map.SetSwitchPosition(SelectedSwitch(), uint32_t(p.X), uint32_t(p.Y)) == TEdit::Refused) return false;

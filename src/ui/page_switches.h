@@ -53,7 +53,7 @@ public:
     void btnSwitchRemoveClick();
 
     // ---- TMapPage
-    bool Holds(TEditorMode mode, const TShiftState& s, bool selecting) const override;
+    TMapModes Modes(const TShiftState&) const override { return TMapModes().Set(TileMarker); }
     bool MapLeftDown(const TMapPress& p) override;
     void MapMiddleDown(const TMapPress& p) override;
     TOverlayMark CellMark() const override { return {SelectedSwitch() >= 0, QColor(255, 255, 0)}; }

@@ -144,3 +144,8 @@ void TClientArea::resizeEvent(QResizeEvent* e) {
     if (OnResize) OnResize();
 }
 
+
+void TClientArea::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    if (OnPainted) OnPainted();
+}

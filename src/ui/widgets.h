@@ -69,7 +69,10 @@ class TClientArea : public QWidget {
 public:
     explicit TClientArea(QWidget* parent = nullptr) : QWidget(parent) {}
     std::function<void()> OnResize;
+    // Called after the area (and with it the window's frame) was painted.
+    std::function<void()> OnPainted;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 };

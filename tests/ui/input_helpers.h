@@ -18,14 +18,14 @@ public:
 
     // The canvas point at the centre of level cell (x, y) as the view shows it now.
     QPoint CellPoint(int x, int y) {
-        const int cell = W().View().CellPixels();
-        return QPoint(cell * (x - W().ScrollX) + cell / 2, cell * (y - W().ScrollY) + cell / 2);
+        const int cell = W().View().Geometry().CellPixels();
+        return QPoint(cell * (x - W().View().ScrollX) + cell / 2, cell * (y - W().View().ScrollY) + cell / 2);
     }
 
     void Send(QEvent::Type type, QPoint canvas, Qt::MouseButton button, Qt::MouseButtons held,
               Qt::KeyboardModifiers mods) {
         // Mouse events pass through the block cursor to the map.
-        QWidget* target = W().MapCanvas;
+        QWidget* target = W().View().MapCanvas;
         const QPoint local = canvas;
         const QPoint global = target->mapToGlobal(local);
         QCursor::setPos(global);

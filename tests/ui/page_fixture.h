@@ -131,8 +131,8 @@ inline QByteArray ExportedBlock(const TTempGame& game, int level) {
 inline bool ViewShowsTheLevel(TEditorFixture& f) {
     TMainWindow& w = f.W();
     const QImage whole = f.Engine->Renderer.RenderLevelPicture(w.CurrentRenderSettings());
-    const QImage expected = whole.copy(32 * w.ScrollX, 32 * w.ScrollY, 32 * w.ViewWidth, 32 * w.ViewHeight);
-    return w.MapCanvas->Picture.convertToFormat(QImage::Format_RGB32) ==
+    const QImage expected = whole.copy(32 * w.View().ScrollX, 32 * w.View().ScrollY, 32 * w.View().ViewWidth, 32 * w.View().ViewHeight);
+    return w.View().MapCanvas->Picture.convertToFormat(QImage::Format_RGB32) ==
            expected.convertToFormat(QImage::Format_RGB32);
 }
 

@@ -68,13 +68,13 @@ protected:
         QApplication::processEvents();
     }
     TEditorFixture F;
-    const QImage& Picture() { return W().BlockImage->Picture; }
+    const QImage& Picture() { return W().Tiles().BlockImage->Picture; }
 };
 
 TEST_F(Brush, WithoutALevelThePictureIsEmptyAndCopyPasteDoNothing) {
     const QColor face = W().palette().color(QPalette::Button);
-    for (QAbstractButton* mode : {(QAbstractButton*)W().rbTileMode, (QAbstractButton*)W().rbPatternMode,
-                                  (QAbstractButton*)W().rbBlockMode}) {
+    for (QAbstractButton* mode : {(QAbstractButton*)W().Tiles().rbTileMode, (QAbstractButton*)W().Tiles().rbPatternMode,
+                                  (QAbstractButton*)W().Tiles().rbBlockMode}) {
         mode->click();
         for (int y = 0; y < 256; y += 15)
             for (int x = 0; x < 256; x += 15) ASSERT_EQ(Picture().pixel(x, y), face.rgb());
@@ -83,13 +83,13 @@ TEST_F(Brush, WithoutALevelThePictureIsEmptyAndCopyPasteDoNothing) {
     W().Copy1Click();
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("QuorbelEditorBlock"), QByteArray("keep"));
     W().Paste1Click();
-    EXPECT_EQ(W().CurrentBlock->Width, 0);
+    EXPECT_EQ(W().Tiles().CurrentBlock->Width, 0);
 }
 
 TEST_F(Brush, TheTilePickersOutlineTheSelectedTile) {
     Open();
-    W().SelectedTile = 21;
-    W().BrushChanged();
+    W().Tiles().SelectedTile = 21;
+    W().Tiles().BrushChanged();
     const QRgb red = qRgb(255, 0, 0);
     // Tile 21 is the sixth of the second row of sixteen.
     EXPECT_EQ(Picture().pixel(16 * 5, 16), red);
@@ -97,71 +97,71 @@ TEST_F(Brush, TheTilePickersOutlineTheSelectedTile) {
     EXPECT_EQ(Picture().pixel(16 * 5 + 8, 16 + 8), SheetColor(W().Tileset, 21));
     EXPECT_EQ(Picture().pixel(8, 8), SheetColor(W().Tileset, 0));
     // A click on the picture chooses the tile under it.
-    QTest::mouseClick(W().BlockImage, Qt::LeftButton, {}, QPoint(16 * 3 + 4, 16 * 2 + 4));
-    EXPECT_EQ(W().SelectedTile, 35);
+    QTest::mouseClick(W().Tiles().BlockImage, Qt::LeftButton, {}, QPoint(16 * 3 + 4, 16 * 2 + 4));
+    EXPECT_EQ(W().Tiles().SelectedTile, 35);
     EXPECT_EQ(Picture().pixel(16 * 3, 32), red);
     EXPECT_NE(Picture().pixel(16 * 5, 16), red);
 
     // Predefined tiles: eight per row at 32 x 32.
     Key(Qt::Key_U, Qt::ControlModifier);
     ASSERT_TRUE(W().Usepredefinedtiles1->isChecked());
-    QTest::mouseClick(W().BlockImage, Qt::LeftButton, {}, QPoint(32 * 2 + 4, 4));
-    EXPECT_EQ(W().PredefinedTileIndex, 2);
-    EXPECT_EQ(W().SelectedTile, 5);
+    QTest::mouseClick(W().Tiles().BlockImage, Qt::LeftButton, {}, QPoint(32 * 2 + 4, 4));
+    EXPECT_EQ(W().Tiles().PredefinedTileIndex, 2);
+    EXPECT_EQ(W().Tiles().SelectedTile, 5);
     EXPECT_EQ(Picture().pixel(64, 0), red);
     EXPECT_EQ(Picture().pixel(64 + 31, 31), red);
     EXPECT_EQ(Picture().pixel(32 + 16, 16), SheetColor(W().Tileset, 4));
     // A middle click on the map finds the tile among the predefined ones, or none.
     W().Map.Cell(0, 0) = MakeCell(4, 0);
     Click(0, 0, Qt::MiddleButton);
-    EXPECT_EQ(W().PredefinedTileIndex, 1);
+    EXPECT_EQ(W().Tiles().PredefinedTileIndex, 1);
     Click(1, 0, Qt::MiddleButton);
-    EXPECT_EQ(W().SelectedTile, 3);
-    EXPECT_EQ(W().PredefinedTileIndex, 0);
+    EXPECT_EQ(W().Tiles().SelectedTile, 3);
+    EXPECT_EQ(W().Tiles().PredefinedTileIndex, 0);
     Click(5, 0, Qt::MiddleButton);
-    EXPECT_EQ(W().PredefinedTileIndex, -1);
-    EXPECT_EQ(W().SelectedTile, 7);
+    EXPECT_EQ(W().Tiles().PredefinedTileIndex, -1);
+    EXPECT_EQ(W().Tiles().SelectedTile, 7);
 }
 
 TEST_F(Brush, BlockPictureTextsAndTheBlockCursor) {
     Open();
-    W().rbBlockMode->click();
-    W().MapScrollH->setValue(0);
-    W().MapScrollV->setValue(0);
+    W().Tiles().rbBlockMode->click();
+    W().View().MapScrollH->setValue(0);
+    W().View().MapScrollV->setValue(0);
     struct TCase {
         int W, H;
         const char* Text;
     };
     for (const TCase& c : {TCase{0, 5, "Empty block is selected."}, TCase{0, 9, "Block is too big to display it here."},
                            TCase{9, 2, "Block is too big to display it here."}}) {
-        W().CurrentBlock->Width = uint16_t(c.W);
-        W().CurrentBlock->Height = uint16_t(c.H);
-        W().DrawBrushPreview();
+        W().Tiles().CurrentBlock->Width = uint16_t(c.W);
+        W().Tiles().CurrentBlock->Height = uint16_t(c.H);
+        W().Tiles().DrawBrushPreview();
         EXPECT_EQ(Picture(), PictureWithText(W(), c.Text)) << c.W << "x" << c.H;
     }
 
     // A 9 x 2 block taken from the map: the cursor shows it whole, outlined.
     Drag({{0, 0}, {8, 1}}, Qt::LeftButton, Qt::ShiftModifier);
     MoveTo(2, 5);
-    ASSERT_TRUE(W().CursorImage->isVisible());
-    EXPECT_EQ(W().CursorImage->size(), QSize(32 * 9 + 1, 32 * 2 + 1));
-    const QImage& cursor = W().CursorImage->Picture;
+    ASSERT_TRUE(W().View().CursorImage->isVisible());
+    EXPECT_EQ(W().View().CursorImage->size(), QSize(32 * 9 + 1, 32 * 2 + 1));
+    const QImage& cursor = W().View().CursorImage->Picture;
     for (int x = 0; x < 9; ++x) EXPECT_EQ(cursor.pixel(32 * x + 16, 16), SheetColor(W().Tileset, 2 + x)) << x;
     EXPECT_EQ(cursor.pixel(32 * 9, 40), qRgb(192, 32, 192));
     EXPECT_EQ(cursor.pixel(100, 0), qRgb(192, 32, 192));
     // The background layer only, unless all layers: then the foreground shows, outlined in dark red.
     const QRgb plain = cursor.pixel(16, 48);
-    W().cbAllLayers->click();
+    W().Tiles().cbAllLayers->click();
     Drag({{0, 0}, {8, 1}}, Qt::LeftButton, Qt::ShiftModifier);
     MoveTo(2, 5);
-    EXPECT_EQ(W().CursorImage->Picture.pixel(16, 48), SheetColor(W().Tileset, 30));
+    EXPECT_EQ(W().View().CursorImage->Picture.pixel(16, 48), SheetColor(W().Tileset, 30));
     EXPECT_NE(plain, SheetColor(W().Tileset, 30));
-    EXPECT_EQ(W().CursorImage->Picture.pixel(32 * 9, 40), qRgb(128, 0, 0));
+    EXPECT_EQ(W().View().CursorImage->Picture.pixel(32 * 9, 40), qRgb(128, 0, 0));
 
     // Near the view's right edge the cursor is cut there, without the outline column.
-    MoveTo(W().ViewWidth - 3, 5);
-    EXPECT_EQ(W().CursorImage->width(), 3 * 32);
-    EXPECT_EQ(W().CursorImage->height(), 2 * 32 + 1);
+    MoveTo(W().View().ViewWidth - 3, 5);
+    EXPECT_EQ(W().View().CursorImage->width(), 3 * 32);
+    EXPECT_EQ(W().View().CursorImage->height(), 2 * 32 + 1);
 
     // A block of 8 x 8 or less shows in the brush picture, centred.
     Drag({{0, 0}, {1, 0}}, Qt::LeftButton, Qt::ShiftModifier);
@@ -172,10 +172,10 @@ TEST_F(Brush, BlockPictureTextsAndTheBlockCursor) {
 TEST_F(Brush, ThePresetWindowShowsChoosesAndDeletes) {
     Open();
     TBlockPresetDialog& d = *W().BlockPresetDialog;
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     EXPECT_EQ(d.windowTitle(), "Preset selection - Blocks_Background");
     EXPECT_TRUE(d.RepaintPending);
-    QTest::mouseClick(W().BlockImage, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(W().Tiles().BlockImage, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(d.isVisible());
     EXPECT_FALSE(d.RepaintPending);
     const QImage& img = d.BlockPresetImage->Picture;
@@ -191,8 +191,8 @@ TEST_F(Brush, ThePresetWindowShowsChoosesAndDeletes) {
 
     // Left: choose (the window hides, as the settings say by default).
     QTest::mouseClick(d.BlockPresetImage, Qt::LeftButton, {}, QPoint(128 + 5, 5));
-    EXPECT_EQ(W().BlockPresetIndex, 1);
-    EXPECT_EQ(W().CurrentBlock->Width, 4);
+    EXPECT_EQ(W().Tiles().BlockPresetIndex, 1);
+    EXPECT_EQ(W().Tiles().CurrentBlock->Width, 4);
     EXPECT_FALSE(d.isVisible());
 
     // Right on preset 3 of 5, Yes: four are left and the former preset 4 is drawn in cell 3.
@@ -220,7 +220,7 @@ TEST_F(Brush, ThePresetWindowShowsChoosesAndDeletes) {
 
     // Pattern mode: the window shows the pattern presets, repainted when it is shown next.
     d.hide();
-    W().rbPatternMode->click();
+    W().Tiles().rbPatternMode->click();
     EXPECT_EQ(d.windowTitle(), "Preset selection - Patterns_Background");
     W().ShowPresetWindow();
     EXPECT_EQ(img.pixel(40, 64), SheetColor(W().Tileset, 11));
@@ -228,7 +228,7 @@ TEST_F(Brush, ThePresetWindowShowsChoosesAndDeletes) {
 
 TEST_F(Brush, ThePresetWindowsKeys) {
     Open();
-    W().rbPatternMode->click();
+    W().Tiles().rbPatternMode->click();
     TBlockPresetDialog& d = *W().BlockPresetDialog;
     W().Settings.HidePresetWindow = false;
     W().ShowPresetWindow();
@@ -241,7 +241,7 @@ TEST_F(Brush, ThePresetWindowsKeys) {
                            TCase{Qt::Key_Slash, {}, 39}, TCase{Qt::Key_Colon, Qt::ShiftModifier, 29},
                            TCase{Qt::Key_0, {}, 9}, TCase{Qt::Key_P, {}, 19}, TCase{Qt::Key_1, {}, 0}}) {
         QTest::keyClick(&d, Qt::Key(c.Key), c.Mods);
-        EXPECT_EQ(W().PatternPresetIndex, c.Index) << c.Key;
+        EXPECT_EQ(W().Tiles().PatternPresetIndex, c.Index) << c.Key;
     }
     EXPECT_EQ(W().Map.Pattern.Width, 2);
     // Ctrl+Z there is no undo in the level, and Esc hides the window.
@@ -254,26 +254,26 @@ TEST_F(Brush, ThePresetWindowsKeys) {
 
 TEST_F(Brush, SavingBlocksAsPresets) {
     Open();
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     Drag({{0, 0}, {2, 1}}, Qt::LeftButton, Qt::ShiftModifier);
-    ASSERT_FALSE(W().btnSavePreset->isHidden());
-    QTest::mouseClick(W().btnSavePreset, Qt::LeftButton);
+    ASSERT_FALSE(W().Tiles().btnSavePreset->isHidden());
+    QTest::mouseClick(W().Tiles().btnSavePreset, Qt::LeftButton);
     EXPECT_EQ(W().Tileset.PresetCounts[1][0], 6);
-    EXPECT_EQ(W().BlockPresetIndex, 5);
+    EXPECT_EQ(W().Tiles().BlockPresetIndex, 5);
     const TPattern& p = W().Tileset.Presets[1][0][5];
     EXPECT_EQ(p.Width, 3);
     EXPECT_EQ(p.Height, 2);
     EXPECT_EQ(p.Tiles[2][0], 4);
     EXPECT_EQ(p.Tiles[0][1], 1);   // background halves only
-    EXPECT_TRUE(W().btnSavePreset->isHidden());
+    EXPECT_TRUE(W().Tiles().btnSavePreset->isHidden());
 }
 
 TEST_F(Brush, TheClipboardCarriesExactlyTheBlockRecord) {
     Open();
-    W().rbBlockMode->click();
-    W().cbAllLayers->click();
+    W().Tiles().rbBlockMode->click();
+    W().Tiles().cbAllLayers->click();
     Drag({{0, 0}, {3, 1}}, Qt::LeftButton, Qt::ShiftModifier);
-    const QByteArray copied = BlockBytes(*W().CurrentBlock);
+    const QByteArray copied = BlockBytes(*W().Tiles().CurrentBlock);
     Key(Qt::Key_C, Qt::ControlModifier);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
@@ -282,32 +282,32 @@ TEST_F(Brush, TheClipboardCarriesExactlyTheBlockRecord) {
     EXPECT_EQ(copied.size(), 143624);
 
     // Paste from the Objects page in pattern mode: block mode, all layers, Tiles page.
-    W().cbAllLayers->click();
-    W().rbPatternMode->click();
+    W().Tiles().cbAllLayers->click();
+    W().Tiles().rbPatternMode->click();
     W().SetActivePage(TPage::Objects);
-    W().CurrentBlock->Width = 0;
+    W().Tiles().CurrentBlock->Width = 0;
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(W().EditorPages->currentIndex(), 0);
-    EXPECT_TRUE(W().rbBlockMode->isChecked());
-    EXPECT_TRUE(W().cbAllLayers->isChecked());
-    EXPECT_EQ(BlockBytes(*W().CurrentBlock), copied);
+    EXPECT_TRUE(W().Tiles().rbBlockMode->isChecked());
+    EXPECT_TRUE(W().Tiles().cbAllLayers->isChecked());
+    EXPECT_EQ(BlockBytes(*W().Tiles().CurrentBlock), copied);
     // Both layers show in the picture of a block of at most 8 x 8.
     EXPECT_EQ(Picture().pixel(128 - 64 + 16, 128 + 16), SheetColor(W().Tileset, 30));
     // The pasted block is no stored block: a mode change brings the stored one back.
-    const QByteArray stored = BlockBytes(*W().StoredBlock);
-    W().rbPatternMode->click();
-    W().rbBlockMode->click();
-    EXPECT_EQ(BlockBytes(*W().CurrentBlock), stored);
+    const QByteArray stored = BlockBytes(*W().Tiles().StoredBlock);
+    W().Tiles().rbPatternMode->click();
+    W().Tiles().rbBlockMode->click();
+    EXPECT_EQ(BlockBytes(*W().Tiles().CurrentBlock), stored);
 
     // Items the editor cannot use change nothing.
-    const QByteArray now = BlockBytes(*W().CurrentBlock);
+    const QByteArray now = BlockBytes(*W().Tiles().CurrentBlock);
     QByteArray wide = copied;
     wide[0] = char(9);   // width 265
     wide[1] = char(1);
     for (const QByteArray& bad : {copied.left(1000), copied + QByteArray(1, 0), QByteArray(), wide}) {
         PutOnClipboard(bad);
         W().Paste1Click();
-        EXPECT_EQ(BlockBytes(*W().CurrentBlock), now) << bad.size();
+        EXPECT_EQ(BlockBytes(*W().Tiles().CurrentBlock), now) << bad.size();
     }
 }
 
@@ -315,12 +315,12 @@ TEST_F(Brush, TheClipboardCarriesExactlyTheBlockRecord) {
 // changes the backgrounds under it and keeps the foreground.
 TEST_F(Brush, ABlockPresetKeepsTheForegroundInEitherMode) {
     Open();
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     for (const bool allLayers : {true, false}) {
         SCOPED_TRACE(allLayers ? "all layers" : "background");
-        if (W().cbAllLayers->isChecked() != allLayers) W().cbAllLayers->click();
+        if (W().Tiles().cbAllLayers->isChecked() != allLayers) W().Tiles().cbAllLayers->click();
         Key(Qt::Key_1);   // block preset 0: tiles 2 to 6 in a row
-        ASSERT_EQ(W().BlockPresetIndex, 0);
+        ASSERT_EQ(W().Tiles().BlockPresetIndex, 0);
         const int y = allLayers ? 1 : 2;
         W().Map.FillArea(0, 2, 9, 1, 31);
         Click(1, y);

@@ -45,7 +45,7 @@ protected:
     TEditorFixture F;
     TLevelBlock& B() { return F.Map().Block; }
     // The level pixel (px, py) as a canvas point.
-    QPoint Pixel(int px, int py) { return QPoint(2 * (px - 16 * W().ScrollX), 2 * (py - 16 * W().ScrollY)); }
+    QPoint Pixel(int px, int py) { return QPoint(2 * (px - 16 * W().View().ScrollX), 2 * (py - 16 * W().View().ScrollY)); }
     void PixelClick(int px, int py, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier) {
         const QPoint p = Pixel(px, py);
         Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, m);
@@ -201,10 +201,10 @@ TEST_F(CanvasPages, ArrowKeysMoveTheObjectListSelectionInsteadOfScrolling) {
     W().SetActivePage(TPage::Objects);
     W().Page<TObjectsPage>().lstObjectList->setFocus();
     W().Page<TObjectsPage>().lstObjectList->setCurrentRow(4);
-    W().MapScrollH->setValue(3);
+    W().View().MapScrollH->setValue(3);
     Key(Qt::Key_Down);
     EXPECT_EQ(W().Page<TObjectsPage>().lstObjectList->currentRow(), 5);
-    EXPECT_EQ(W().ScrollX, 3);
+    EXPECT_EQ(W().View().ScrollX, 3);
     Key(Qt::Key_Right);
-    EXPECT_EQ(W().ScrollX, 3);
+    EXPECT_EQ(W().View().ScrollX, 3);
 }

@@ -62,7 +62,7 @@ TEST_F(Comforts, WholeStrokesUndoAndRedoADragAtOnce) {
         Map().FillArea(0, 0, 40, 30, 1);
         Map().ResetUndo();
         if (W().Undowholestrokes1->isChecked() != whole) W().Undowholestrokes1->trigger();
-        W().SelectedTile = 3;
+        W().Tiles().SelectedTile = 3;
         Drag({{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}});
         Drag({{2, 8}, {12, 8}});   // the cells between are stamped too
         EXPECT_EQ(CountBg(3), 5 + 11);

@@ -47,11 +47,11 @@ protected:
     // Whether the map view shows the level as it is now, as the whole-level picture does.
     bool ViewShowsCells() {
         const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
-        const QImage part = whole.copy(32 * W().ScrollX, 32 * W().ScrollY, 32 * W().ViewWidth, 32 * W().ViewHeight);
+        const QImage part = whole.copy(32 * W().View().ScrollX, 32 * W().View().ScrollY, 32 * W().View().ViewWidth, 32 * W().View().ViewHeight);
         // Without the brush's overlay: the mouse leaves the map first.
         QCursor::setPos(5000, 5000);
-        W().UpdateCursorOverlay();
-        return W().MapCanvas->Picture.convertToFormat(QImage::Format_RGB32) == part.convertToFormat(QImage::Format_RGB32);
+        W().View().UpdateCursorOverlay();
+        return W().View().MapCanvas->Picture.convertToFormat(QImage::Format_RGB32) == part.convertToFormat(QImage::Format_RGB32);
     }
     // Cells of the level whose background is `tile`.
     int CountBg(uint16_t tile) {
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(Editing, DraggingPaintsOncePerTileAsOneStepEach) {
-    W().SelectedTile = 3;
+    W().Tiles().SelectedTile = 3;
     Drag({{2, 2}, {3, 2}, {3, 2}, {4, 2}, {3, 2}, {5, 2}, {6, 2}});
     // Each tile entered is a print of its own; moving inside a tile paints nothing more. Going
     // back to tile 3 enters it again, and the move from 3 to 5 passes tile 4 again.
@@ -72,7 +72,7 @@ TEST_F(Editing, DraggingPaintsOncePerTileAsOneStepEach) {
     for (int x = 2; x <= 6; ++x) EXPECT_EQ(Bg(x, 2), 3) << x;
 
     // The press that started it, and a second press on the same tile: one print.
-    W().SelectedTile = 4;
+    W().Tiles().SelectedTile = 4;
     Click(10, 10);
     Press(10, 10);
     Release(10, 10);
@@ -84,10 +84,10 @@ TEST_F(Editing, DraggingPaintsOncePerTileAsOneStepEach) {
 }
 
 TEST_F(Editing, ABrushReachingPastTheLevelPaintsOnlyInside) {
-    W().tbBrushWidth->setValue(3);
-    W().tbBrushHeight->setValue(2);
-    W().SelectedTile = 6;
-    W().MapScrollH->setValue(W().MapScrollH->maximum());
+    W().Tiles().tbBrushWidth->setValue(3);
+    W().Tiles().tbBrushHeight->setValue(2);
+    W().Tiles().SelectedTile = 6;
+    W().View().MapScrollH->setValue(W().View().MapScrollH->maximum());
     Click(39, 3);
     EXPECT_EQ(CountBg(6), 2);
     EXPECT_EQ(Bg(39, 3), 6);
@@ -95,7 +95,7 @@ TEST_F(Editing, ABrushReachingPastTheLevelPaintsOnlyInside) {
 }
 
 TEST_F(Editing, CtrlRectanglesFillWhenCtrlIsStillHeldAtRelease) {
-    W().SelectedTile = 5;
+    W().Tiles().SelectedTile = 5;
     Drag({{10, 5}, {8, 7}, {7, 9}}, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(CountBg(5), 4 * 5);
     for (int x = 7; x <= 10; ++x)
@@ -105,7 +105,7 @@ TEST_F(Editing, CtrlRectanglesFillWhenCtrlIsStillHeldAtRelease) {
     // Ctrl let go before the button: the selection ends without an edit.
     Drag({{12, 12}, {14, 14}}, Qt::LeftButton, Qt::ControlModifier, Qt::NoModifier);
     EXPECT_EQ(CountBg(5), 20);
-    EXPECT_FALSE(W().Selecting);
+    EXPECT_FALSE(W().View().Selecting);
 
     // The right button erases the rectangle's foreground.
     Map().FillArea(20, 20, 3, 3, 31);
@@ -117,13 +117,13 @@ TEST_F(Editing, CtrlRectanglesFillWhenCtrlIsStillHeldAtRelease) {
 
 TEST_F(Editing, PatternsAndBlocksTakenFromTheMap) {
     Map().FillArea(0, 10, 12, 3, 2);
-    W().rbPatternMode->click();
+    W().Tiles().rbPatternMode->click();
     Drag({{0, 10}, {11, 12}}, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(Map().Pattern.Width, 8);
     EXPECT_EQ(Map().Pattern.Height, 3);
-    EXPECT_EQ(W().PatternPresetIndex, -1);
-    EXPECT_FALSE(W().btnSavePreset->isHidden());
-    EXPECT_EQ(W().btnSavePreset->text(), "Save pattern as preset");
+    EXPECT_EQ(W().Tiles().PatternPresetIndex, -1);
+    EXPECT_FALSE(W().Tiles().btnSavePreset->isHidden());
+    EXPECT_EQ(W().Tiles().btnSavePreset->text(), "Save pattern as preset");
 
     // Block mode: 9 x 2 is copied but not offered as a preset; 8 x 8 is, unless all layers.
     struct TCase {
@@ -131,31 +131,31 @@ TEST_F(Editing, PatternsAndBlocksTakenFromTheMap) {
         bool AllLayers, Offered;
     };
     for (const TCase& c : {TCase{9, 2, false, false}, TCase{8, 8, false, true}, TCase{8, 8, true, false}}) {
-        W().rbBlockMode->click();
-        if (W().cbAllLayers->isChecked() != c.AllLayers) W().cbAllLayers->click();
-        EXPECT_TRUE(W().btnSavePreset->isHidden());   // a mode change hides it
+        W().Tiles().rbBlockMode->click();
+        if (W().Tiles().cbAllLayers->isChecked() != c.AllLayers) W().Tiles().cbAllLayers->click();
+        EXPECT_TRUE(W().Tiles().btnSavePreset->isHidden());   // a mode change hides it
         Drag({{1, 1}, {1 + c.W - 1, 1 + c.H - 1}}, Qt::LeftButton, Qt::ShiftModifier);
-        EXPECT_EQ(W().CurrentBlock->Width, c.W);
-        EXPECT_EQ(W().CurrentBlock->Height, c.H);
-        EXPECT_EQ(W().CurrentBlock->AllLayers, c.AllLayers ? 1 : 0);
-        EXPECT_EQ(W().BlockPresetIndex, -1);
-        EXPECT_EQ(!W().btnSavePreset->isHidden(), c.Offered) << c.W << "x" << c.H << " " << c.AllLayers;
-        if (c.Offered) EXPECT_EQ(W().btnSavePreset->text(), "Save block as preset");
-        EXPECT_EQ(std::memcmp(W().StoredBlock.get(), W().CurrentBlock.get(), sizeof(TMapBlock)), 0);
+        EXPECT_EQ(W().Tiles().CurrentBlock->Width, c.W);
+        EXPECT_EQ(W().Tiles().CurrentBlock->Height, c.H);
+        EXPECT_EQ(W().Tiles().CurrentBlock->AllLayers, c.AllLayers ? 1 : 0);
+        EXPECT_EQ(W().Tiles().BlockPresetIndex, -1);
+        EXPECT_EQ(!W().Tiles().btnSavePreset->isHidden(), c.Offered) << c.W << "x" << c.H << " " << c.AllLayers;
+        if (c.Offered) EXPECT_EQ(W().Tiles().btnSavePreset->text(), "Save block as preset");
+        EXPECT_EQ(std::memcmp(W().Tiles().StoredBlock.get(), W().Tiles().CurrentBlock.get(), sizeof(TMapBlock)), 0);
     }
 }
 
 TEST_F(Editing, CtrlShiftCutsTheBlockAndAllLayersTakesTwoUndoSteps) {
     Map().FillArea(3, 3, 2, 2, 32);
     const int before = UndoSteps(Map());
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     Drag({{3, 3}, {4, 4}}, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_EQ(CellForeground(W().CurrentBlock->Cells[CellIndex(1, 1)]), 32);
+    EXPECT_EQ(CellForeground(W().Tiles().CurrentBlock->Cells[CellIndex(1, 1)]), 32);
     EXPECT_EQ(Fg(4, 4), 0);
     EXPECT_EQ(UndoSteps(Map()), before + 1);
 
     Map().FillArea(3, 3, 2, 2, 32);
-    W().cbAllLayers->click();
+    W().Tiles().cbAllLayers->click();
     const int steps = UndoSteps(Map());
     Drag({{3, 3}, {4, 4}}, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(UndoSteps(Map()), steps + 2);
@@ -166,7 +166,7 @@ TEST_F(Editing, CtrlShiftCutsTheBlockAndAllLayersTakesTwoUndoSteps) {
 }
 
 TEST_F(Editing, BlockModePlacesAtThePreviewAndTheRightButtonDragsTheMap) {
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     Map().FillArea(0, 0, 2, 1, 8);
     Drag({{0, 0}, {1, 0}}, Qt::LeftButton, Qt::ShiftModifier);   // a 2 x 1 block of tile 8
     Click(10, 10);
@@ -176,21 +176,21 @@ TEST_F(Editing, BlockModePlacesAtThePreviewAndTheRightButtonDragsTheMap) {
 
     // The right button never edits: it drags the map so that the grabbed tile stays under the
     // mouse.
-    W().MapScrollH->setValue(5);
-    W().MapScrollV->setValue(4);
+    W().View().MapScrollH->setValue(5);
+    W().View().MapScrollV->setValue(4);
     const auto cells = std::vector<TMapCell>(Map().Cells, Map().Cells + MaxMapWidth * MaxMapHeight);
     MoveTo(12, 12);
     Press(12, 12, Qt::RightButton);
     MoveCanvas(CellPoint(12, 12) - QPoint(3 * 32, 2 * 32), Qt::RightButton);
     Release(9, 10, Qt::RightButton);
-    EXPECT_EQ(W().ScrollX, 8);
-    EXPECT_EQ(W().ScrollY, 6);
+    EXPECT_EQ(W().View().ScrollX, 8);
+    EXPECT_EQ(W().View().ScrollY, 6);
     EXPECT_EQ(std::vector<TMapCell>(Map().Cells, Map().Cells + MaxMapWidth * MaxMapHeight), cells);
 
     // A middle click empties the block: no preview, and a left click places nothing.
     Click(12, 12, Qt::MiddleButton);
-    EXPECT_EQ(W().CurrentBlock->Width, 0);
-    EXPECT_FALSE(W().CursorImage->isVisible());
+    EXPECT_EQ(W().Tiles().CurrentBlock->Width, 0);
+    EXPECT_FALSE(W().View().CursorImage->isVisible());
     const int steps = UndoSteps(Map());
     Click(14, 14);
     EXPECT_EQ(Bg(14, 14), 1);
@@ -198,7 +198,7 @@ TEST_F(Editing, BlockModePlacesAtThePreviewAndTheRightButtonDragsTheMap) {
 }
 
 TEST_F(Editing, KeypadMovesTheBlockPreviewAndTheClickPlacesThere) {
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     Map().FillArea(0, 0, 1, 1, 8);
     Drag({{0, 0}, {0, 0}}, Qt::LeftButton, Qt::ShiftModifier);
     MoveTo(6, 6);
@@ -211,20 +211,20 @@ TEST_F(Editing, KeypadMovesTheBlockPreviewAndTheClickPlacesThere) {
 }
 
 TEST_F(Editing, ASelectionGoesOnWhileTheRightButtonDragsTheMap) {
-    W().rbPatternMode->click();
-    W().MapScrollH->setValue(2);
+    W().Tiles().rbPatternMode->click();
+    W().View().MapScrollH->setValue(2);
     MoveTo(4, 4, Qt::ShiftModifier);
     Press(4, 4, Qt::LeftButton, Qt::ShiftModifier);
-    ASSERT_TRUE(W().Selecting);
+    ASSERT_TRUE(W().View().Selecting);
     MoveCanvas(CellPoint(6, 5), Qt::LeftButton, Qt::ShiftModifier);
     // The right button joins: the map is dragged one tile left.
     Press(6, 5, Qt::RightButton, Qt::ShiftModifier, Qt::LeftButton | Qt::RightButton);
     MoveCanvas(CellPoint(6, 5) - QPoint(32, 0), Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier);
-    EXPECT_EQ(W().ScrollX, 3);
+    EXPECT_EQ(W().View().ScrollX, 3);
     Release(6, 5, Qt::RightButton, Qt::ShiftModifier, Qt::LeftButton);
-    EXPECT_TRUE(W().Selecting);
+    EXPECT_TRUE(W().View().Selecting);
     Release(6, 5, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_FALSE(W().Selecting);
+    EXPECT_FALSE(W().View().Selecting);
     EXPECT_EQ(Map().Pattern.Width, 3);
     EXPECT_EQ(Map().Pattern.Height, 2);
 }
@@ -232,8 +232,8 @@ TEST_F(Editing, ASelectionGoesOnWhileTheRightButtonDragsTheMap) {
 TEST_F(Editing, ADoubleClickFillsOnceAfterTheStampIsUndone) {
     Map().FillArea(0, 0, 40, 30, 1);
     Map().ResetUndo();
-    W().SelectedTile = 2;
-    W().tbBrushWidth->setValue(2);
+    W().Tiles().SelectedTile = 2;
+    W().Tiles().tbBrushWidth->setValue(2);
     DoubleClick(6, 6);
     // The first press's stamp is gone, the fill is one step, the last press did nothing.
     EXPECT_EQ(CountBg(2), 40 * 30);
@@ -242,7 +242,7 @@ TEST_F(Editing, ADoubleClickFillsOnceAfterTheStampIsUndone) {
     EXPECT_EQ(CountBg(1), 40 * 30);
 
     // Pattern mode fills with the pattern; block mode does not fill.
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     DoubleClick(6, 6);
     EXPECT_EQ(CountBg(1), 40 * 30);
 }
@@ -263,17 +263,17 @@ TEST_F(Editing, OnlyTheLeftButtonsDoubleClickFills) {
         Map().FillArea(0, 0, 40, 30, 1);
         Map().FillArea(5, 5, 1, 1, 30);
         Map().ResetUndo();
-        W().SelectedTile = 2;
+        W().Tiles().SelectedTile = 2;
         DoubleClick(5, 5, c.Button);
         EXPECT_EQ(CountBg(2), c.Filled);
         EXPECT_EQ(UndoSteps(Map()), c.Steps);
         EXPECT_EQ(Fg(5, 5), c.Fg55);
-        EXPECT_EQ(W().SelectedTile, c.Selected);
+        EXPECT_EQ(W().Tiles().SelectedTile, c.Selected);
     }
 }
 
 TEST_F(Editing, AStrokeStampsEveryCellBetweenMovesThatArriveFarApart) {
-    W().SelectedTile = 3;
+    W().Tiles().SelectedTile = 3;
     // The moves of a fast hand, or of a busy editor: ten cells right, then four down-right.
     MoveTo(2, 2);
     Press(2, 2);
@@ -303,8 +303,8 @@ TEST_F(Editing, AStrokeStampsEveryCellBetweenMovesThatArriveFarApart) {
 }
 
 TEST_F(Editing, AStrokePaintsOnlyWhatTheViewShows) {
-    W().SelectedTile = 3;
-    const int vw = W().ViewWidth;
+    W().Tiles().SelectedTile = 3;
+    const int vw = W().View().ViewWidth;
     ASSERT_LT(vw + 10, Map().Width);
     // Out over the side panel, down, and back in lower down.
     MoveTo(vw - 3, 4);
@@ -320,7 +320,7 @@ TEST_F(Editing, AStrokePaintsOnlyWhatTheViewShows) {
     EXPECT_EQ(CountBg(3), 5);
 
     // Left of the canvas, in a scrolled view: the column left of the view stays as it is.
-    W().MapScrollH->setValue(5);
+    W().View().MapScrollH->setValue(5);
     MoveTo(7, 10);
     Press(7, 10);
     MoveCanvas(QPoint(-40, CellPoint(7, 10).y()), Qt::LeftButton);
@@ -331,22 +331,22 @@ TEST_F(Editing, AStrokePaintsOnlyWhatTheViewShows) {
 }
 
 TEST_F(Editing, TheKeypadKeepsTheBlockPreviewInTheViewWhichFollowsIt) {
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     Map().FillArea(0, 0, 2, 1, 8);
     Drag({{0, 0}, {1, 0}}, Qt::LeftButton, Qt::ShiftModifier);   // a 2 x 1 block of tile 8
-    const int vw = W().ViewWidth;
+    const int vw = W().View().ViewWidth;
     MoveTo(3, 3);
     const QPoint mouse = CellPoint(3, 3);
-    auto previewColumn = [&] { return W().ScrollX + (W().CursorImage->x() - W().MapCanvas->x()) / 32; };
+    auto previewColumn = [&] { return W().View().ScrollX + (W().View().CursorImage->x() - W().View().MapCanvas->x()) / 32; };
     for (int i = 0; i < vw + 4; ++i) {
         Key(Qt::Key_6, Qt::KeypadModifier);
-        const int c = (W().CursorImage->x() - W().MapCanvas->x()) / 32;
-        ASSERT_GE(W().CursorImage->x(), W().MapCanvas->x()) << i;
+        const int c = (W().View().CursorImage->x() - W().View().MapCanvas->x()) / 32;
+        ASSERT_GE(W().View().CursorImage->x(), W().View().MapCanvas->x()) << i;
         ASSERT_LT(c, vw) << i;
         EXPECT_EQ(previewColumn(), 3 + i + 1) << i;
-        EXPECT_TRUE(W().CursorImage->isVisible());
+        EXPECT_TRUE(W().View().CursorImage->isVisible());
     }
-    EXPECT_EQ(W().ScrollX, 3 + vw + 4 - vw + 1);
+    EXPECT_EQ(W().View().ScrollX, 3 + vw + 4 - vw + 1);
     // The click places the block where the preview is seen.
     Send(QEvent::MouseButtonPress, mouse, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     Send(QEvent::MouseButtonRelease, mouse, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -360,8 +360,8 @@ TEST_F(Editing, TheKeypadKeepsTheBlockPreviewInTheViewWhichFollowsIt) {
     for (int i = 0; i < 40; ++i) Key(Qt::Key_6, Qt::KeypadModifier);
     EXPECT_EQ(previewColumn(), Map().Width - 1);
     for (int i = 0; i < 10; ++i) Key(Qt::Key_8, Qt::KeypadModifier);
-    EXPECT_EQ(W().CursorImage->y(), W().MapCanvas->y());
-    EXPECT_TRUE(W().CursorImage->isVisible());
+    EXPECT_EQ(W().View().CursorImage->y(), W().View().MapCanvas->y());
+    EXPECT_TRUE(W().View().CursorImage->isVisible());
 }
 
 TEST_F(Editing, ItemTilesOnTheOtherPage) {
@@ -381,7 +381,7 @@ TEST_F(Editing, ItemTilesOnTheOtherPage) {
 
 TEST_F(Editing, ADoubleClickOnTheOtherPagePlacesOneItemAndNeverFills) {
     // Tile mode stays checked on the Tiles page with another tile chosen: a fill would spread it.
-    W().SelectedTile = 2;
+    W().Tiles().SelectedTile = 2;
     W().SetActivePage(TPage::Other);
     Map().ResetUndo();
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
@@ -406,20 +406,20 @@ TEST_F(Editing, ShiftClickTracesTheWindowEdge) {
 }
 
 TEST_F(Editing, APressThatTheMapNeverSawPaintsNothing) {
-    W().SelectedTile = 6;
+    W().Tiles().SelectedTile = 6;
     // The button went down in another window (a dialog closed by a double click) and is still
     // reported as held when the mouse comes over the map.
     MoveCanvas(CellPoint(3, 3), Qt::LeftButton);
     MoveCanvas(CellPoint(4, 3), Qt::LeftButton);
     EXPECT_EQ(CountBg(6), 0);
-    EXPECT_EQ(W().CursorX, 4);
+    EXPECT_EQ(W().View().CursorX, 4);
     EXPECT_EQ(W().StatusBar->Text(0), "x: 4 y: 3");
 }
 
 TEST_F(Editing, EditsAreSavedIntoTheLevelsSlot) {
-    W().SelectedTile = 4;
+    W().Tiles().SelectedTile = 4;
     Click(1, 1);
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     Drag({{1, 1}, {1, 1}}, Qt::LeftButton, Qt::ShiftModifier);
     Click(3, 2);
     W().Savemap1Click();

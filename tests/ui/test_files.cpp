@@ -265,7 +265,7 @@ TEST_F(Files, UndoRedoAndReopen) {
     EXPECT_EQ(CellBackground(M().Cell(2, 1)), 9);
     // The view shows the level as it now is.
     const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
-    EXPECT_EQ(W().MapCanvas->Picture, whole.convertToFormat(W().MapCanvas->Picture.format()));
+    EXPECT_EQ(W().View().MapCanvas->Picture, whole.convertToFormat(W().View().MapCanvas->Picture.format()));
 
     // Reopen throws the changes away once the question about them is answered Discard.
     F.Prompts.Answers = {TPromptAnswer::Discard};
@@ -333,7 +333,7 @@ TEST_F(Files, TilesetMenu) {
     EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "bmp");
     EXPECT_EQ(F.Prompts.Dialogs[0].InitialDir, F.Game.Folder + "tilesets");
     EXPECT_EQ(Panel(2), "Custom image");
-    EXPECT_EQ(W().MapCanvas->Picture.pixel(40, 70), qRgb(10, 200, 30));
+    EXPECT_EQ(W().View().MapCanvas->Picture.pixel(40, 70), qRgb(10, 200, 30));
 }
 
 TEST_F(Files, MapSizeAndShift) {
@@ -358,11 +358,11 @@ TEST_F(Files, MapSizeAndShift) {
     EXPECT_EQ(M().Width, 30);
     EXPECT_EQ(M().Height, 20);
     EXPECT_EQ(Panel(3), "30 x 20");
-    EXPECT_EQ(W().ViewWidth, 20);
-    EXPECT_EQ(W().MapScrollH->maximum(), 10);
+    EXPECT_EQ(W().View().ViewWidth, 20);
+    EXPECT_EQ(W().View().MapScrollH->maximum(), 10);
     EXPECT_FALSE(W().Undo1->isEnabled());
-    EXPECT_EQ(W().MiniMapOffsetX, (264 - 30) / 2);
-    EXPECT_EQ(W().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture().convertToFormat(W().MiniMapBitmap.format()));
+    EXPECT_EQ(W().View().MiniMapOffsetX, (264 - 30) / 2);
+    EXPECT_EQ(W().View().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture().convertToFormat(W().View().MiniMapBitmap.format()));
 
     const TMapCell moved = M().Cell(0, 2);
     F.AnswerSetDialog({[](TSetDialog& d) {
@@ -374,7 +374,7 @@ TEST_F(Files, MapSizeAndShift) {
     W().Shiftmap1->trigger();
     EXPECT_EQ(M().Cell(3, 2), moved);
     const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
-    EXPECT_EQ(W().MapCanvas->Picture, whole.copy(0, 0, 32 * 20, 32 * 18).convertToFormat(W().MapCanvas->Picture.format()));
+    EXPECT_EQ(W().View().MapCanvas->Picture, whole.copy(0, 0, 32 * 20, 32 * 18).convertToFormat(W().View().MapCanvas->Picture.format()));
 }
 
 TEST_F(Files, MapCommandsWithoutALevelDoNothing) {
@@ -408,8 +408,8 @@ TEST_F(Files, ATilesetThatFailsToLoadStillLeavesTheOpenedLevelShown) {
     EXPECT_EQ(M().LevelIndex, 1);
     EXPECT_EQ(Title(), "Quorbel Level Editor - Two");
     EXPECT_EQ(Panel(3), "1 x 1");
-    EXPECT_EQ(W().ViewWidth, 1);
-    EXPECT_EQ(W().MapCanvas->Picture.size(), QSize(32, 32));
+    EXPECT_EQ(W().View().ViewWidth, 1);
+    EXPECT_EQ(W().View().MapCanvas->Picture.size(), QSize(32, 32));
 }
 
 // "Import map" reads a map from Tiled like a level file: the level is the map's, without an
@@ -445,7 +445,7 @@ TEST_F(Files, ImportReadsATiledMap) {
     EXPECT_EQ(Panel(2), "Rock");
     // The view shows it.
     const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());
-    EXPECT_EQ(W().MapCanvas->Picture, whole.convertToFormat(W().MapCanvas->Picture.format()));
+    EXPECT_EQ(W().View().MapCanvas->Picture, whole.convertToFormat(W().View().MapCanvas->Picture.format()));
 
     // A map whose layer is missing: the error report, and the level stays.
     W().OpenLevel(1);

@@ -141,7 +141,7 @@ TEST(Fitting, EveryButtonCaptionShowsWhole) {
     std::vector<QWidget*> windows = {&w, w.BlockPresetDialog, w.LevelPropertiesDialog, w.TilePropertiesDialog,
                                      w.SetDialog};
     for (const char* caption : {"Save pattern as preset", "Save block as preset"}) {
-        w.btnSavePreset->setText(caption);
+        w.Tiles().btnSavePreset->setText(caption);
         for (QWidget* window : windows)
             for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
                 const QString text = b->text().remove('&');

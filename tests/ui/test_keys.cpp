@@ -52,12 +52,12 @@ TEST_F(Keys, SpaceOpensThePresetWindowInTheModeItAsksFor) {
         QAbstractButton* End;
     };
     const TCase cases[] = {
-        {W().rbTileMode, Qt::NoModifier, W().rbBlockMode},
-        {W().rbPatternMode, Qt::NoModifier, W().rbPatternMode},
-        {W().rbTileMode, Qt::ShiftModifier, W().rbPatternMode},
-        {W().rbBlockMode, Qt::ShiftModifier, W().rbPatternMode},
-        {W().rbPatternMode, Qt::ControlModifier, W().rbBlockMode},
-        {W().rbTileMode, Qt::ShiftModifier | Qt::ControlModifier, W().rbBlockMode},
+        {W().Tiles().rbTileMode, Qt::NoModifier, W().Tiles().rbBlockMode},
+        {W().Tiles().rbPatternMode, Qt::NoModifier, W().Tiles().rbPatternMode},
+        {W().Tiles().rbTileMode, Qt::ShiftModifier, W().Tiles().rbPatternMode},
+        {W().Tiles().rbBlockMode, Qt::ShiftModifier, W().Tiles().rbPatternMode},
+        {W().Tiles().rbPatternMode, Qt::ControlModifier, W().Tiles().rbBlockMode},
+        {W().Tiles().rbTileMode, Qt::ShiftModifier | Qt::ControlModifier, W().Tiles().rbBlockMode},
     };
     for (const TCase& c : cases) {
         W().BlockPresetDialog->hide();
@@ -66,26 +66,26 @@ TEST_F(Keys, SpaceOpensThePresetWindowInTheModeItAsksFor) {
         EXPECT_TRUE(c.End->isChecked()) << c.End->text().toStdString();
         EXPECT_TRUE(W().BlockPresetDialog->isVisible());
         EXPECT_EQ(W().BlockPresetDialog->windowTitle(),
-                  c.End == W().rbPatternMode ? "Preset selection - Patterns_Background"
+                  c.End == W().Tiles().rbPatternMode ? "Preset selection - Patterns_Background"
                                              : "Preset selection - Blocks_Background");
     }
 }
 
 TEST_F(Keys, ArrowsScrollTheMapOnTheTilesPageAndActAsTheKeypadWithShift) {
-    W().MapScrollH->setValue(5);
-    W().MapScrollV->setValue(5);
+    W().View().MapScrollH->setValue(5);
+    W().View().MapScrollV->setValue(5);
     Key(Qt::Key_Right);
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
-    EXPECT_EQ(W().ScrollX, 6);
-    EXPECT_EQ(W().ScrollY, 7);
+    EXPECT_EQ(W().View().ScrollX, 6);
+    EXPECT_EQ(W().View().ScrollY, 7);
     Key(Qt::Key_Left);
     Key(Qt::Key_Up);
-    EXPECT_EQ(W().ScrollX, 5);
-    EXPECT_EQ(W().ScrollY, 6);
+    EXPECT_EQ(W().View().ScrollX, 5);
+    EXPECT_EQ(W().View().ScrollY, 6);
 
     // Shift+Right in pattern mode rolls the pattern right and toggles nothing.
-    W().rbPatternMode->click();
+    W().Tiles().rbPatternMode->click();
     TPattern p = {};
     p.Width = 3;
     p.Height = 1;
@@ -93,14 +93,14 @@ TEST_F(Keys, ArrowsScrollTheMapOnTheTilesPageAndActAsTheKeypadWithShift) {
     p.Tiles[1][0] = 2;
     p.Tiles[2][0] = 3;
     W().Map.SetPattern(p);
-    const bool allLayers = W().cbAllLayers->isChecked();
+    const bool allLayers = W().Tiles().cbAllLayers->isChecked();
     Key(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(W().Map.Pattern.Tiles[0][0], 3);
     EXPECT_EQ(W().Map.Pattern.Tiles[1][0], 1);
-    EXPECT_EQ(W().PatternPresetIndex, -1);
-    EXPECT_EQ(W().StoredPattern.Tiles[0][0], 3);
-    EXPECT_EQ(W().cbAllLayers->isChecked(), allLayers);
-    EXPECT_EQ(W().ScrollX, 5);
+    EXPECT_EQ(W().Tiles().PatternPresetIndex, -1);
+    EXPECT_EQ(W().Tiles().StoredPattern.Tiles[0][0], 3);
+    EXPECT_EQ(W().Tiles().cbAllLayers->isChecked(), allLayers);
+    EXPECT_EQ(W().View().ScrollX, 5);
 }
 
 TEST_F(Keys, TheKeypadMovesTheSelectedTileAndWrapsAround) {
@@ -117,21 +117,21 @@ TEST_F(Keys, TheKeypadMovesTheSelectedTileAndWrapsAround) {
         W().Usepredefinedtiles1->setChecked(c.Predefined);
         W().Usepredefinedtiles1Click();
         if (c.Predefined)
-            W().PredefinedTileIndex = c.From;
+            W().Tiles().PredefinedTileIndex = c.From;
         else
-            W().SelectedTile = uint16_t(c.From);
+            W().Tiles().SelectedTile = uint16_t(c.From);
         Key(c.Key, Qt::KeypadModifier);
         if (c.Predefined) {
-            EXPECT_EQ(W().PredefinedTileIndex, c.To) << c.From;
-            EXPECT_EQ(W().SelectedTile, 100 + c.To);
+            EXPECT_EQ(W().Tiles().PredefinedTileIndex, c.To) << c.From;
+            EXPECT_EQ(W().Tiles().SelectedTile, 100 + c.To);
         } else {
-            EXPECT_EQ(W().SelectedTile, c.To) << c.From;
+            EXPECT_EQ(W().Tiles().SelectedTile, c.To) << c.From;
         }
     }
 }
 
 TEST_F(Keys, PresetKeysChooseThePresetOfTheirPlaceOnTheKeyboard) {
-    W().rbPatternMode->click();
+    W().Tiles().rbPatternMode->click();
     struct TCase {
         int Key;
         Qt::KeyboardModifiers Mods;
@@ -142,42 +142,42 @@ TEST_F(Keys, PresetKeysChooseThePresetOfTheirPlaceOnTheKeyboard) {
                            {Qt::Key_Period, {}, 38},    {Qt::Key_Slash, {}, 39},     {Qt::Key_1, {}, 0}};
     for (const TCase& c : cases) {
         Key(c.Key, c.Mods);
-        EXPECT_EQ(W().PatternPresetIndex, c.Index) << c.Key;
+        EXPECT_EQ(W().Tiles().PatternPresetIndex, c.Index) << c.Key;
         EXPECT_EQ(W().Map.Pattern.Tiles[0][0], 1 + c.Index % 30) << c.Key;
     }
-    W().rbBlockMode->click();
+    W().Tiles().rbBlockMode->click();
     Key(Qt::Key_W);
-    EXPECT_EQ(W().BlockPresetIndex, 11);
-    EXPECT_EQ(W().CurrentBlock->Width, 2);
-    EXPECT_EQ(CellBackground(W().CurrentBlock->Cells[0]), 11);
+    EXPECT_EQ(W().Tiles().BlockPresetIndex, 11);
+    EXPECT_EQ(W().Tiles().CurrentBlock->Width, 2);
+    EXPECT_EQ(CellBackground(W().Tiles().CurrentBlock->Cells[0]), 11);
     // In tile mode the letters do not choose presets.
-    W().rbTileMode->click();
+    W().Tiles().rbTileMode->click();
     Key(Qt::Key_E);
-    EXPECT_EQ(W().BlockPresetIndex, 11);
+    EXPECT_EQ(W().Tiles().BlockPresetIndex, 11);
 }
 
 TEST_F(Keys, ShiftAndCtrlRowsActOnEveryPage) {
     for (int page : {0, 1, 5}) {
         W().SetActivePage(TPage(page));
         Key(Qt::Key_3, Qt::ShiftModifier);
-        EXPECT_EQ(W().tbBrushWidth->value(), 3);
-        EXPECT_EQ(W().tbBrushHeight->value(), 3);
-        EXPECT_EQ(W().lbBrushWidthVal->text(), "3");
+        EXPECT_EQ(W().Tiles().tbBrushWidth->value(), 3);
+        EXPECT_EQ(W().Tiles().tbBrushHeight->value(), 3);
+        EXPECT_EQ(W().Tiles().lbBrushWidthVal->text(), "3");
         // The shifted symbol that a keyboard reports for Shift+7 counts as the 7 key.
         Key(Qt::Key_Ampersand, Qt::ShiftModifier);
-        EXPECT_EQ(W().tbBrushHeight->value(), 7);
+        EXPECT_EQ(W().Tiles().tbBrushHeight->value(), 7);
         Key(Qt::Key_9, Qt::ShiftModifier);
-        EXPECT_EQ(W().tbBrushHeight->value(), 7);
+        EXPECT_EQ(W().Tiles().tbBrushHeight->value(), 7);
 
-        const bool all = W().cbAllLayers->isChecked();
+        const bool all = W().Tiles().cbAllLayers->isChecked();
         Key(Qt::Key_A, Qt::ShiftModifier);
-        EXPECT_NE(W().cbAllLayers->isChecked(), all);
+        EXPECT_NE(W().Tiles().cbAllLayers->isChecked(), all);
         Key(Qt::Key_C, Qt::ShiftModifier);
-        EXPECT_TRUE(W().rbBlockMode->isChecked());
+        EXPECT_TRUE(W().Tiles().rbBlockMode->isChecked());
         Key(Qt::Key_D, Qt::ShiftModifier);
-        EXPECT_TRUE(W().rbPatternMode->isChecked());
+        EXPECT_TRUE(W().Tiles().rbPatternMode->isChecked());
         Key(Qt::Key_E, Qt::ShiftModifier);
-        EXPECT_TRUE(W().rbTileMode->isChecked());
+        EXPECT_TRUE(W().Tiles().rbTileMode->isChecked());
         EXPECT_EQ(W().EditorPages->currentIndex(), page);
 
         struct TToggle {
@@ -199,27 +199,27 @@ TEST_F(Keys, ShiftAndCtrlRowsActOnEveryPage) {
 }
 
 TEST_F(Keys, ShiftSSavesThePatternOnlyWhenTheButtonIsShown) {
-    W().rbPatternMode->click();
+    W().Tiles().rbPatternMode->click();
     const int before = W().Tileset.PresetCounts[0][0];
     Key(Qt::Key_S, Qt::ShiftModifier);
     EXPECT_EQ(W().Tileset.PresetCounts[0][0], before);
     // Forty presets already: taking a pattern from the map and saving it says so.
     Drag({{1, 1}, {2, 2}}, Qt::LeftButton, Qt::ShiftModifier);
-    ASSERT_FALSE(W().btnSavePreset->isHidden());
+    ASSERT_FALSE(W().Tiles().btnSavePreset->isHidden());
     Key(Qt::Key_S, Qt::ShiftModifier);
     ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
     EXPECT_EQ(F.Prompts.Boxes[0].Title, "Error");
     EXPECT_EQ(F.Prompts.Boxes[0].Text, "Maximum number of presets was reached.");
     EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Error);
-    EXPECT_EQ(W().PatternPresetIndex, -1);
+    EXPECT_EQ(W().Tiles().PatternPresetIndex, -1);
     EXPECT_EQ(W().Map.Pattern.Width, 2);
 
     // With room, the pattern becomes the last preset and is chosen.
     W().Tileset.DeletePreset(0, 0, 5);
     Key(Qt::Key_S, Qt::ShiftModifier);
     EXPECT_EQ(W().Tileset.PresetCounts[0][0], 40);
-    EXPECT_EQ(W().PatternPresetIndex, 39);
-    EXPECT_TRUE(W().btnSavePreset->isHidden());
+    EXPECT_EQ(W().Tiles().PatternPresetIndex, 39);
+    EXPECT_TRUE(W().Tiles().btnSavePreset->isHidden());
     EXPECT_EQ(W().Tileset.Presets[0][0][39].Width, 2);
 }
 
@@ -276,7 +276,7 @@ TEST_F(Keys, AFocusedNumberFieldKeepsWhatItAccepts) {
     Key(Qt::Key_7, Qt::ShiftModifier);
     EXPECT_EQ(field->text(), "57");
     EXPECT_EQ(W().Map.Block.Objects[0].Var4, 57);
-    EXPECT_EQ(W().tbBrushWidth->value(), 1);
+    EXPECT_EQ(W().Tiles().tbBrushWidth->value(), 1);
 
     // Ctrl+A selects the field's text and leaves "Tran" as it is.
     const bool transparent = W().sbTransparentDraw->isChecked();
@@ -286,16 +286,16 @@ TEST_F(Keys, AFocusedNumberFieldKeepsWhatItAccepts) {
 
     // Shift+3 of a US keyboard types "#", which the field refuses: the brush takes it.
     Key(Qt::Key_NumberSign, Qt::ShiftModifier);
-    EXPECT_EQ(W().tbBrushWidth->value(), 3);
+    EXPECT_EQ(W().Tiles().tbBrushWidth->value(), 3);
     EXPECT_EQ(field->text(), "57");
-    const bool all = W().cbAllLayers->isChecked();
+    const bool all = W().Tiles().cbAllLayers->isChecked();
     Key(Qt::Key_A, Qt::ShiftModifier);
-    EXPECT_NE(W().cbAllLayers->isChecked(), all);
+    EXPECT_NE(W().Tiles().cbAllLayers->isChecked(), all);
 
     // Where the focus is not in a field, Shift and a digit set the brush on every layout.
     W().Page<TObjectsPage>().lstObjectList->setFocus();
     Key(Qt::Key_5, Qt::ShiftModifier);
-    EXPECT_EQ(W().tbBrushWidth->value(), 5);
+    EXPECT_EQ(W().Tiles().tbBrushWidth->value(), 5);
     Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_NE(W().sbTransparentDraw->isChecked(), transparent);
     EXPECT_EQ(W().Map.Block.Objects[0].Var4, 57);

@@ -10,7 +10,7 @@ protected:
         Open();
         ShowPage(2);
     }
-    QRgb ViewPixel(int x, int y) { return W().MapCanvas->Picture.pixel(x, y); }
+    QRgb ViewPixel(int x, int y) { return W().View().MapCanvas->Picture.pixel(x, y); }
     // A vertical line of the map's 2-pixel pen at view pixel x.
     bool YellowLineAt(int x, int y) {
         return ViewPixel(x, y) == qRgb(255, 255, 0) || (x > 0 && ViewPixel(x - 1, y) == qRgb(255, 255, 0));
@@ -147,11 +147,11 @@ TEST_F(Doors, AddNewAndRemoveLastKeepToTheLimits) {
 
 TEST_F(Doors, DoubleClickCentresOnTheEntranceOrTheDestination) {
     DoubleClickEntry(W().Page<TDoorsPage>().lstDoorList, 3);   // entrance (40, 30), destination (20, 30)
-    EXPECT_EQ(W().MapScrollH->value(), std::min(40 - W().ViewWidth / 2, W().MapScrollH->maximum()));
-    EXPECT_EQ(W().MapScrollV->value(), std::min(30 - W().ViewHeight / 2, W().MapScrollV->maximum()));
+    EXPECT_EQ(W().View().MapScrollH->value(), std::min(40 - W().View().ViewWidth / 2, W().View().MapScrollH->maximum()));
+    EXPECT_EQ(W().View().MapScrollV->value(), std::min(30 - W().View().ViewHeight / 2, W().View().MapScrollV->maximum()));
     W().Page<TDoorsPage>().sbDoorDestination->click();
     DoubleClickEntry(W().Page<TDoorsPage>().lstDoorList, 3);
-    EXPECT_EQ(W().MapScrollH->value(), std::max(20 - W().ViewWidth / 2, 0));
+    EXPECT_EQ(W().View().MapScrollH->value(), std::max(20 - W().View().ViewWidth / 2, 0));
     W().Page<TDoorsPage>().sbDoorEntrance->click();
 }
 

@@ -219,8 +219,8 @@ TEST_F(Objects, DoubleClickCentresTheViewOnTheSlot) {
     M().RefreshFlags |= rfObjects;
     W().RefreshSideLists();
     DoubleClickEntry(W().Page<TObjectsPage>().lstObjectList, 4);
-    EXPECT_EQ(W().MapScrollH->value(), std::min(100 - W().ViewWidth / 2, W().MapScrollH->maximum()));
-    EXPECT_EQ(W().MapScrollV->value(), std::min(31 - W().ViewHeight / 2, W().MapScrollV->maximum()));
+    EXPECT_EQ(W().View().MapScrollH->value(), std::min(100 - W().View().ViewWidth / 2, W().View().MapScrollH->maximum()));
+    EXPECT_EQ(W().View().MapScrollV->value(), std::min(31 - W().View().ViewHeight / 2, W().View().MapScrollV->maximum()));
     EXPECT_TRUE(ViewShowsTheLevel(F));
 }
 

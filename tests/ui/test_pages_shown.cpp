@@ -59,7 +59,7 @@ protected:
     QRect ClickMap(int x, int y) {
         MoveTo(x + 1, y);   // entering the cell: a press acts there again
         MoveTo(x, y);
-        const QRect place = W().PlacementPosition();
+        const QRect place = W().View().PlacementPosition();
         Press(x, y);
         Release(x, y);
         return place;

@@ -153,8 +153,8 @@ TEST_F(Switches, DoubleClickCentresOnTheSwitch) {
     S(2).X = 90;
     S(2).Y = 40;
     DoubleClickEntry(W().Page<TSwitchesPage>().lstSwitchList, 2);
-    EXPECT_EQ(W().MapScrollH->value(), std::min(90 - W().ViewWidth / 2, W().MapScrollH->maximum()));
-    EXPECT_EQ(W().MapScrollV->value(), std::min(40 - W().ViewHeight / 2, W().MapScrollV->maximum()));
+    EXPECT_EQ(W().View().MapScrollH->value(), std::min(90 - W().View().ViewWidth / 2, W().View().MapScrollH->maximum()));
+    EXPECT_EQ(W().View().MapScrollV->value(), std::min(40 - W().View().ViewHeight / 2, W().View().MapScrollV->maximum()));
 }
 
 TEST_F(Switches, EditsReachTheArchiveAndTheExportedLevel) {
@@ -267,11 +267,11 @@ TEST_F(Locks, DoubleClicksCentreOnTheLockAndTheBlock) {
     L(1).X = 100;
     L(1).Y = 45;
     DoubleClickEntry(W().Page<TLocksPage>().lstLockList, 1);
-    EXPECT_EQ(W().MapScrollH->value(), std::min(100 - W().ViewWidth / 2, W().MapScrollH->maximum()));
-    EXPECT_EQ(W().MapScrollV->value(), std::min(45 - W().ViewHeight / 2, W().MapScrollV->maximum()));
+    EXPECT_EQ(W().View().MapScrollH->value(), std::min(100 - W().View().ViewWidth / 2, W().View().MapScrollH->maximum()));
+    EXPECT_EQ(W().View().MapScrollV->value(), std::min(45 - W().View().ViewHeight / 2, W().View().MapScrollV->maximum()));
     DoubleClickEntry(W().pnTansblock->lstTransblockList, 1);   // at (4, 4)
-    EXPECT_EQ(W().MapScrollH->value(), std::max(4 - W().ViewWidth / 2, 0));
-    EXPECT_EQ(W().MapScrollV->value(), std::max(4 - W().ViewHeight / 2, 0));
+    EXPECT_EQ(W().View().MapScrollH->value(), std::max(4 - W().View().ViewWidth / 2, 0));
+    EXPECT_EQ(W().View().MapScrollV->value(), std::max(4 - W().View().ViewHeight / 2, 0));
 }
 
 TEST_F(Locks, EditsReachTheArchiveAndTheExportedLevel) {

@@ -297,7 +297,7 @@ TEST_F(TileProperties, TheMapAndMinimapFollowASheetClick) {
     ClickTile(3, Qt::RightButton);   // tiles 0 to 3 become solid
     EXPECT_EQ(Redraws, 1);
     EXPECT_TRUE(ViewShowsTheLevel(F));
-    EXPECT_EQ(W().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture());
+    EXPECT_EQ(W().View().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture());
     QTest::keyClick(D().TilePropsGrid, Qt::Key_Escape);
     EXPECT_FALSE(D().isVisible());
     EXPECT_EQ(Redraws, 2);

@@ -6,6 +6,8 @@
 #include "block_preset_dialog.h"
 #include "editor_fixture.h"
 #include "game_hint.h"
+#include "level_props_dialog.h"
+#include "tile_props_dialog.h"
 #include <QAction>
 #include <QFile>
 #include <QMimeData>
@@ -344,8 +346,10 @@ TEST(Close, PresetsThatCannotBeWrittenKeepTheEditorOpen) {
 }
 
 // The editor's own start-up shows the window once it has its controls and bounds, then reads the
-// game's data and makes the dialogs: it ends as a window made all at once, with a game and
-// without one (the "Fatal Error" box then comes over the shown window).
+// game's data and opens the level named on the command line; the dialogs, which the first frame
+// does not show, are made once it is painted. It ends as a window made all at once, with a game
+// and without one (the "Fatal Error" box then comes over the shown window), and the dialogs made
+// late show what the window shows.
 TEST(StartUp, AWindowShownBeforeTheGameIsReadEndsAsOneMadeAtOnce) {
     for (const bool withGame : {true, false}) {
         SCOPED_TRACE(withGame ? "game" : "no game");
@@ -357,10 +361,25 @@ TEST(StartUp, AWindowShownBeforeTheGameIsReadEndsAsOneMadeAtOnce) {
         EXPECT_FALSE(w.SetDialog);
         EXPECT_TRUE(prompts.Boxes.empty());
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.CreateDialogs();
+        w.FinishCreation();
         w.FinishStartUp({});
-        QApplication::processEvents();
+        if (withGame) w.OpenLevel(0);
+        EXPECT_FALSE(w.SetDialog || w.BlockPresetDialog || w.LevelPropertiesDialog || w.TilePropertiesDialog);
+        // The pages but Tiles come with the dialogs; their tabs are there from the start.
+        const QStringList captions = {"Tiles", "Objects", "Doors", "Switches", "Locks", "Other"};
+        auto tabs = [&] {
+            QStringList texts;
+            for (int i = 0; i < w.EditorPages->count(); ++i) texts << w.EditorPages->tabText(i);
+            return texts;
+        };
+        EXPECT_EQ(tabs(), captions);
+        EXPECT_FALSE(dynamic_cast<TDoorsPage*>(w.EditorPages->widget(2)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        for (int i = 0; i < 200 && !w.TilePropertiesDialog; ++i) QTest::qWait(10);
+        EXPECT_EQ(tabs(), captions);
+        EXPECT_EQ(w.EditorPages->widget(2), &w.Page<TDoorsPage>());
+        EXPECT_EQ(w.EditorPages->widget(5), &w.Page<TOtherPage>());
+        EXPECT_EQ(w.EditorPages->currentIndex(), 0);
 
         EXPECT_EQ(engine->Archive.Exists, withGame);
         ASSERT_EQ(prompts.Boxes.size(), withGame ? 0u : 1u);
@@ -369,9 +388,16 @@ TEST(StartUp, AWindowShownBeforeTheGameIsReadEndsAsOneMadeAtOnce) {
         }
         ASSERT_TRUE(w.SetDialog && w.BlockPresetDialog && w.LevelPropertiesDialog && w.TilePropertiesDialog);
         EXPECT_EQ(w.SetDialog->LevelSelection_List->count() > 0, withGame);
+        if (withGame) {
+            EXPECT_TRUE(w.LevelPropertiesDialog->windowTitle().endsWith(" - One"));
+            EXPECT_EQ(w.TilePropertiesDialog->Cell(1, 1), QString::number(engine->Map.TileClassFirst(0)));
+            EXPECT_EQ(w.BlockPresetDialog->ListKind, w.Tiles().PresetKind);
+        }
         EXPECT_TRUE(w.Page<TOtherPage>().ItemButtons[0] && w.Page<TOtherPage>().ItemButtons[0]->isChecked());
         if (withGame) {
             EXPECT_EQ(w.Page<TObjectsPage>().cbxObjectBehavior->count(), 50);
+            // Made after the level was opened, the lists show it.
+            EXPECT_EQ(w.Page<TDoorsPage>().lstDoorList->count(), engine->Map.DoorsInUse());
         }
         EXPECT_EQ(w.GameHint && w.GameHint->isVisible(), !withGame);
         EXPECT_FALSE(engine->Renderer.SaveBitmap.isNull());

@@ -169,7 +169,7 @@ TEST_F(UndoItems, EveryPageEditIsOneStepAndItsUndoShowsTheRecord) {
 // tile steps around it are taken back in their order; a save afterwards writes the level as it was.
 TEST_F(UndoItems, ClearedObjectComesBackAndTheSaveHasTheBytesOfBefore) {
     W().SetActivePage(TPage::Tiles);
-    W().SelectedTile = 5;
+    W().Tiles().SelectedTile = 5;
     Click(3, 3);
     EXPECT_EQ(W().Undo1->text(), "Undo painting");
     W().SetActivePage(TPage::Objects);

@@ -40,7 +40,7 @@ void PointerAway() { QCursor::setPos(5000, 5000); }
 QImage ExpectedView(TEditorFixture& f) {
     TMainWindow& w = f.W();
     const QImage whole = f.Engine->Renderer.RenderLevelPicture(w.CurrentRenderSettings());
-    return whole.copy(32 * w.ScrollX, 32 * w.ScrollY, 32 * w.ViewWidth, 32 * w.ViewHeight);
+    return whole.copy(32 * w.View().ScrollX, 32 * w.View().ScrollY, 32 * w.View().ViewWidth, 32 * w.View().ViewHeight);
 }
 
 bool SameImage(const QImage& a, const QImage& b) {
@@ -80,72 +80,72 @@ TEST_F(View, SizeFollowsTheClientArea) {
         SetClientSize(W(), c.ClientWidth, c.ClientHeight);
         ASSERT_EQ(W().ClientWidth(), c.ClientWidth);
         ASSERT_EQ(W().ClientHeight(), c.ClientHeight);
-        EXPECT_EQ(W().ViewWidth, c.ViewWidth) << c.ClientWidth;
-        EXPECT_EQ(W().ViewHeight, c.ViewHeight) << c.ClientHeight;
-        EXPECT_EQ(W().MapCanvas->geometry(), QRect(4, 4, 32 * c.ViewWidth, 32 * c.ViewHeight));
-        EXPECT_EQ(W().MapScrollH->geometry(), QRect(4, 32 * c.ViewHeight + 8, 32 * c.ViewWidth, 16));
-        EXPECT_EQ(W().MapScrollV->geometry(), QRect(32 * c.ViewWidth + 8, 4, 16, 32 * c.ViewHeight));
-        EXPECT_EQ(W().MapScrollH->maximum(), 264 - c.ViewWidth);
-        EXPECT_EQ(W().MapScrollV->maximum(), 136 - c.ViewHeight);
+        EXPECT_EQ(W().View().ViewWidth, c.ViewWidth) << c.ClientWidth;
+        EXPECT_EQ(W().View().ViewHeight, c.ViewHeight) << c.ClientHeight;
+        EXPECT_EQ(W().View().MapCanvas->geometry(), QRect(4, 4, 32 * c.ViewWidth, 32 * c.ViewHeight));
+        EXPECT_EQ(W().View().MapScrollH->geometry(), QRect(4, 32 * c.ViewHeight + 8, 32 * c.ViewWidth, 16));
+        EXPECT_EQ(W().View().MapScrollV->geometry(), QRect(32 * c.ViewWidth + 8, 4, 16, 32 * c.ViewHeight));
+        EXPECT_EQ(W().View().MapScrollH->maximum(), 264 - c.ViewWidth);
+        EXPECT_EQ(W().View().MapScrollV->maximum(), 136 - c.ViewHeight);
         EXPECT_EQ(W().EditorMenu->geometry(), QRect(c.ClientWidth - 280, 0, 280, c.ClientHeight - 19));
         EXPECT_EQ(W().EditorPages->height(), c.ClientHeight - 19 - 184);
         EXPECT_EQ(W().StatusBar->geometry(), QRect(0, c.ClientHeight - 19, c.ClientWidth, 19));
         EXPECT_EQ(W().StatusBar->PanelWidth(4), std::max(0, c.ClientWidth - 720));
-        EXPECT_TRUE(SameImage(W().MapCanvas->Picture, ExpectedView(F))) << c.ClientWidth;
+        EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, ExpectedView(F))) << c.ClientWidth;
     }
 }
 
 TEST_F(View, ALevelNarrowerThanTheSpaceIsShownWhole) {
     W().OpenLevel(Small);
-    EXPECT_EQ(W().ViewWidth, 4);
-    EXPECT_EQ(W().ViewHeight, 3);
-    EXPECT_EQ(W().MapScrollH->maximum(), 0);
-    EXPECT_FALSE(W().MapScrollH->isEnabled());
-    EXPECT_FALSE(W().MapScrollV->isEnabled());
-    EXPECT_TRUE(SameImage(W().MapCanvas->Picture, ExpectedView(F)));
+    EXPECT_EQ(W().View().ViewWidth, 4);
+    EXPECT_EQ(W().View().ViewHeight, 3);
+    EXPECT_EQ(W().View().MapScrollH->maximum(), 0);
+    EXPECT_FALSE(W().View().MapScrollH->isEnabled());
+    EXPECT_FALSE(W().View().MapScrollV->isEnabled());
+    EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, ExpectedView(F)));
 }
 
 TEST_F(View, ShrinkingBelowTheScrollPositionScrollsAndRedrawsWhole) {
     W().OpenLevel(Huge);
-    W().MapScrollH->setValue(85);
-    W().MapScrollV->setValue(5);
-    EXPECT_EQ(W().ScrollX, 85);
+    W().View().MapScrollH->setValue(85);
+    W().View().MapScrollV->setValue(5);
+    EXPECT_EQ(W().View().ScrollX, 85);
     // The smaller level lowers the bar's maximum: the view scrolls by less than its width to the
     // new maximum and shows the new level, not a shifted picture of the old one.
     W().OpenLevel(Mid);
-    EXPECT_EQ(W().ScrollX, 80);
-    EXPECT_EQ(W().ScrollY, 5);
-    EXPECT_TRUE(SameImage(W().MapCanvas->Picture, ExpectedView(F)));
+    EXPECT_EQ(W().View().ScrollX, 80);
+    EXPECT_EQ(W().View().ScrollY, 5);
+    EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, ExpectedView(F)));
     W().OpenLevel(Small);
-    EXPECT_EQ(W().ScrollX, 0);
-    EXPECT_TRUE(SameImage(W().MapCanvas->Picture, ExpectedView(F)));
+    EXPECT_EQ(W().View().ScrollX, 0);
+    EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, ExpectedView(F)));
 }
 
 TEST_F(View, ScrollingShowsThePictureAtTheNewPosition) {
     W().OpenLevel(Huge);
     for (QPoint to : {QPoint(1, 0), QPoint(3, 0), QPoint(3, 2), QPoint(30, 2), QPoint(29, 40), QPoint(0, 0)}) {
-        W().MapScrollH->setValue(to.x());
-        W().MapScrollV->setValue(to.y());
-        EXPECT_TRUE(SameImage(W().MapCanvas->Picture, ExpectedView(F))) << to.x() << "," << to.y();
+        W().View().MapScrollH->setValue(to.x());
+        W().View().MapScrollV->setValue(to.y());
+        EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, ExpectedView(F))) << to.x() << "," << to.y();
     }
     W().sbShowGrid->click();
     W().sbBackgroundLayer->click();
-    EXPECT_TRUE(SameImage(W().MapCanvas->Picture, ExpectedView(F)));
+    EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, ExpectedView(F)));
 }
 
 TEST_F(View, MiniMapCentresTheLevelAndFramesTheView) {
     W().OpenLevel(Huge);
-    EXPECT_EQ(W().MiniMapOffsetX, 0);
-    EXPECT_EQ(W().MiniMapOffsetY, 0);
+    EXPECT_EQ(W().View().MiniMapOffsetX, 0);
+    EXPECT_EQ(W().View().MiniMapOffsetY, 0);
     W().OpenLevel(Mid);
-    EXPECT_EQ(W().MiniMapOffsetX, 82);
-    EXPECT_EQ(W().MiniMapOffsetY, 43);
-    EXPECT_TRUE(SameImage(W().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture()));
-    W().MapScrollH->setValue(7);
-    W().MapScrollV->setValue(3);
-    const QImage& m = W().MiniMap->Picture;
+    EXPECT_EQ(W().View().MiniMapOffsetX, 82);
+    EXPECT_EQ(W().View().MiniMapOffsetY, 43);
+    EXPECT_TRUE(SameImage(W().View().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture()));
+    W().View().MapScrollH->setValue(7);
+    W().View().MapScrollV->setValue(3);
+    const QImage& m = W().View().MiniMap->Picture;
     const QRgb green = qRgb(0, 255, 0);
-    const int left = 82 + 7, top = 43 + 3, right = left + W().ViewWidth - 1, bottom = top + W().ViewHeight - 1;
+    const int left = 82 + 7, top = 43 + 3, right = left + W().View().ViewWidth - 1, bottom = top + W().View().ViewHeight - 1;
     for (QPoint p : {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom),
                      QPoint(left + 5, top), QPoint(left, top + 5)})
         EXPECT_EQ(m.pixel(p), green) << p.x() << "," << p.y();
@@ -156,73 +156,73 @@ TEST_F(View, MiniMapCentresTheLevelAndFramesTheView) {
 
 TEST_F(View, MiniMapClickCentresTheViewWithinTheLevel) {
     W().OpenLevel(Mid);   // view 20 x 18 on 100 x 50
-    ASSERT_EQ(W().ViewWidth, 20);
-    ASSERT_EQ(W().ViewHeight, 18);
+    ASSERT_EQ(W().View().ViewWidth, 20);
+    ASSERT_EQ(W().View().ViewHeight, 18);
     struct TCase {
         QPoint Click;
         int ScrollX, ScrollY;
     };
     for (const TCase& c : {TCase{QPoint(82 + 50, 43 + 25), 40, 16}, TCase{QPoint(82 + 99, 43 + 49), 80, 32},
                            TCase{QPoint(82 + 3, 43 + 2), 0, 0}}) {
-        QTest::mouseClick(W().MiniMap, Qt::LeftButton, Qt::NoModifier, c.Click);
-        EXPECT_EQ(W().ScrollX, c.ScrollX) << c.Click.x();
-        EXPECT_EQ(W().ScrollY, c.ScrollY) << c.Click.y();
-        EXPECT_EQ(W().MapScrollH->value(), c.ScrollX);
+        QTest::mouseClick(W().View().MiniMap, Qt::LeftButton, Qt::NoModifier, c.Click);
+        EXPECT_EQ(W().View().ScrollX, c.ScrollX) << c.Click.x();
+        EXPECT_EQ(W().View().ScrollY, c.ScrollY) << c.Click.y();
+        EXPECT_EQ(W().View().MapScrollH->value(), c.ScrollX);
     }
     // Left of the drawn level: nothing happens.
-    W().MapScrollH->setValue(30);
-    QTest::mouseClick(W().MiniMap, Qt::RightButton, Qt::NoModifier, QPoint(81, 60));
-    EXPECT_EQ(W().ScrollX, 30);
+    W().View().MapScrollH->setValue(30);
+    QTest::mouseClick(W().View().MiniMap, Qt::RightButton, Qt::NoModifier, QPoint(81, 60));
+    EXPECT_EQ(W().View().ScrollX, 30);
     // Dragging with the left button pans.
-    QMouseEvent move(QEvent::MouseMove, QPointF(82 + 60, 43 + 20), W().MiniMap->mapToGlobal(QPointF(82 + 60, 43 + 20)),
+    QMouseEvent move(QEvent::MouseMove, QPointF(82 + 60, 43 + 20), W().View().MiniMap->mapToGlobal(QPointF(82 + 60, 43 + 20)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(W().MiniMap, &move);
-    EXPECT_EQ(W().ScrollX, 50);
-    EXPECT_EQ(W().ScrollY, 11);
-    EXPECT_TRUE(SameImage(W().MapCanvas->Picture, ExpectedView(F)));
+    QApplication::sendEvent(W().View().MiniMap, &move);
+    EXPECT_EQ(W().View().ScrollX, 50);
+    EXPECT_EQ(W().View().ScrollY, 11);
+    EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, ExpectedView(F)));
 }
 
 TEST_F(View, WheelScrollsByTwoInTheMapsRegionOnly) {
     W().OpenLevel(Huge);
-    W().MapScrollH->setValue(10);
-    W().MapScrollV->setValue(10);
+    W().View().MapScrollH->setValue(10);
+    W().View().MapScrollV->setValue(10);
     const QRect frame = W().frameGeometry();
-    const QPoint canvasTopLeft = W().MapCanvas->mapToGlobal(QPoint(0, 0));
+    const QPoint canvasTopLeft = W().View().MapCanvas->mapToGlobal(QPoint(0, 0));
     // Rows of the canvas whose distance from the window's outer top is below canvas height - 30
     // scroll vertically, lower rows horizontally.
-    const int verticalLimit = W().MapCanvas->height() - 30 - (canvasTopLeft.y() - frame.top());
-    Wheel(W(), W().MapCanvas, QPoint(50, 40), -120);
-    EXPECT_EQ(W().ScrollY, 12);
-    Wheel(W(), W().MapCanvas, QPoint(50, verticalLimit - 1), 120);
-    EXPECT_EQ(W().ScrollY, 10);
-    Wheel(W(), W().MapCanvas, QPoint(50, verticalLimit), -240);   // two notches
-    EXPECT_EQ(W().ScrollX, 14);
-    EXPECT_EQ(W().ScrollY, 10);
+    const int verticalLimit = W().View().MapCanvas->height() - 30 - (canvasTopLeft.y() - frame.top());
+    Wheel(W(), W().View().MapCanvas, QPoint(50, 40), -120);
+    EXPECT_EQ(W().View().ScrollY, 12);
+    Wheel(W(), W().View().MapCanvas, QPoint(50, verticalLimit - 1), 120);
+    EXPECT_EQ(W().View().ScrollY, 10);
+    Wheel(W(), W().View().MapCanvas, QPoint(50, verticalLimit), -240);   // two notches
+    EXPECT_EQ(W().View().ScrollX, 14);
+    EXPECT_EQ(W().View().ScrollY, 10);
     // Within 30 pixels right of the canvas still counts; beyond it the wheel is not the map's.
-    const int rightLimit = W().MapCanvas->width() + 30 - (canvasTopLeft.x() - frame.left());
-    Wheel(W(), W().MapCanvas, QPoint(rightLimit - 1, 40), 120);
-    EXPECT_EQ(W().ScrollY, 8);
+    const int rightLimit = W().View().MapCanvas->width() + 30 - (canvasTopLeft.x() - frame.left());
+    Wheel(W(), W().View().MapCanvas, QPoint(rightLimit - 1, 40), 120);
+    EXPECT_EQ(W().View().ScrollY, 8);
     Wheel(W(), W().EditorPages, W().EditorPages->mapFromGlobal(canvasTopLeft + QPoint(rightLimit, 40)), 120);
-    EXPECT_EQ(W().ScrollX, 14);
-    EXPECT_EQ(W().ScrollY, 8);
-    EXPECT_TRUE(SameImage(W().MapCanvas->Picture, ExpectedView(F)));
+    EXPECT_EQ(W().View().ScrollX, 14);
+    EXPECT_EQ(W().View().ScrollY, 8);
+    EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, ExpectedView(F)));
 }
 
 TEST_F(View, MouseMovesSetTheCursorCellAndTheOverlayFollows) {
     W().OpenLevel(Huge);
-    W().MapScrollH->setValue(10);
-    W().MapScrollV->setValue(2);
-    const QImage clean = W().MapCanvas->Picture.copy();
+    W().View().MapScrollH->setValue(10);
+    W().View().MapScrollV->setValue(2);
+    const QImage clean = W().View().MapCanvas->Picture.copy();
     const QPoint p(2 * 32 + 7, 3 * 32 + 30);
-    QCursor::setPos(W().MapCanvas->mapToGlobal(p));
-    QTest::mouseMove(W().MapCanvas, p);
+    QCursor::setPos(W().View().MapCanvas->mapToGlobal(p));
+    QTest::mouseMove(W().View().MapCanvas, p);
     EXPECT_EQ(W().StatusBar->Text(0), "x: 12 y: 5");
-    EXPECT_EQ(W().CursorX, 12);
-    EXPECT_EQ(W().CursorY, 5);
-    EXPECT_EQ(W().CursorPixelX, 7 / 2 + 32 + 160);
-    EXPECT_EQ(W().CursorPixelY, 30 / 2 + 48 + 32);
+    EXPECT_EQ(W().View().CursorX, 12);
+    EXPECT_EQ(W().View().CursorY, 5);
+    EXPECT_EQ(W().View().CursorPixelX, 7 / 2 + 32 + 160);
+    EXPECT_EQ(W().View().CursorPixelY, 30 / 2 + 48 + 32);
     // The 1 x 1 brush outline over cell (2, 3) of the view, and nothing else changed.
-    const QImage& shown = W().MapCanvas->Picture;
+    const QImage& shown = W().View().MapCanvas->Picture;
     const QRect box(64, 96, 33, 33);
     int changedInside = 0, changedOutside = 0;
     for (int y = 0; y < shown.height(); ++y)
@@ -232,33 +232,33 @@ TEST_F(View, MouseMovesSetTheCursorCellAndTheOverlayFollows) {
     EXPECT_EQ(changedOutside, 0);
 
     // The cursor cell is clamped into the level.
-    W().MapCanvasMouseMove({}, 100000, -500);
+    W().View().MapCanvasMouseMove({}, 100000, -500);
     EXPECT_EQ(W().StatusBar->Text(0), "x: 263 y: 0");
 
     // Leaving the map clears the panels, puts the cursor outside every level and takes the
     // overlay away.
     PointerAway();
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(W().MapCanvas, &leave);
+    QApplication::sendEvent(W().View().MapCanvas, &leave);
     EXPECT_EQ(W().StatusBar->Text(0), "");
     EXPECT_EQ(W().StatusBar->Text(1), "");
-    EXPECT_EQ(W().CursorX, 264);
-    EXPECT_EQ(W().CursorY, 136);
-    EXPECT_TRUE(SameImage(W().MapCanvas->Picture, clean));
+    EXPECT_EQ(W().View().CursorX, 264);
+    EXPECT_EQ(W().View().CursorY, 136);
+    EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, clean));
 }
 
 TEST_F(View, ThePresetWindowOverTheMapCountsAsOffTheMap) {
     W().OpenLevel(Huge);
-    const QImage clean = W().MapCanvas->Picture.copy();
-    QCursor::setPos(W().MapCanvas->mapToGlobal(QPoint(40, 40)));
-    QTest::mouseMove(W().MapCanvas, QPoint(40, 40));
+    const QImage clean = W().View().MapCanvas->Picture.copy();
+    QCursor::setPos(W().View().MapCanvas->mapToGlobal(QPoint(40, 40)));
+    QTest::mouseMove(W().View().MapCanvas, QPoint(40, 40));
     ASSERT_EQ(W().StatusBar->Text(0), "x: 1 y: 1");
-    W().BlockPresetDialog->move(W().MapCanvas->mapToGlobal(QPoint(10, 10)));
+    W().BlockPresetDialog->move(W().View().MapCanvas->mapToGlobal(QPoint(10, 10)));
     W().BlockPresetDialog->show();
-    EXPECT_FALSE(W().IsMouseOverMap());
-    W().ImageMouseLeave(W().MapCanvas);
+    EXPECT_FALSE(W().View().IsMouseOverMap());
+    W().View().ImageMouseLeave(W().View().MapCanvas);
     EXPECT_EQ(W().StatusBar->Text(0), "");
-    EXPECT_TRUE(SameImage(W().MapCanvas->Picture, clean));
+    EXPECT_TRUE(SameImage(W().View().MapCanvas->Picture, clean));
     W().BlockPresetDialog->hide();
 }
 
@@ -268,13 +268,13 @@ TEST_F(View, OverlayOnTheObjectsPageShowsThePlacementBox) {
     W().Page<TObjectsPage>().cbxObjectType->addItem("0 - START");
     W().Page<TObjectsPage>().cbxObjectType->setCurrentIndex(0);   // sprite 0 is 16 x 32 pixels
     const QPoint p(5 * 32 + 10, 4 * 32 + 6);
-    QCursor::setPos(W().MapCanvas->mapToGlobal(p));
-    QTest::mouseMove(W().MapCanvas, p);
+    QCursor::setPos(W().View().MapCanvas->mapToGlobal(p));
+    QTest::mouseMove(W().View().MapCanvas, p);
     // Box left = 85 - 8 = 77 (tile 4, pixel 13), top = 67 - 16 = 51 (tile 3, pixel 3).
     EXPECT_EQ(W().StatusBar->Text(1), "4.13 , 3.03");
     W().Page<TObjectsPage>().cbObjectAlignToFloor->setChecked(true);
     W().Page<TObjectsPage>().seObjectAlignToFloor->setValue(2);
-    W().UpdateCursorOverlay();
+    W().View().UpdateCursorOverlay();
     // Aligned: top = 16 * 4 - 0 - 2 = 62.
     EXPECT_EQ(W().StatusBar->Text(1), "4.13 , 3.14");
 }

@@ -51,13 +51,13 @@ protected:
     TEditorFixture F;
     TMap& Map() { return F.Map(); }
     uint16_t Bg(int x, int y) { return CellBackground(Map().Cell(x, y)); }
-    const TViewGeometry& G() { return W().View(); }
+    const TViewGeometry& G() { return W().View().Geometry(); }
     void SetScale(int percent) {
-        W().SetViewScale(TViewGeometry::Nearest(percent));
+        W().View().SetViewScale(TViewGeometry::Nearest(percent));
         QApplication::processEvents();
     }
     // The level pixel (px, py) as a canvas point.
-    QPoint Pixel(int px, int py) { return QPoint(G().LevelToCanvas(px, W().ScrollX), G().LevelToCanvas(py, W().ScrollY)); }
+    QPoint Pixel(int px, int py) { return QPoint(G().LevelToCanvas(px, W().View().ScrollX), G().LevelToCanvas(py, W().View().ScrollY)); }
     void PixelClick(int px, int py, Qt::MouseButton b = Qt::LeftButton) {
         const QPoint p = Pixel(px, py);
         Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -69,22 +69,22 @@ protected:
     // where the whole picture is large).
     bool ViewShowsTheLevel() {
         QCursor::setPos(5000, 5000);
-        W().UpdateCursorOverlay();
+        W().View().UpdateCursorOverlay();
         const int c = G().CellPixels();
         TRenderer& r = F.Engine->Renderer;
         QImage expected;
         if (G().Percent() <= 200) {
             expected = r.RenderLevelPicture(W().CurrentRenderSettings(), G())
-                           .copy(c * W().ScrollX, c * W().ScrollY, c * W().ViewWidth, c * W().ViewHeight);
+                           .copy(c * W().View().ScrollX, c * W().View().ScrollY, c * W().View().ViewWidth, c * W().View().ViewHeight);
         } else {
-            expected = QImage(c * W().ViewWidth, c * W().ViewHeight, QImage::Format_RGB32);
-            r.DrawMapAt(G(), expected, W().ScrollX, W().ScrollY, W().ViewWidth, W().ViewHeight, 0, 0,
+            expected = QImage(c * W().View().ViewWidth, c * W().View().ViewHeight, QImage::Format_RGB32);
+            r.DrawMapAt(G(), expected, W().View().ScrollX, W().View().ScrollY, W().View().ViewWidth, W().View().ViewHeight, 0, 0,
                         Map().Cells, -1, W().CurrentRenderSettings());
         }
-        return SameImage(W().MapCanvas->Picture, expected);
+        return SameImage(W().View().MapCanvas->Picture, expected);
     }
     void CtrlWheel(QPoint local, int delta) {
-        QWidget* target = W().MapCanvas;
+        QWidget* target = W().View().MapCanvas;
         const QPoint global = target->mapToGlobal(local);
         QCursor::setPos(global);
         QWheelEvent e(QPointF(local), QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -101,12 +101,12 @@ TEST_F(Zoom, EveryScaleMapsPressesSelectionsBoxesOverlayAndPixelsThroughOneGeome
         const int c = G().CellPixels();
         // The view takes as many whole cells as the space holds, up to the level.
         const int space = W().ClientWidth() - 308;
-        EXPECT_EQ(W().ViewWidth, std::min(space / c, 264));
-        EXPECT_EQ(W().MapCanvas->width(), c * W().ViewWidth);
-        EXPECT_EQ(W().MapScrollH->maximum(), 264 - W().ViewWidth);
-        W().MapScrollH->setValue(std::min(7, W().MapScrollH->maximum()));
-        W().MapScrollV->setValue(std::min(5, W().MapScrollV->maximum()));
-        const int sx = W().ScrollX, sy = W().ScrollY;
+        EXPECT_EQ(W().View().ViewWidth, std::min(space / c, 264));
+        EXPECT_EQ(W().View().MapCanvas->width(), c * W().View().ViewWidth);
+        EXPECT_EQ(W().View().MapScrollH->maximum(), 264 - W().View().ViewWidth);
+        W().View().MapScrollH->setValue(std::min(7, W().View().MapScrollH->maximum()));
+        W().View().MapScrollV->setValue(std::min(5, W().View().MapScrollV->maximum()));
+        const int sx = W().View().ScrollX, sy = W().View().ScrollY;
 
         // The view's pixels are the whole-level picture's at this scale.
         EXPECT_TRUE(ViewShowsTheLevel());
@@ -116,7 +116,7 @@ TEST_F(Zoom, EveryScaleMapsPressesSelectionsBoxesOverlayAndPixelsThroughOneGeome
         const int i = int(&percent - TViewGeometry::Scales.data());
         const int cx = 3 + i, cy = 2;
         const uint16_t tile = uint16_t(Bg(sx + cx, sy + cy) == 25 ? 24 : 25);
-        W().SelectedTile = tile;
+        W().Tiles().SelectedTile = tile;
         const uint16_t right = Bg(sx + cx + 1, sy + cy), below = Bg(sx + cx, sy + cy + 1);
         const QPoint last(c * cx + c - 1, c * cy + c - 1);
         Send(QEvent::MouseMove, last, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -130,10 +130,10 @@ TEST_F(Zoom, EveryScaleMapsPressesSelectionsBoxesOverlayAndPixelsThroughOneGeome
         // The cursor overlay marks the cell under the mouse and nothing outside it.
         {
             QCursor::setPos(5000, 5000);
-            W().UpdateCursorOverlay();
-            const QImage bare = W().MapCanvas->Picture.copy();
+            W().View().UpdateCursorOverlay();
+            const QImage bare = W().View().MapCanvas->Picture.copy();
             Send(QEvent::MouseMove, QPoint(c * 5 + 1, c * 4 + 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            const QImage& shown = W().MapCanvas->Picture;
+            const QImage& shown = W().View().MapCanvas->Picture;
             const QRect box(c * 5, c * 4, c + 1, c + 1);
             int inside = 0, outside = 0;
             for (int y = 0; y < shown.height(); ++y)
@@ -148,7 +148,7 @@ TEST_F(Zoom, EveryScaleMapsPressesSelectionsBoxesOverlayAndPixelsThroughOneGeome
         std::vector<uint16_t> before;
         for (int x = region.left(); x <= region.right(); ++x)
             for (int y = region.top(); y <= region.bottom(); ++y) before.push_back(Bg(x, y));
-        W().SelectedTile = uint16_t(10 + i);
+        W().Tiles().SelectedTile = uint16_t(10 + i);
         Drag({{rect.left(), rect.top()}, {rect.right(), rect.bottom()}}, Qt::LeftButton, Qt::ControlModifier);
         size_t k = 0;
         for (int x = region.left(); x <= region.right(); ++x)
@@ -213,8 +213,8 @@ TEST_F(Zoom, MenuStepsThroughTheScalesAndNormalSizeIsTwoHundred) {
     }
     EXPECT_EQ(W().Viewscale1->text(), "Scale: 25 %");
     // At 25 % the whole largest level fits in a 1600 x 1000 window.
-    EXPECT_EQ(W().ViewWidth, 264);
-    EXPECT_EQ(W().ViewHeight, 136);
+    EXPECT_EQ(W().View().ViewWidth, 264);
+    EXPECT_EQ(W().View().ViewHeight, 136);
     EXPECT_TRUE(ViewShowsTheLevel());
     Key(Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(G().Percent(), 200);
@@ -227,8 +227,8 @@ TEST_F(Zoom, MenuStepsThroughTheScalesAndNormalSizeIsTwoHundred) {
 }
 
 TEST_F(Zoom, CtrlWheelKeepsTheLevelPointUnderTheMouse) {
-    W().MapScrollH->setValue(60);
-    W().MapScrollV->setValue(40);
+    W().View().MapScrollH->setValue(60);
+    W().View().MapScrollV->setValue(40);
     const QPoint at(301, 203);
     struct TStep {
         int Delta;
@@ -237,46 +237,46 @@ TEST_F(Zoom, CtrlWheelKeepsTheLevelPointUnderTheMouse) {
     for (const TStep& s : {TStep{120, 300}, TStep{120, 400}, TStep{-120, 300}, TStep{-120, 200},
                            TStep{-120, 100}, TStep{-120, 50}, TStep{120, 100}}) {
         SCOPED_TRACE(s.Percent);
-        const int lx = G().CanvasToLevel(at.x(), W().ScrollX), ly = G().CanvasToLevel(at.y(), W().ScrollY);
+        const int lx = G().CanvasToLevel(at.x(), W().View().ScrollX), ly = G().CanvasToLevel(at.y(), W().View().ScrollY);
         CtrlWheel(at, s.Delta);
         ASSERT_EQ(G().Percent(), s.Percent);
         // The view scrolls by whole cells: the point stays within half a cell.
         const int half = TViewGeometry::CellLevelPixels / 2;
-        if (W().ScrollX > 0 && W().ScrollX < W().MapScrollH->maximum()) {
-            EXPECT_LE(std::abs(G().CanvasToLevel(at.x(), W().ScrollX) - lx), half);
+        if (W().View().ScrollX > 0 && W().View().ScrollX < W().View().MapScrollH->maximum()) {
+            EXPECT_LE(std::abs(G().CanvasToLevel(at.x(), W().View().ScrollX) - lx), half);
         }
-        if (W().ScrollY > 0 && W().ScrollY < W().MapScrollV->maximum()) {
-            EXPECT_LE(std::abs(G().CanvasToLevel(at.y(), W().ScrollY) - ly), half);
+        if (W().View().ScrollY > 0 && W().View().ScrollY < W().View().MapScrollV->maximum()) {
+            EXPECT_LE(std::abs(G().CanvasToLevel(at.y(), W().View().ScrollY) - ly), half);
         }
-        EXPECT_EQ(W().ScrollX, TViewGeometry::ClampScroll(G().ScrollToKeep(lx, at.x()), 264, W().ViewWidth));
-        EXPECT_EQ(W().ScrollY, TViewGeometry::ClampScroll(G().ScrollToKeep(ly, at.y()), 136, W().ViewHeight));
+        EXPECT_EQ(W().View().ScrollX, TViewGeometry::ClampScroll(G().ScrollToKeep(lx, at.x()), 264, W().View().ViewWidth));
+        EXPECT_EQ(W().View().ScrollY, TViewGeometry::ClampScroll(G().ScrollToKeep(ly, at.y()), 136, W().View().ViewHeight));
         EXPECT_TRUE(ViewShowsTheLevel());
     }
     // The wheel without Ctrl still scrolls by two.
-    const int y = W().ScrollY;
-    QWheelEvent e(QPointF(at), QPointF(W().MapCanvas->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+    const int y = W().View().ScrollY;
+    QWheelEvent e(QPointF(at), QPointF(W().View().MapCanvas->mapToGlobal(at)), QPoint(), QPoint(0, -120),
                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(W().MapCanvas, &e);
-    EXPECT_EQ(W().ScrollY, y + 2);
+    QApplication::sendEvent(W().View().MapCanvas, &e);
+    EXPECT_EQ(W().View().ScrollY, y + 2);
     EXPECT_EQ(G().Percent(), 100);
 }
 
 TEST_F(Zoom, TheMiniMapShowsTheTilesWhenAskedAndTheFrameFollowsTheScale) {
-    const QImage classes = W().MiniMapBitmap.copy();
+    const QImage classes = W().View().MiniMapBitmap.copy();
     W().Minimapshowstiles1->trigger();
     EXPECT_EQ(F.Engine->Renderer.MiniMapKind, TMiniMapKind::Tiles);
-    EXPECT_TRUE(SameImage(W().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture()));
-    EXPECT_FALSE(SameImage(W().MiniMapBitmap, classes));
+    EXPECT_TRUE(SameImage(W().View().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture()));
+    EXPECT_FALSE(SameImage(W().View().MiniMapBitmap, classes));
     // Edits keep it up to date.
-    W().SelectedTile = 29;
-    Click(W().ScrollX + 1, W().ScrollY + 1);
-    EXPECT_TRUE(SameImage(W().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture()));
+    W().Tiles().SelectedTile = 29;
+    Click(W().View().ScrollX + 1, W().View().ScrollY + 1);
+    EXPECT_TRUE(SameImage(W().View().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture()));
     W().Minimapshowstiles1->trigger();
     EXPECT_EQ(F.Engine->Renderer.MiniMapKind, TMiniMapKind::TileClasses);
-    EXPECT_TRUE(SameImage(W().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture()));
+    EXPECT_TRUE(SameImage(W().View().MiniMapBitmap, F.Engine->Renderer.RenderMiniMapPicture()));
     // The frame covers the view's cells at 25 %: the whole level.
     SetScale(25);
-    const QImage& shown = W().MiniMap->Picture;
+    const QImage& shown = W().View().MiniMap->Picture;
     const int ox = (264 - 264) / 2, oy = 0;
     EXPECT_EQ(shown.pixel(ox, oy), qRgb(0, 255, 0));
     EXPECT_EQ(shown.pixel(ox + 263, oy + 135), qRgb(0, 255, 0));
@@ -299,7 +299,7 @@ TEST(ZoomSettings, ScaleAndMiniMapKindAreRemembered) {
     }
     {
         TEditorFixture f(game, ini);
-        EXPECT_EQ(f.W().View().Percent(), 50);
+        EXPECT_EQ(f.W().View().Geometry().Percent(), 50);
         EXPECT_EQ(f.W().Viewscale1->text(), "Scale: 50 %");
         EXPECT_TRUE(f.W().Minimapshowstiles1->isChecked());
         EXPECT_EQ(f.Engine->Renderer.MiniMapKind, TMiniMapKind::Tiles);
@@ -310,7 +310,7 @@ TEST(ZoomSettings, ScaleAndMiniMapKindAreRemembered) {
                                  std::pair{"[Preferences]\nViewScale=99999\n", 400},
                                  std::pair{"[Preferences]\nAlwaysAskOnQuit=1\n", 200}}) {
         TEditorFixture f(game, text);
-        EXPECT_EQ(f.W().View().Percent(), percent) << text;
+        EXPECT_EQ(f.W().View().Geometry().Percent(), percent) << text;
         EXPECT_FALSE(f.W().Minimapshowstiles1->isChecked());
     }
 }

@@ -75,25 +75,25 @@ TEST(X11Keys, ShiftDigitsAndThePunctuationKeysAreTheKeysOfTheTable) {
 
     // Shift+3: brush 3 x 3 (the key arrives as '#').
     ASSERT_TRUE(Type(&w, {"shift+3"}));
-    EXPECT_TRUE(Until([&] { return w.tbBrushWidth->value() == 3; }));
-    EXPECT_EQ(w.tbBrushHeight->value(), 3);
+    EXPECT_TRUE(Until([&] { return w.Tiles().tbBrushWidth->value() == 3; }));
+    EXPECT_EQ(w.Tiles().tbBrushHeight->value(), 3);
     ASSERT_TRUE(Type(&w, {"shift+8"}));
-    EXPECT_TRUE(Until([&] { return w.tbBrushWidth->value() == 8; }));
+    EXPECT_TRUE(Until([&] { return w.Tiles().tbBrushWidth->value() == 8; }));
 
     // In pattern mode the ; key of the main window chooses preset 29, and so does the preset
     // window's, with and without Shift.
-    w.rbPatternMode->click();
+    w.Tiles().rbPatternMode->click();
     ASSERT_TRUE(Type(&w, {"semicolon"}));
-    EXPECT_TRUE(Until([&] { return w.PatternPresetIndex == 29; }));
+    EXPECT_TRUE(Until([&] { return w.Tiles().PatternPresetIndex == 29; }));
     w.Settings.HidePresetWindow = false;
     for (const QStringList& keys : {QStringList{"slash"}, QStringList{"semicolon"}, QStringList{"period"},
                                     QStringList{"shift+comma"}}) {
         w.ShowPresetWindow();
         ASSERT_TRUE(Until([&] { return w.BlockPresetDialog->isVisible(); }));
-        w.PatternPresetIndex = -1;
+        w.Tiles().PatternPresetIndex = -1;
         ASSERT_TRUE(Type(w.BlockPresetDialog, keys));
         const int want = keys[0] == "slash" ? 39 : keys[0] == "semicolon" ? 29 : keys[0] == "period" ? 38 : 37;
-        EXPECT_TRUE(Until([&] { return w.PatternPresetIndex == want; })) << keys[0].toStdString();
+        EXPECT_TRUE(Until([&] { return w.Tiles().PatternPresetIndex == want; })) << keys[0].toStdString();
     }
 }
 
@@ -124,7 +124,7 @@ TEST(X11Keys, DigitsReachANumberFieldOnEveryLayout) {
         ASSERT_TRUE(TypeText(&w, c.Digits));
         EXPECT_TRUE(Until([&] { return w.Map.Block.Objects[0].Var4 == c.Value; })) << w.Map.Block.Objects[0].Var4;
         EXPECT_EQ(field->text(), QString(c.Digits));
-        EXPECT_EQ(w.tbBrushWidth->value(), 1);
+        EXPECT_EQ(w.Tiles().tbBrushWidth->value(), 1);
 
         const bool transparent = w.sbTransparentDraw->isChecked();
         ASSERT_TRUE(Type(&w, {"ctrl+a"}));
@@ -133,16 +133,16 @@ TEST(X11Keys, DigitsReachANumberFieldOnEveryLayout) {
 
         w.Page<TObjectsPage>().lstObjectList->setFocus();
         ASSERT_TRUE(Type(&w, {QString("shift+") + c.FiveKey}));
-        EXPECT_TRUE(Until([&] { return w.tbBrushWidth->value() == 5; }));
-        w.tbBrushWidth->setValue(1);
-        w.tbBrushHeight->setValue(1);
+        EXPECT_TRUE(Until([&] { return w.Tiles().tbBrushWidth->value() == 5; }));
+        w.Tiles().tbBrushWidth->setValue(1);
+        w.Tiles().tbBrushHeight->setValue(1);
     }
 
     ASSERT_TRUE(Layout("fr"));
     w.SetActivePage(TPage::Tiles);
-    w.rbPatternMode->click();
-    w.PatternPresetIndex = 9;
+    w.Tiles().rbPatternMode->click();
+    w.Tiles().PatternPresetIndex = 9;
     ASSERT_TRUE(Type(&w, {"ampersand"}));
-    EXPECT_TRUE(Until([&] { return w.PatternPresetIndex == 0; })) << w.PatternPresetIndex;
+    EXPECT_TRUE(Until([&] { return w.Tiles().PatternPresetIndex == 0; })) << w.Tiles().PatternPresetIndex;
     ASSERT_TRUE(Layout("us"));
 }

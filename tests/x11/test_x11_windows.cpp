@@ -67,15 +67,15 @@ TEST(X11Windows, ThePresetWindowTakesTheKeyboardWhenItShows) {
     w.Settings.HidePresetWindow = true;
     for (const char* closeKey : {"5", "Escape"}) {
         SCOPED_TRACE(closeKey);
-        w.BlockPresetIndex = -1;
+        w.Tiles().BlockPresetIndex = -1;
         w.activateWindow();
         ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &w; }));
         QProcess::execute("xdotool", {"key", "--delay", "30", "space"});
         ASSERT_TRUE(Until([&] { return w.BlockPresetDialog->isVisible(); }));
         EXPECT_TRUE(Until([&] { return QApplication::activeWindow() == w.BlockPresetDialog; }));
-        EXPECT_TRUE(w.rbBlockMode->isChecked());
+        EXPECT_TRUE(w.Tiles().rbBlockMode->isChecked());
         QProcess::execute("xdotool", {"key", "--delay", "30", closeKey});
         EXPECT_TRUE(Until([&] { return !w.BlockPresetDialog->isVisible(); }));
-        EXPECT_EQ(w.BlockPresetIndex, QString(closeKey) == "5" ? 4 : -1);
+        EXPECT_EQ(w.Tiles().BlockPresetIndex, QString(closeKey) == "5" ? 4 : -1);
     }
 }
