@@ -49,6 +49,8 @@ public:
     bool DrawPaintBrush = true;
     // Everything from a press on the map to its release is one undo step (off: one per stamp).
     bool UndoWholeStrokes = false;
+    // The "Level check" panel beside the map is shown.
+    bool ShowLevelCheck = false;
     int TestMapDifficulty = 1;
     int ViewScale = 200;              // percent of the game's pixels (the window keeps it a scale)
     bool MiniMapShowsTiles = false;   // the minimap shows the tiles' colours, not the tile classes

@@ -462,6 +462,10 @@ public:
     void NewLevel(int tileset, int width, int height);
     void LoadFromArchive(int level);
     void SaveToArchive(int level);
+    // The record that SaveToArchive(level) writes, and the archive offset it goes to; throws
+    // EInOutError as that does (a level that does not exist, a record too long for its slot).
+    // The level and the archive are left alone.
+    std::vector<uint8_t> ArchiveRecord(int level, qint64& offset) const;
     void ImportFile(const QString& fileName);
     void ExportFile(const QString& fileName) const;
     void IndexTransBlocks();
