@@ -355,6 +355,8 @@ public:
     virtual void ShowStats(const QString& panel5, const QString& panel6) = 0;
     // The level now has unsaved changes (true) or is as last opened or saved (false).
     virtual void SetModified(bool /*modified*/) {}
+    // The level changed (any edit, told once per operation, while it is under way).
+    virtual void LevelChanged() {}
 };
 
 class TMap {
@@ -399,6 +401,7 @@ public:
     uint64_t SavedChangeCount = 0;
     void NoteChange() {
         if (ChangeCount++ == SavedChangeCount) NotifyModified();
+        if (ViewListener) ViewListener->LevelChanged();
     }
     bool Modified() const { return Loaded && ChangeCount != SavedChangeCount; }
     // The level is as it was opened or saved: called by load, new, import and a save.

@@ -34,6 +34,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -48,6 +49,7 @@ class QScrollBar;
 class QSlider;
 class QTabWidget;
 class QToolButton;
+class TLevelCheckPanel;
 class TLevelPropertiesDialog;
 class TSetDialog;
 class TTilePropertiesDialog;
@@ -286,6 +288,19 @@ public:
     void Undowholestrokes1Click();
     void ShowRecentMaps();
 
+    // ---- Test copies and the level check panel (main_testrun.cpp)
+    QAction* TestFromHere1 = nullptr;
+    QAction* TestWithoutSaving1 = nullptr;
+    QAction* Levelcheck1 = nullptr;
+    TLevelCheckPanel* LevelCheckPanel = nullptr;
+    // The game on a test copy of the game folder, the level as it stands, its start moved to
+    // stand on the cell under the pointer (the cell it was last over, from the menu).
+    void TestFromHere1Click();
+    // The same with the start where the level has it.
+    void TestWithoutSaving1Click();
+    // Centres the view on a finding of the level check and shows its record on its page.
+    void ShowLevelProblem(const TLevelProblem& p);
+
     // ---- Another game folder (main_gamefolder.cpp)
     QAction* Choosegamefolder1 = nullptr;
     class TGameHint* GameHint = nullptr;
@@ -356,6 +371,18 @@ private:
     void RememberRecent(const QString& entry);
     // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
     void OpenRecentMap(int index);
+
+    // ---- Test copies and the level check panel (main_testrun.cpp)
+    void AddTestRunItems();
+    void ShowLevelCheckSetting();
+    bool PointedCell(QPoint& cell) const;
+    bool CheckTestCopyLaunch();
+    void StartTestCopy(std::optional<QPoint> cell);
+    // The context menu key over the map; true when it was used.
+    bool TestRunMenuKey();
+    // The panel shows the level's findings (checked again only when the level changed).
+    void RefreshLevelCheck(bool force = false);
+    void RefreshLevelCheckAfterStep();
 
     // ---- Another game folder (main_gamefolder.cpp)
     void AddGameFolderItems();
@@ -508,6 +535,8 @@ private:
     void SetRedoEnabled(bool enabled) override;
     void ShowStats(const QString& panel5, const QString& panel6) override;
     void SetModified(bool modified) override;
+    void LevelChanged() override;   // main_testrun.cpp
+    bool LevelCheckQueued = false;
 
     // ---- TPageHost (main_pages.cpp)
     bool& PageUpdating() override { return Updating; }

@@ -46,6 +46,7 @@ void TMainWindow::LevelRefresh() {
     RefreshSideLists();
     TilePropertiesDialog->LoadFromLevel(Map);
     Page<TOtherPage>().DrawItemButtonGlyphs();
+    RefreshLevelCheck();
 }
 
 bool TMainWindow::CheckLevel() {

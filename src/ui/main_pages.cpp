@@ -83,15 +83,22 @@ void TMainWindow::LinkPropertyDialogs() {
         // level model set their refresh flags).
         RefreshSideLists();
         RedrawMap();
+        RefreshLevelCheck();
     };
 }
 
 // ---- TPageHost
 
-void TMainWindow::PageRedrawMap() { RedrawMap(); }
+void TMainWindow::PageRedrawMap() {
+    RedrawMap();
+    RefreshLevelCheckAfterStep();
+}
 void TMainWindow::PageUpdateCursorOverlay() { UpdateCursorOverlay(); }
 void TMainWindow::PageCenterViewOn(int column, int row) { CenterViewOn(column, row); }
-void TMainWindow::PageRefreshSideLists() { RefreshSideLists(); }
+void TMainWindow::PageRefreshSideLists() {
+    RefreshSideLists();
+    RefreshLevelCheckAfterStep();
+}
 
 void TMainWindow::PageShowEntry(TPage page, int index) {
     SetActivePage(page);
