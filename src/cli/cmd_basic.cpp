@@ -150,6 +150,26 @@ int RunMakeDemo(TToolContext& ctx, const QStringList& argsIn) {
     return 0;
 }
 
+// The names of the game's levels or tilesets, one a line, for the shell's completion.
+int RunNames(TToolContext& ctx, const QStringList& args) {
+    ExpectCount(args, 1);
+    if (args[0] != "levels" && args[0] != "tilesets") throw EUsageError("names takes levels or tilesets");
+    ctx.LoadArchive();
+    QByteArray out;
+    const TArchive& a = ctx.Engine->Archive;
+    if (args[0] == "levels")
+        for (const TLevelInfo& l : a.Levels) out += l.Name.toUtf8() + '\n';
+    else
+        for (const TTilesetInfo& t : a.Tilesets) out += t.Name.toUtf8() + '\n';
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    return 0;
+}
+
+const TRegisterCommand RegisterNames({"names", "levels|tilesets",
+    "Prints the names of the game's levels or tilesets, one a line, in their order (the numbers "
+    "that name them too count from 0): what the shell's completion offers.",
+    RunNames, nullptr, true});
+
 const TRegisterCommand RegisterInfo({"info", "[--json]",
     "Shows the recognised release (or that the archive's size matches no known release), the "
     "archive's size and entry count, the first level entry, and the tilesets and levels of the "

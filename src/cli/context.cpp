@@ -6,7 +6,7 @@
 TToolContext::TToolContext() = default;
 TToolContext::~TToolContext() = default;
 
-void TToolContext::LoadGame() {
+void TToolContext::LoadArchive() {
     if (Engine) return;
     Engine = TEngine::Create(Prompts);
     TSettings& s = Engine->Settings;
@@ -25,6 +25,12 @@ void TToolContext::LoadGame() {
     Engine->Archive.Load();
     if (!Engine->Archive.Exists)
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);
+}
+
+void TToolContext::LoadGame() {
+    LoadArchive();
+    if (GameLoaded) return;
+    GameLoaded = true;
     Engine->Renderer.Initialize();
     Engine->Tileset.Initialize();
 }
@@ -44,14 +50,14 @@ static int IndexArg(const QString& arg, const QStringList& names, const char* wh
 }
 
 int TToolContext::LevelArg(const QString& arg) {
-    LoadGame();
+    LoadArchive();
     QStringList names;
     for (const TLevelInfo& l : Engine->Archive.Levels) names << l.Name;
     return IndexArg(arg, names, "level");
 }
 
 int TToolContext::TilesetArg(const QString& arg) {
-    LoadGame();
+    LoadArchive();
     QStringList names;
     for (const TTilesetInfo& t : Engine->Archive.Tilesets) names << t.Name;
     return IndexArg(arg, names, "tileset");

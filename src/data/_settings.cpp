@@ -78,6 +78,7 @@ const TKey Keys[] = {
     {Preferences, "MiniMapShowsTiles", TPhase::Settings, TFlag{&TSettings::MiniMapShowsTiles, false}},
     {Preferences, "UndoWholeStrokes", TPhase::Settings, TFlag{&TSettings::UndoWholeStrokes, false}},
     {Preferences, "ShowLevelCheck", TPhase::Settings, TFlag{&TSettings::ShowLevelCheck, false}},
+    {Preferences, "UndoCoversItems", TPhase::Settings, TFlag{&TSettings::UndoCoversItems, false}},
 
     {Paths, "GameFolder", TPhase::Settings,
      TText{&TSettings::GameFolder, [](const TSettings& s) { return s.EditorFolder; },

@@ -15,6 +15,7 @@
 //   main_pages.cpp  the pages of EditorPages (one row each), page change and side list refresh
 //   main_tiles.cpp  the Tiles page: its controls and what it does on the map
 //   main_comforts.cpp   whole-stroke undo and the recent maps
+//   main_undo.cpp   undo and redo, "Undo covers items" and the captions that name the step
 //   main_gamefolder.cpp "Choose game folder...", the demo game and the no-game hint
 // Where the rest lives:
 //   map_page.h      TPage, the editing modes, TMapPage (what a page does on the map)
@@ -300,6 +301,11 @@ public:
     void TestWithoutSaving1Click();
     // Centres the view on a finding of the level check and shows its record on its page.
     void ShowLevelProblem(const TLevelProblem& p);
+    // ---- Undo and redo of items (main_undo.cpp)
+    QAction* Undocoversitems1 = nullptr;
+    void Undocoversitems1Click();
+    // What a step did, as the captions of "Undo" and "Redo" name it ("painting", "Object 3 type").
+    static QString StepText(TStepName step);
 
     // ---- Another game folder (main_gamefolder.cpp)
     QAction* Choosegamefolder1 = nullptr;
@@ -383,6 +389,12 @@ private:
     // The panel shows the level's findings (checked again only when the level changed).
     void RefreshLevelCheck(bool force = false);
     void RefreshLevelCheckAfterStep();
+    // ---- Undo and redo of items (main_undo.cpp)
+    void AddUndoItems();       // into the Edit menu
+    void ShowUndoSettings();   // the option's state from the settings
+    // The record that an undone or redone item step changed, shown where it is edited.
+    void ShowStepRecord(TStepName step);
+    bool CaptionsName = false;   // the captions of Undo and Redo name their steps
 
     // ---- Another game folder (main_gamefolder.cpp)
     void AddGameFolderItems();
@@ -537,6 +549,7 @@ private:
     void SetModified(bool modified) override;
     void LevelChanged() override;   // main_testrun.cpp
     bool LevelCheckQueued = false;
+    void UndoStepsChanged() override;
 
     // ---- TPageHost (main_pages.cpp)
     bool& PageUpdating() override { return Updating; }

@@ -1,5 +1,5 @@
-// File commands, the tileset menu, map size and shift, undo and redo, the level check, the map
-// image and the test launch.
+// File commands, the tileset menu, map size and shift, the level check, the map image and the
+// test launch.
 #include "main.h"
 #include "_errors.h"
 #include "_savegame.h"
@@ -276,25 +276,6 @@ void TMainWindow::Savemapimage1Click() {
     // in bands so that the largest level does not need its whole picture in memory. A name
     // ending in ".png" gives a PNG file, any other a BMP file.
     Renderer.SaveLevelPicture(CurrentRenderSettings(), file);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Edit menu
-
-void TMainWindow::Undo1Click() {
-    Map.Undo();
-    RedrawMiniMap();
-    RedrawMap();
-    RefreshSideLists();
-    PressHandled = false;
-}
-
-void TMainWindow::Redo1Click() {
-    Map.Redo();
-    RedrawMiniMap();
-    RedrawMap();
-    RefreshSideLists();
-    PressHandled = false;
 }
 
 // ---------------------------------------------------------------------------------------------
