@@ -49,6 +49,8 @@ public:
     bool DrawPaintBrush = true;
     // Everything from a press on the map to its release is one undo step (off: one per stamp).
     bool UndoWholeStrokes = false;
+    // The "Level check" panel beside the map is shown.
+    bool ShowLevelCheck = false;
     // Undo and redo take back the edits of objects, doors, switches, locks and level-wide values
     // too, in one history with the tile edits (off: tile edits only).
     bool UndoCoversItems = false;

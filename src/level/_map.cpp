@@ -222,8 +222,7 @@ void TMap::LoadFromArchive(int level) {
     FinishLoad(level);
 }
 
-void TMap::SaveToArchive(int level) {
-    if (!Loaded) return;
+std::vector<uint8_t> TMap::ArchiveRecord(int level, qint64& offset) const {
     const auto [entry, start, end] = LevelSlot(level);
 
     const int base = BuildRecord(RecordBuffer);
@@ -243,20 +242,23 @@ void TMap::SaveToArchive(int level) {
                 .arg(Archive.FileName).arg(level).arg(Width).arg(Height).arg(size)
                 .arg(start + size - end).arg(entry).arg(start).arg(std::max<qint64>(end - start, 0)));
     const int fromData = std::min(trans, TransBlockDataSize);
-    std::memcpy(RecordBuffer + base, TransBlockData, fromData);
-    // The whole record goes in one write; counted blocks past 512 bytes make it longer than the
-    // scratch buffer.
-    const uint8_t* record = RecordBuffer;
-    std::vector<uint8_t> longRecord;
-    if (trans > fromData) {
-        longRecord.reserve(size_t(size));
-        longRecord.assign(RecordBuffer, RecordBuffer + base + fromData);
-        longRecord.insert(longRecord.end(), TransBlockTail.begin(), TransBlockTail.begin() + (trans - fromData));
-        record = longRecord.data();
-    }
+    std::vector<uint8_t> record;
+    record.reserve(size_t(size));
+    record.assign(RecordBuffer, RecordBuffer + base);
+    record.insert(record.end(), TransBlockData, TransBlockData + fromData);
+    // Counted blocks past 512 bytes come from the tail.
+    record.insert(record.end(), TransBlockTail.begin(), TransBlockTail.begin() + (trans - fromData));
+    offset = start;
+    return record;
+}
 
+void TMap::SaveToArchive(int level) {
+    if (!Loaded) return;
+    qint64 start = 0;
+    const std::vector<uint8_t> record = ArchiveRecord(level, start);
+    // The whole record goes in one write.
     TArchiveHold held(Archive, 2);
-    Archive.WriteBytes(record, start, size);
+    Archive.WriteBytes(record.data(), start, qint64(record.size()));
     held.Close();
     LevelIndex = level;
     MarkSaved();

@@ -399,6 +399,8 @@ public:
     virtual void ShowStats(const QString& panel5, const QString& panel6) = 0;
     // The level now has unsaved changes (true) or is as last opened or saved (false).
     virtual void SetModified(bool /*modified*/) {}
+    // The level changed (any edit, told once per operation, while it is under way).
+    virtual void LevelChanged() {}
     // The steps that Undo and Redo would take (UndoStepName, RedoStepName) may have changed: a
     // step began, one was undone or redone, or the history was emptied.
     virtual void UndoStepsChanged() {}
@@ -446,6 +448,7 @@ public:
     uint64_t SavedChangeCount = 0;
     void NoteChange() {
         if (ChangeCount++ == SavedChangeCount) NotifyModified();
+        if (ViewListener) ViewListener->LevelChanged();
     }
     bool Modified() const { return Loaded && ChangeCount != SavedChangeCount; }
     // The level is as it was opened or saved: called by load, new, import and a save.
@@ -534,6 +537,10 @@ public:
     void NewLevel(int tileset, int width, int height);
     void LoadFromArchive(int level);
     void SaveToArchive(int level);
+    // The record that SaveToArchive(level) writes, and the archive offset it goes to; throws
+    // EInOutError as that does (a level that does not exist, a record too long for its slot).
+    // The level and the archive are left alone.
+    std::vector<uint8_t> ArchiveRecord(int level, qint64& offset) const;
     void ImportFile(const QString& fileName);
     void ExportFile(const QString& fileName) const;
     void IndexTransBlocks();

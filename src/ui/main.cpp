@@ -68,6 +68,9 @@ QString KeyHelpText() {
         "Ctrl + G = Show grid",
         "",
         "0 - 9, A - Z = Select block/pattern preset",
+        "",
+        "Shift + F8 = Test from here (the cell under the pointer)",
+        "Menu key over the map = Test from here / Test without saving",
     }.join('\r');
 }
 
@@ -263,6 +266,7 @@ void TMainWindow::FormCreateWindow() {
     BlockClipboardFormat = "QuorbelEditorBlock";
     move(x(), 60);
     Settings.Load(this);
+    ShowLevelCheckSetting();
 }
 
 void TMainWindow::FormCreateData() {
@@ -311,6 +315,7 @@ void TMainWindow::CreateComponents() {
     CreateMenus();
     AddComfortItems();
     AddGameFolderItems();
+    AddTestRunItems();
 
     ClientArea = new TClientArea(this);
     ClientArea->setObjectName("ClientArea");
@@ -659,7 +664,9 @@ bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
     int key = PhysicalKey(*e);
     bool used = false;
     Guard([&] {
-        used = key == Qt::Key_Tab ? CMDialogKey(key) : FormKeyDown(key, e->modifiers());
+        used = key == Qt::Key_Tab    ? CMDialogKey(key)
+               : key == Qt::Key_Menu ? TestRunMenuKey()
+                                     : FormKeyDown(key, e->modifiers());
     });
     return used;
 }
@@ -751,6 +758,7 @@ void TMainWindow::AfterTilesetChange() {
     // The tile properties window shows the new tiles.
     if (TilePropertiesDialog) TilePropertiesDialog->DrawTileSheet();
     Tiles().BrushChanged();
+    RefreshLevelCheck(true);   // the tile count the check knows
 }
 
 bool TMainWindow::MaySaveOrDiscard() {
@@ -778,4 +786,5 @@ void TMainWindow::SetRedoEnabled(bool enabled) { Redo1->setEnabled(enabled); }
 void TMainWindow::ShowStats(const QString& panel5, const QString& panel6) {
     StatusBar->SetText(5, panel5);
     StatusBar->SetText(6, panel6);
+    RefreshLevelCheck();
 }

@@ -46,6 +46,7 @@ class QActionGroup;
 class QFrame;
 class QTabWidget;
 class QToolButton;
+class TLevelCheckPanel;
 class TLevelPropertiesDialog;
 class TSetDialog;
 class TTilePropertiesDialog;
@@ -234,6 +235,18 @@ public:
     void Undowholestrokes1Click();
     void ShowRecentMaps();
 
+    // ---- Test copies and the level check panel (main_testrun.cpp)
+    QAction* TestFromHere1 = nullptr;
+    QAction* TestWithoutSaving1 = nullptr;
+    QAction* Levelcheck1 = nullptr;
+    TLevelCheckPanel* LevelCheckPanel = nullptr;
+    // The game on a test copy of the game folder, the level as it stands, its start moved to
+    // stand on the cell under the pointer (the cell it was last over, from the menu).
+    void TestFromHere1Click();
+    // The same with the start where the level has it.
+    void TestWithoutSaving1Click();
+    // Centres the view on a finding of the level check and shows its record on its page.
+    void ShowLevelProblem(const TLevelProblem& p);
     // ---- Undo and redo of items (main_undo.cpp)
     QAction* Undocoversitems1 = nullptr;
     void Undocoversitems1Click();
@@ -284,6 +297,17 @@ private:
     // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
     void OpenRecentMap(int index);
 
+    // ---- Test copies and the level check panel (main_testrun.cpp)
+    void AddTestRunItems();
+    void ShowLevelCheckSetting();
+    bool PointedCell(QPoint& cell) const;
+    bool CheckTestCopyLaunch();
+    void StartTestCopy(std::optional<QPoint> cell);
+    // The context menu key over the map; true when it was used.
+    bool TestRunMenuKey();
+    // The panel shows the level's findings (checked again only when the level changed).
+    void RefreshLevelCheck(bool force = false);
+    void RefreshLevelCheckAfterStep();
     // ---- Undo and redo of items (main_undo.cpp)
     void AddUndoItems();       // into the Edit menu
     void ShowUndoSettings();   // the option's state from the settings
@@ -410,6 +434,8 @@ private:
     void SetRedoEnabled(bool enabled) override;
     void ShowStats(const QString& panel5, const QString& panel6) override;
     void SetModified(bool modified) override;
+    void LevelChanged() override;   // main_testrun.cpp
+    bool LevelCheckQueued = false;
     void UndoStepsChanged() override;
 
     // ---- TMapViewHost (main_pages.cpp)

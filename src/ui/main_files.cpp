@@ -43,6 +43,7 @@ void TMainWindow::LevelRefresh() {
     RefreshSideLists();
     if (TilePropertiesDialog) TilePropertiesDialog->LoadFromLevel(Map);
     if (OtherPagesMade()) Page<TOtherPage>().DrawItemButtonGlyphs();
+    RefreshLevelCheck();
 }
 
 bool TMainWindow::CheckLevel() {

@@ -155,15 +155,22 @@ void TMainWindow::LinkPropertyDialogs() {
         // level model set their refresh flags).
         RefreshSideLists();
         View().RedrawMap();
+        RefreshLevelCheck();
     };
 }
 
 // ---- TPageHost
 
-void TMainWindow::PageRedrawMap() { View().RedrawMap(); }
+void TMainWindow::PageRedrawMap() {
+    View().RedrawMap();
+    RefreshLevelCheckAfterStep();
+}
 void TMainWindow::PageUpdateCursorOverlay() { View().UpdateCursorOverlay(); }
 void TMainWindow::PageCenterViewOn(int column, int row) { View().CenterViewOn(column, row); }
-void TMainWindow::PageRefreshSideLists() { RefreshSideLists(); }
+void TMainWindow::PageRefreshSideLists() {
+    RefreshSideLists();
+    RefreshLevelCheckAfterStep();
+}
 
 void TMainWindow::PageShowEntry(TPage page, int index) {
     SetActivePage(page);

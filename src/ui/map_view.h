@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QSize>
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QMouseEvent;
@@ -149,6 +150,12 @@ public:
     bool IsMode(TEditorMode mode) const;
     // The cell and the level pixel under the mouse.
     TMapCursor Cursor() const { return {CursorX, CursorY, CursorPixelX, CursorPixelY}; }
+    // The level cell under the mouse at its last event on the map (not clamped), if it was ever
+    // over the map; whether a mouse button pressed on the canvas is still held.
+    std::optional<QPoint> LastMouseCell() const {
+        return MouseCellValid ? std::optional<QPoint>(MouseCell) : std::nullopt;
+    }
+    bool ButtonsHeld() const { return CanvasButtons != Qt::NoButton; }
     // Where a click at the mouse places what the active page places (level pixels; x and y wrap
     // as unsigned 16-bit values).
     QRect PlacementPosition() const;

@@ -229,10 +229,13 @@ TEST(Help, BoxesShowTheirTexts) {
     EXPECT_EQ(keys.Icon, TPromptIcon::Information);
     EXPECT_EQ(keys.Buttons, TPromptButtons::Ok);
     const QStringList keyLines = keys.Text.split('\r');
-    EXPECT_EQ(keyLines.size(), 26);
+    // The described 26 lines, then the editor's additions (the tests on a copy of the game).
+    ASSERT_EQ(keyLines.size(), 29);
+    EXPECT_EQ(keyLines.mid(26), (QStringList{"", "Shift + F8 = Test from here (the cell under the pointer)",
+                                             "Menu key over the map = Test from here / Test without saving"}));
     EXPECT_EQ(keyLines.first(), "Space = Open preset window");
     EXPECT_EQ(keyLines[7], "");
-    EXPECT_EQ(keyLines.last(), "0 - 9, A - Z = Select block/pattern preset");
+    EXPECT_EQ(keyLines[25], "0 - 9, A - Z = Select block/pattern preset");
 
     const auto& mouse = f.Prompts.Boxes[1];
     EXPECT_EQ(mouse.Title, "Mouse Actions");
