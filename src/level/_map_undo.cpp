@@ -1,6 +1,7 @@
 // Undo and redo over the ring of single-cell records. Each record holds the value that its cell
 // does not have at the moment, so undo and redo both swap the record with the cell.
 #include "_map.h"
+#include <cstring>
 
 namespace {
 
@@ -85,4 +86,31 @@ void TMap::ResetUndo() {
     StrokeStepBegun = false;
     NotifyUndoState(false, false);
     UndoOldest = UndoTop = UndoPos = 0;
+}
+
+void TMap::ResetToFresh() {
+    Loaded = false;
+    LevelIndex = -1;
+    std::memset(Cells, 0, sizeof Cells);
+    Width = Height = 0;
+    std::memset(&Block, 0, sizeof Block);
+    RefreshFlags = 0;
+    std::memset(TransBlockData, 0, sizeof TransBlockData);
+    TransBlockDataSize = 0;
+    std::vector<uint8_t>().swap(TransBlockTail);
+    std::memset(TransBlocks, 0, sizeof TransBlocks);
+    TransBlockIndexed = 0;
+    Stats = {};
+    ChangeCount = SavedChangeCount = 0;
+    std::memset(UndoRing.get(), 0, sizeof(TUndoRecord) * UndoCapacity);
+    UndoOldest = UndoTop = UndoPos = 0;
+    NewStep = false;
+    Pattern = {};
+    FillLayer = 0;
+    FillTile = 0;
+    std::memset(RecordBuffer, 0, sizeof RecordBuffer);
+    std::memset(FillStack.get(), 0, sizeof(TFillFrame) * size_t(MaxMapWidth) * MaxMapHeight);
+    StrokeOpen = StrokeStepBegun = false;
+    UndoShown = RedoShown = false;
+    SetViewListener(ViewListener);
 }
