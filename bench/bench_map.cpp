@@ -122,6 +122,31 @@ void BM_UpdateStatsLargestLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateStatsLargestLevel)->Unit(benchmark::kMicrosecond);
 
+// The level check of the largest level with every table full: 150 objects, 10 doors, 25
+// switches and 15 locks, some of them wrong, and wide foreground tiles in every third row.
+void BM_LevelCheckLargestLevel(benchmark::State& state) {
+    TBenchEngine b;
+    TLevelBlock& k = b.Map.Block;
+    for (int i = 0; i < MaxObjects; ++i) {
+        k.Objects[i].ObjType = uint16_t(i % 3);
+        k.Objects[i].X = uint16_t(i * 40);
+        k.Objects[i].Y = uint16_t(i * 17);
+    }
+    k.DoorCount = 10;
+    k.SwitchCount = 25;
+    k.LockCount = 15;
+    for (int i = 0; i < 25; ++i) {
+        k.Switches[i].X = uint16_t(i * 11);
+        k.Switches[i].Kind = 3;
+        k.Switches[i].Var1 = uint16_t(i);
+    }
+    for (int x = 0; x < MaxMapWidth; ++x)
+        for (int y = 0; y < MaxMapHeight; y += 3) b.Map.Cell(x, y) = MakeCell(1, 300);
+    for (auto _ : state) benchmark::DoNotOptimize(b.Map.CheckProblems());
+    state.SetItemsProcessed(state.iterations() * MaxMapWidth * MaxMapHeight);
+}
+BENCHMARK(BM_LevelCheckLargestLevel)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -87,6 +87,7 @@ goals = {
     "PaintMove25": ("drag step at 25 %", 100e-6),
     "WholeViewAt25": ("whole view at 25 %, marks and grid", 2e-3),
     "ZoomStep": ("zoom step, key to repaint", 16e-3),
+    "BM_LevelCheckLargestLevel": ("level check, largest level", 1e-3),
 }
 for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "bench_startup"):
     data = json.load(open(os.path.join(work, program + ".json")))

@@ -8,7 +8,7 @@ pkgs=(
   desktop-file-utils shared-mime-info dpkg-dev
   man-db groff-base bash-completion appstream lintian
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool fonts-dejavu-core
+  xvfb xauth xdotool x11-utils x11-xkb-utils openbox fonts-dejavu-core
   dosbox tiled time
 )
 # --fuzz: also what the libFuzzer build needs (see README, "Fuzzing").

@@ -4,6 +4,7 @@
 #include "_demo_tiles.h"
 #include "_ini.h"
 #include "_prompts.h"
+#include "_savegame.h"
 #include "engine_fixture.h"
 #include "fixture_game.h"
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -191,6 +194,8 @@ TEST(DemoGame, ShippedReleaseFilesDescribeTheDemoArchive) {
     ASSERT_TRUE(release.open(QIODevice::ReadOnly));
     EXPECT_EQ(WithoutComments(QString::fromUtf8(release.readAll())),
               WithoutComments(Demo().ReleaseIni()));
+    // The stand-in game program has the first level's entry built in.
+    EXPECT_EQ(Demo().Layout().FirstLevelEntry, DemoFirstLevelEntry);
 }
 
 TEST(DemoGame, BuildsTheSameBytesEveryTime) {
@@ -371,6 +376,14 @@ TEST(DemoGame, EveryLevelIsSound) {
         EXPECT_EQ(b.CapsuleCount, capsules);
     }
     EXPECT_TRUE(largest);
+    // A save names a level group and a world-map position; the level of the group played is the
+    // one that finishes there, so no two levels of a group share their finish position.
+    std::set<std::tuple<size_t, int, int>> finishes;
+    for (size_t i = 0; i < g.Levels.size(); ++i) {
+        const TLevelBlock& b = *g.Levels[i].Level.Block;
+        EXPECT_TRUE(finishes.insert({i / 9, b.FinishX, b.FinishY}).second)
+            << g.Levels[i].Name.toStdString() << " finishes where another level of its group does";
+    }
     EXPECT_GE(sizes.size(), 8u);
     EXPECT_EQ(tilesets.size(), 3u);
     EXPECT_EQ(switchKinds, (std::set<int>{1, 3, 4, 5}));
@@ -418,6 +431,58 @@ TEST(DemoGame, SaveGameFileHoldsAPlausibleFirstRecord) {
     EXPECT_EQ(d[102], 0);
 }
 
+namespace {
+
+// The lines that the demo game's program printed under DOSBox, run in `folder` as a test launch
+// runs it (with an argument, so that it does not wait for a key).
+QStringList RunGameProgram(const QString& dosbox, const QString& folder) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SDL_VIDEODRIVER", "dummy");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.start(dosbox, {"-noconsole", "-c", "mount c \"" + folder + "\"", "-c", "c:", "-c",
+                     "QUORBEL.EXE X > OUT.TXT", "-c", "exit"});
+    if (!p.waitForFinished(60000)) return {"DOSBox did not finish"};
+    QFile out(folder + "OUT.TXT");
+    if (!out.open(QIODevice::ReadOnly)) return {"no OUT.TXT"};
+    return QString::fromLatin1(out.readAll()).split("\r\n", Qt::SkipEmptyParts);
+}
+
+// A test launch of level `level` after `edit` changed it: the level saved into its slot and
+// DATA.DAT prepared for it, as "Launch game" does, at difficulty hard.
+void LaunchEdited(const TTempGame& game, int level, const std::function<void(TMap&)>& edit) {
+    TScriptedPrompts prompts;
+    auto engine = LoadEngine(game, prompts);
+    engine->Archive.Backups.Enabled = false;
+    TMap& m = engine->Map;
+    m.LoadFromArchive(level);
+    edit(m);
+    m.SaveToArchive(level);
+    WriteTestSave(FindDataDat(game.Folder), m, 2, engine->Archive.Backups);
+}
+
+int StartSlot(const TMap& m) {
+    for (int i = 0; i < MaxObjects; ++i)
+        if (m.Block.Objects[i].ObjType == 0) return i;
+    return -1;
+}
+
+// The first saved game of DATA.DAT put into a level group at a world-map position.
+void SetSave(const TTempGame& game, int group, int x, int y) {
+    QByteArray save = game.ReadFile("DATA.DAT");
+    save[24] = char(x & 0xFF);
+    save[25] = char(x >> 8);
+    save[26] = char(y & 0xFF);
+    save[27] = char(y >> 8);
+    save[34] = char(group);
+    save[35] = 0;
+    game.WriteFile("DATA.DAT", save);
+}
+
+}  // namespace
+
 // The stand-in game program is a well-formed DOS executable, and under DOSBox (when it is
 // installed) it shows the saved game that a test launch prepared.
 TEST(DemoGame, GameProgramShowsTheTestSave) {
@@ -442,19 +507,71 @@ TEST(DemoGame, GameProgramShowsTheTestSave) {
     save[34] = 2;             // level group 2
     game.WriteFile("DATA.DAT", save);
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SDL_VIDEODRIVER", "dummy");
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(game.Folder);
-    p.start(dosbox, {"-noconsole", "-c", "mount c \"" + game.Folder + "\"", "-c", "c:", "-c",
-                     "QUORBEL.EXE X > OUT.TXT", "-c", "exit"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString out = QString::fromLatin1(game.ReadFile("OUT.TXT"));
+    const QString out = RunGameProgram(dosbox, game.Folder).join('\n');
     EXPECT_TRUE(out.contains("Quorbel demo: level test launched")) << out.toStdString();
     EXPECT_TRUE(out.contains("Saved game: TESTMAP")) << out.toStdString();
     EXPECT_TRUE(out.contains("Level group: 2")) << out.toStdString();
     EXPECT_TRUE(out.contains("Difficulty: hard")) << out.toStdString();
     EXPECT_TRUE(out.contains("World map position: 48, 64")) << out.toStdString();
+}
+
+// The stand-in finds the level that it was handed in the archive, through the save's level group
+// and world-map position, and shows its start as the level's record holds it: the whole path of
+// a test launch, from the editor's save and DATA.DAT to what the game reads.
+TEST(DemoGame, GameProgramShowsTheLevelAndStartItWasHanded) {
+    const QString dosbox = QStandardPaths::findExecutable("dosbox");
+    if (dosbox.isEmpty()) GTEST_SKIP() << "DOSBox is not installed";
+    struct TCase {
+        const char* Name;
+        std::function<void(const TTempGame&)> Prepare;
+        QStringList Lines;   // from the world-map position on
+    };
+    const TCase cases[] = {
+        {"the demo as made: its save stands on the first level's finish", [](const TTempGame&) {},
+         {"World map position: 128, 112", "Level: 0", "Start: x 32, y 304 (column 2, row 19)"}},
+        // The largest level: its record and its level block lie beyond 64 KiB in the archive,
+        // and its planes alone take more than 64 KiB.
+        {"the start moved to a far cell of the largest level",
+         [](const TTempGame& game) {
+             LaunchEdited(game, 8, [](TMap& m) {
+                 ASSERT_GE(StartSlot(m), 0);
+                 ASSERT_EQ(m.PlaceObject(StartSlot(m), 16 * 250 + 3, 16 * 128), TEdit::Changed);
+             });
+         },
+         {"World map position: 768, 64", "Level: 8", "Start: x 4003, y 2048 (column 250, row 128)"}},
+        {"the start in the last object slot",
+         [](const TTempGame& game) {
+             LaunchEdited(game, 3, [](TMap& m) {
+                 const int old = StartSlot(m);
+                 ASSERT_EQ(m.Block.Objects[MaxObjects - 1].ObjType, FreeSlot);
+                 ASSERT_EQ(m.SetObjectType(MaxObjects - 1, 0), TEdit::Changed);
+                 ASSERT_EQ(m.PlaceObject(MaxObjects - 1, 100, 200), TEdit::Changed);
+                 ASSERT_EQ(m.ClearObject(old), TEdit::Changed);
+             });
+         },
+         {"World map position: 368, 112", "Level: 3", "Start: x 100, y 200 (column 6, row 12)"}},
+        {"a level without a start object",
+         [](const TTempGame& game) {
+             LaunchEdited(game, 5, [](TMap& m) { ASSERT_EQ(m.ClearObject(StartSlot(m)), TEdit::Changed); });
+         },
+         {"World map position: 528, 64", "Level: 5", "Start: none"}},
+        {"no level of the group finishes at the save's position",
+         [](const TTempGame& game) { SetSave(game, 0, 48, 64); },
+         {"World map position: 48, 64", "Level: not found"}},
+        {"a level group past the archive's entries",
+         [](const TTempGame& game) { SetSave(game, 2, 128, 112); },
+         {"World map position: 128, 112", "Level: not found"}},
+        {"no archive", [](const TTempGame& game) { QFile::remove(game.ArchivePath()); },
+         {"World map position: 128, 112", "QUORBEL.LBR is missing or too short."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempGame game;
+        InstallDemoGame(game);
+        c.Prepare(game);
+        if (HasFatalFailure()) return;
+        const QStringList out = RunGameProgram(dosbox, game.Folder);
+        const qsizetype at = out.indexOf(c.Lines.first());
+        EXPECT_EQ(at >= 0 ? out.mid(at) : out, c.Lines) << out.join('\n').toStdString();
+    }
 }

@@ -114,49 +114,61 @@ TEST(MapCheck, EachRuleNamesWhatIsWrong) {
         const char* Name;
         std::function<void(TMap&)> Break;
         const char* Line;
+        // What the finding is about: -9 for the record's own cell (where it stands).
+        TLevelProblem::TKind Kind;
+        int Index, Column, Row;
     };
     const TCase cases[] = {
         {"no player start", [](TMap& m) { m.Block.Objects[0].ObjType = 4; },
-         "The level has no player start (no object of type 0)."},
+         "The level has no player start (no object of type 0).", TLevelProblem::Object, -1, -1, -1},
         {"object outside", [](TMap& m) { m.Block.Objects[1].X = 4300, m.Block.Objects[1].Y = 20; },
-         "Object 1 lies outside the level (x 4300, y 20)."},
+         "Object 1 lies outside the level (x 4300, y 20).", TLevelProblem::Object, 1, 268, 1},
         {"object below", [](TMap& m) { m.Block.Objects[1].Y = 160; },
-         "Object 1 lies outside the level (x 319, y 160)."},
+         "Object 1 lies outside the level (x 319, y 160).", TLevelProblem::Object, 1, 19, 10},
         {"unused sprite type", [](TMap& m) { m.Block.Objects[1].ObjType = 5; },
-         "Object 1 has type 5, which the level's sprite table does not use."},
+         "Object 1 has type 5, which the level's sprite table does not use.", TLevelProblem::Object, 1, 19, 9},
         {"type beyond the table", [](TMap& m) { m.Block.Objects[1].ObjType = 30; },
-         "Object 1 has type 30, which does not exist (types are 0 to 29)."},
+         "Object 1 has type 30, which does not exist (types are 0 to 29).", TLevelProblem::Object, 1, 19, 9},
         {"door entrance outside", [](TMap& m) { m.Block.Doors[1].EntranceRight = 20; },
-         "Door 1: the entrance lies outside the level (columns 8 to 20, rows 3 to 3)."},
+         "Door 1: the entrance lies outside the level (columns 8 to 20, rows 3 to 3).", TLevelProblem::Door, 1, 8, 3},
         {"door destination outside", [](TMap& m) { m.Block.Doors[0].DestY = 160; },
-         "Door 0: the destination lies outside the level (x 80, y 160)."},
+         "Door 0: the destination lies outside the level (x 80, y 160).", TLevelProblem::Door, 0, 5, 10},
         {"door borders inverted", [](TMap& m) { m.Block.Doors[0].BorderLeft = 21, m.Block.Doors[0].BorderRight = 4; },
-         "Door 0: the scrolling borders are inverted (left 21, top 0, right 4, bottom 10)."},
+         "Door 0: the scrolling borders are inverted (left 21, top 0, right 4, bottom 10).", TLevelProblem::Door, 0, 21, 0},
         {"switch outside", [](TMap& m) { m.Block.Switches[2].Y = 10; },
-         "Switch 2 lies outside the level (column 7, row 10)."},
+         "Switch 2 lies outside the level (column 7, row 10).", TLevelProblem::Switch, 2, 7, 10},
         {"switch block missing", [](TMap& m) { m.Block.Switches[0].Var1 = 2; },
-         "Switch 0 applies transformation block 2, which does not exist."},
+         "Switch 0 applies transformation block 2, which does not exist.", TLevelProblem::Switch, 0, -9, -9},
         {"switch area outside", [](TMap& m) { m.Block.Switches[1].AreaHeight = 9; },
-         "Switch 1: its area lies outside the level (columns 10 to 19, rows 2 to 10)."},
+         "Switch 1: its area lies outside the level (columns 10 to 19, rows 2 to 10).", TLevelProblem::Switch, 1, 10, 2},
         {"lock outside", [](TMap& m) { m.Block.Locks[1].X = 20; },
-         "Lock 1 lies outside the level (column 20, row 9)."},
+         "Lock 1 lies outside the level (column 20, row 9).", TLevelProblem::Lock, 1, 20, 9},
         {"lock block missing", [](TMap& m) { m.Block.Locks[0].TransBlock = 7; },
-         "Lock 0 opens transformation block 7, which does not exist."},
+         "Lock 0 opens transformation block 7, which does not exist.", TLevelProblem::Lock, 0, -9, -9},
         {"block counted but not in the data", [](TMap& m) { m.TransBlockDataSize = 20, m.IndexTransBlocks(); },
-         "Switch 0 applies transformation block 1, which does not exist."},
+         "Switch 0 applies transformation block 1, which does not exist.", TLevelProblem::Switch, 0, -9, -9},
         {"borders outside", [](TMap& m) { m.Block.BorderBottom = 11; },
-         "The scrolling borders lie outside the level (left 0, top 0, right 20, bottom 11)."},
+         "The scrolling borders lie outside the level (left 0, top 0, right 20, bottom 11).", TLevelProblem::Borders, -1, 0, 0},
         {"borders inverted", [](TMap& m) { m.Block.BorderTop = 12, m.Block.BorderBottom = 3; },
-         "The scrolling borders are inverted (left 0, top 12, right 20, bottom 3)."},
+         "The scrolling borders are inverted (left 0, top 12, right 20, bottom 3).", TLevelProblem::Borders, -1, 0, 12},
         {"foreground above 255", [](TMap& m) { m.Cell(4, 1) = MakeCell(0, 300), m.Cell(2, 5) = MakeCell(0, 256); },
          "2 cells hold a foreground tile above 255, which the saved level cannot keep (first at "
-         "column 4, row 1: tile 300)."},
+         "column 4, row 1: tile 300).", TLevelProblem::Cells, -1, 4, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TSoundLevel s;
         c.Break(s.Map);
         EXPECT_EQ(s.Map.CheckErrors(), c.Line);
+        const std::vector<TLevelProblem> found = s.Map.CheckProblems();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].Text, c.Line);
+        EXPECT_EQ(found[0].Kind, c.Kind);
+        EXPECT_EQ(found[0].Index, c.Index);
+        if (c.Column != -9) {
+            EXPECT_EQ(found[0].Column, c.Column);
+            EXPECT_EQ(found[0].Row, c.Row);
+        }
     }
 }
 

@@ -21,16 +21,19 @@ QString UserFolder(QStandardPaths::StandardLocation base, const QString& sub) {
 
 }  // namespace
 
+bool IsInstalledEditor(const QString& editorFolder) { return QFileInfo(editorFolder + "installed").isFile(); }
+
 QString UserFileFolder(const QString& editorFolder, TUserFile kind) {
+    const bool own = !IsInstalledEditor(editorFolder);
     switch (kind) {
     case TUserFile::Settings:
-        if (Writable(editorFolder)) return editorFolder;
+        if (own && Writable(editorFolder)) return editorFolder;
         return UserFolder(QStandardPaths::GenericConfigLocation, QString());
     case TUserFile::Definitions:
-        if (Writable(editorFolder + "tilesets")) return editorFolder + "tilesets/";
+        if (own && Writable(editorFolder + "tilesets")) return editorFolder + "tilesets/";
         return UserFolder(QStandardPaths::GenericConfigLocation, "tilesets");
     case TUserFile::Masks:
-        if (Writable(editorFolder + "tilesets")) return editorFolder + "tilesets/";
+        if (own && Writable(editorFolder + "tilesets")) return editorFolder + "tilesets/";
         return UserFolder(QStandardPaths::GenericCacheLocation, QString());
     }
     return editorFolder;

@@ -828,7 +828,7 @@ TGameDescription DemoGameDescription() {
     QByteArray sounds;
     for (int i = 0; i < 1500; ++i) sounds.append(char(128 + int(100 * ((i % 40) < 20 ? 1 : -1))));
     g.ExtraEntries.push_back({sounds, 3});
-    g.FirstLevelEntry = 12;
+    g.FirstLevelEntry = DemoFirstLevelEntry;
     for (int i = 0; i < 9; ++i) {
         const TLevelDef& d = Episode[i];
         TGameLevel& gl = g.AddLevel(d.Name, d.Tileset, d.Width, d.Height);

@@ -165,6 +165,16 @@ struct TTransBlock {
     uint16_t Unused2;
 };
 
+// One finding of the level check: its words, and the record and the cell it is about, so that a
+// list of findings can lead to each.
+struct TLevelProblem {
+    enum TKind : uint8_t { Object, Door, Switch, Lock, Borders, Cells };
+    QString Text;
+    TKind Kind = Object;
+    int Index = -1;                // the object slot, door, switch or lock; -1 for none
+    int Column = -1, Row = -1;     // the cell to show; -1 when it has none
+};
+
 struct TUndoRecord {
     uint16_t X;
     uint16_t Y;
@@ -598,6 +608,9 @@ public:
     void UpdateStats();
     QString StatsText() const;       // panel 5
     QString PointsText() const;      // panel 6
+    // The level check: what would break the level in the game or be lost on saving, one finding
+    // each (none when the level is sound); CheckErrors gives them as the "Map error" box's text.
+    std::vector<TLevelProblem> CheckProblems() const;
     QString CheckErrors() const;
 
 private:

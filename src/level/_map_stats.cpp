@@ -44,78 +44,91 @@ QString TMap::StatsText() const {
 
 QString TMap::PointsText() const { return QString("Points: %1").arg(Stats.Points); }
 
-// Finds what would break the level in the game or be lost on saving. One line per problem,
-// lines separated by '\r'; empty when the level is sound.
-QString TMap::CheckErrors() const {
-    if (!Loaded) return QString();
-    QStringList problems;
+// Finds what would break the level in the game or be lost on saving: one finding per problem,
+// in the order objects, borders, doors, switches, locks, cells (a missing start first), each
+// with the record and the cell it is about.
+std::vector<TLevelProblem> TMap::CheckProblems() const {
+    std::vector<TLevelProblem> problems;
+    if (!Loaded) return problems;
     const int pxW = Width * 16, pxH = Height * 16;
+    auto add = [&](TLevelProblem::TKind kind, int index, int column, int row, const QString& text) {
+        problems.push_back({text, kind, index, column, row});
+    };
 
     bool hasStart = false;
     for (int i = 0; i < MaxObjects; ++i) {
         const TMapObject& o = Block.Objects[i];
         if (o.ObjType == FreeSlot) continue;
         if (o.ObjType == 0) hasStart = true;
+        const int column = o.X / 16, row = o.Y / 16;
         if (o.X >= pxW || o.Y >= pxH)
-            problems << QString("Object %1 lies outside the level (x %2, y %3).").arg(i).arg(o.X).arg(o.Y);
+            add(TLevelProblem::Object, i, column, row,
+                QString("Object %1 lies outside the level (x %2, y %3).").arg(i).arg(o.X).arg(o.Y));
         if (o.ObjType >= MaxSprites)
-            problems << QString("Object %1 has type %2, which does not exist (types are 0 to 29).")
-                            .arg(i).arg(o.ObjType);
+            add(TLevelProblem::Object, i, column, row,
+                QString("Object %1 has type %2, which does not exist (types are 0 to 29).").arg(i).arg(o.ObjType));
         else if (Block.Sprites[o.ObjType].Name[0] == 0)
-            problems << QString("Object %1 has type %2, which the level's sprite table does not use.")
-                            .arg(i).arg(o.ObjType);
+            add(TLevelProblem::Object, i, column, row,
+                QString("Object %1 has type %2, which the level's sprite table does not use.").arg(i).arg(o.ObjType));
     }
-    if (!hasStart) problems.prepend("The level has no player start (no object of type 0).");
+    if (!hasStart)
+        problems.insert(problems.begin(), {QString("The level has no player start (no object of type 0)."),
+                                           TLevelProblem::Object, -1, -1, -1});
 
-    auto checkBorders = [&](const QString& what, int left, int top, int right, int bottom) {
+    auto checkBorders = [&](TLevelProblem::TKind kind, int index, const QString& what, int left, int top,
+                            int right, int bottom) {
         if (right > Width || bottom > Height)
-            problems << QString("%1 lie outside the level (left %2, top %3, right %4, bottom %5).")
-                            .arg(what).arg(left).arg(top).arg(right).arg(bottom);
+            add(kind, index, left, top,
+                QString("%1 lie outside the level (left %2, top %3, right %4, bottom %5).")
+                    .arg(what).arg(left).arg(top).arg(right).arg(bottom));
         else if (left > right || top > bottom)
-            problems << QString("%1 are inverted (left %2, top %3, right %4, bottom %5).")
-                            .arg(what).arg(left).arg(top).arg(right).arg(bottom);
+            add(kind, index, left, top,
+                QString("%1 are inverted (left %2, top %3, right %4, bottom %5).")
+                    .arg(what).arg(left).arg(top).arg(right).arg(bottom));
     };
-    checkBorders("The scrolling borders", Block.BorderLeft, Block.BorderTop, Block.BorderRight,
-                 Block.BorderBottom);
+    checkBorders(TLevelProblem::Borders, -1, "The scrolling borders", Block.BorderLeft, Block.BorderTop,
+                 Block.BorderRight, Block.BorderBottom);
 
     for (int i = 0; i < DoorsInUse(); ++i) {
         const TDoor& d = Block.Doors[i];
         if (d.EntranceLeft >= Width || d.EntranceRight >= Width || d.EntranceTop >= Height ||
             d.EntranceBottom >= Height)
-            problems << QString("Door %1: the entrance lies outside the level (columns %2 to %3, rows %4 to %5).")
-                            .arg(i).arg(d.EntranceLeft).arg(d.EntranceRight).arg(d.EntranceTop)
-                            .arg(d.EntranceBottom);
+            add(TLevelProblem::Door, i, d.EntranceLeft, d.EntranceTop,
+                QString("Door %1: the entrance lies outside the level (columns %2 to %3, rows %4 to %5).")
+                    .arg(i).arg(d.EntranceLeft).arg(d.EntranceRight).arg(d.EntranceTop).arg(d.EntranceBottom));
         if (d.DestX >= pxW || d.DestY >= pxH)
-            problems << QString("Door %1: the destination lies outside the level (x %2, y %3).")
-                            .arg(i).arg(d.DestX).arg(d.DestY);
-        checkBorders(QString("Door %1: the scrolling borders").arg(i), d.BorderLeft, d.BorderTop,
-                     d.BorderRight, d.BorderBottom);
+            add(TLevelProblem::Door, i, d.DestX / 16, d.DestY / 16,
+                QString("Door %1: the destination lies outside the level (x %2, y %3).").arg(i).arg(d.DestX).arg(d.DestY));
+        checkBorders(TLevelProblem::Door, i, QString("Door %1: the scrolling borders").arg(i), d.BorderLeft,
+                     d.BorderTop, d.BorderRight, d.BorderBottom);
     }
 
     for (int i = 0; i < SwitchesInUse(); ++i) {
         const TSwitch& s = Block.Switches[i];
         if (s.X >= Width || s.Y >= Height)
-            problems << QString("Switch %1 lies outside the level (column %2, row %3).").arg(i).arg(s.X).arg(s.Y);
+            add(TLevelProblem::Switch, i, s.X, s.Y,
+                QString("Switch %1 lies outside the level (column %2, row %3).").arg(i).arg(s.X).arg(s.Y));
         if (s.Kind == 3 && s.Var1 != 65535 && s.Var1 >= TransBlockIndexed)
-            problems << QString("Switch %1 applies transformation block %2, which does not exist.")
-                            .arg(i).arg(s.Var1);
+            add(TLevelProblem::Switch, i, s.X, s.Y,
+                QString("Switch %1 applies transformation block %2, which does not exist.").arg(i).arg(s.Var1));
         if (s.Kind == 4 && s.AreaWidth > 0 && s.AreaHeight > 0 &&
             (s.Var1 + s.AreaWidth > Width || s.Var2 + s.AreaHeight > Height))
-            problems << QString("Switch %1: its area lies outside the level (columns %2 to %3, rows %4 to %5).")
-                            .arg(i).arg(s.Var1).arg(s.Var1 + s.AreaWidth - 1).arg(s.Var2)
-                            .arg(s.Var2 + s.AreaHeight - 1);
+            add(TLevelProblem::Switch, i, s.Var1, s.Var2,
+                QString("Switch %1: its area lies outside the level (columns %2 to %3, rows %4 to %5).")
+                    .arg(i).arg(s.Var1).arg(s.Var1 + s.AreaWidth - 1).arg(s.Var2).arg(s.Var2 + s.AreaHeight - 1));
     }
 
     for (int i = 0; i < LocksInUse(); ++i) {
         const TLock& l = Block.Locks[i];
         if (l.X >= Width || l.Y >= Height)
-            problems << QString("Lock %1 lies outside the level (column %2, row %3).").arg(i).arg(l.X).arg(l.Y);
+            add(TLevelProblem::Lock, i, l.X, l.Y,
+                QString("Lock %1 lies outside the level (column %2, row %3).").arg(i).arg(l.X).arg(l.Y));
         if (l.TransBlock != NoTransBlock && l.TransBlock >= TransBlockIndexed)
-            problems << QString("Lock %1 opens transformation block %2, which does not exist.")
-                            .arg(i).arg(l.TransBlock);
+            add(TLevelProblem::Lock, i, l.X, l.Y,
+                QString("Lock %1 opens transformation block %2, which does not exist.").arg(i).arg(l.TransBlock));
     }
 
-    // Tiles: one line per kind of trouble, naming the first cell and how many there are.
+    // Tiles: one finding per kind of trouble, naming the first cell and how many there are.
     struct TTileProblem {
         int Count = 0, X = 0, Y = 0, Tile = 0;
         void Add(int x, int y, int tile) {
@@ -123,32 +136,46 @@ QString TMap::CheckErrors() const {
         }
     } wideFg, badBg, badFg;
     const bool checkTileset = Tileset.Current >= 0;
-    const int tiles = Tileset.DecodedTileCount;
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) {
-            const TMapCell c = Cells[CellIndex(x, y)];
+    const int tiles = checkTileset ? Tileset.DecodedTileCount : 65536;
+    // Row by row, so that "first" is the first cell in reading order; the cells are kept in
+    // columns, so each row's cells lie a column apart.
+    for (int y = 0; y < Height; ++y) {
+        const TMapCell* cell = Cells + CellIndex(0, y);
+        for (int x = 0; x < Width; ++x, cell += MaxMapHeight) {
+            const TMapCell c = *cell;
+            if (c < 0x01000000u && CellBackground(c) < tiles && CellForeground(c) < tiles) continue;
             const int bg = CellBackground(c), fg = CellForeground(c);
             if (fg > 255) wideFg.Add(x, y, fg);
-            if (checkTileset && bg >= tiles) badBg.Add(x, y, bg);
-            if (checkTileset && fg != 0 && fg >= tiles) badFg.Add(x, y, fg);
+            if (bg >= tiles) badBg.Add(x, y, bg);
+            if (fg != 0 && fg >= tiles) badFg.Add(x, y, fg);
         }
+    }
     auto cells = [](int n) { return n == 1 ? QString("1 cell holds") : QString("%1 cells hold").arg(n); };
     if (wideFg.Count)
-        problems << QString("%1 a foreground tile above 255, which the saved level cannot keep "
-                            "(first at column %2, row %3: tile %4).")
-                        .arg(cells(wideFg.Count)).arg(wideFg.X).arg(wideFg.Y).arg(wideFg.Tile);
+        add(TLevelProblem::Cells, -1, wideFg.X, wideFg.Y,
+            QString("%1 a foreground tile above 255, which the saved level cannot keep "
+                    "(first at column %2, row %3: tile %4).")
+                .arg(cells(wideFg.Count)).arg(wideFg.X).arg(wideFg.Y).arg(wideFg.Tile));
     if (badBg.Count)
-        problems << QString("%1 a background tile beyond the tileset's %2 tiles (first at column %3, row %4: tile %5).")
-                        .arg(cells(badBg.Count)).arg(tiles).arg(badBg.X).arg(badBg.Y).arg(badBg.Tile);
+        add(TLevelProblem::Cells, -1, badBg.X, badBg.Y,
+            QString("%1 a background tile beyond the tileset's %2 tiles (first at column %3, row %4: tile %5).")
+                .arg(cells(badBg.Count)).arg(tiles).arg(badBg.X).arg(badBg.Y).arg(badBg.Tile));
     if (badFg.Count)
-        problems << QString("%1 a foreground tile beyond the tileset's %2 tiles (first at column %3, row %4: tile %5).")
-                        .arg(cells(badFg.Count)).arg(tiles).arg(badFg.X).arg(badFg.Y).arg(badFg.Tile);
+        add(TLevelProblem::Cells, -1, badFg.X, badFg.Y,
+            QString("%1 a foreground tile beyond the tileset's %2 tiles (first at column %3, row %4: tile %5).")
+                .arg(cells(badFg.Count)).arg(tiles).arg(badFg.X).arg(badFg.Y).arg(badFg.Tile));
+    return problems;
+}
 
-    if (problems.size() > MaxCheckLines) {
-        const int more = int(problems.size()) - MaxCheckLines;
-        problems = problems.mid(0, MaxCheckLines);
-        problems << (more == 1 ? QString("... and 1 more problem.")
-                               : QString("... and %1 more problems.").arg(more));
+// The findings as the "Map error" box shows them: one line each, lines separated by '\r', at
+// most MaxCheckLines and a line saying how many more; empty when the level is sound.
+QString TMap::CheckErrors() const {
+    const std::vector<TLevelProblem> found = CheckProblems();
+    QStringList lines;
+    for (size_t i = 0; i < found.size() && i < size_t(MaxCheckLines); ++i) lines << found[i].Text;
+    if (found.size() > size_t(MaxCheckLines)) {
+        const int more = int(found.size()) - MaxCheckLines;
+        lines << (more == 1 ? QString("... and 1 more problem.") : QString("... and %1 more problems.").arg(more));
     }
-    return problems.join('\r');
+    return lines.join('\r');
 }

@@ -82,8 +82,9 @@ QString ToolPage(const std::vector<TCommand>& commands) {
          "The release configuration and the tileset definitions, in the tool's own folder "
          "(\\fIlib/quorbel\\-editor/\\fR below the installation's prefix, such as \\fI/usr\\fR).\n"
          ".TP\n\\fIQuorbelEditor.ini\\fR\n"
-         "The editor's settings, which name the game folder: beside the tool, or in "
-         "\\fI$XDG_CONFIG_HOME/quorbel\\-editor/\\fR when the tool's folder cannot be written.\n"
+         "The editor's settings, which name the game folder: in "
+         "\\fI$XDG_CONFIG_HOME/quorbel\\-editor/\\fR for an installed tool (which never writes "
+         "into its own folder), beside a tool in a folder of its own while that can be written.\n"
          ".TP\n\\fIQUORBEL.LBR\\fR, \\fIQUORBEL.LBR.bak\\fR\n"
          "The game's archive in the game folder, and the copy made before the first write into it.\n";
     m += ".SH SEE ALSO\n.BR quorbel\\-editor (1),\n.BR tiled (1)\n";
@@ -139,15 +140,18 @@ QString EditorPage() {
          "A level file (\\fI.qbl\\fR) or a map written by \\fBquorbel\\-tool tmx\\fR and edited "
          "in Tiled (\\fI.tmx\\fR) named on the command line, or dropped on the window, is opened "
          "at start. On its first start an installed editor makes a demo game and works on it "
-         "until the settings name the real game folder.\n";
+         "until the settings name the real game folder. A game folder that the settings name is "
+         "never replaced: when it is missing, the empty map area names it and offers to try it "
+         "again, to choose another or to make the demo game.\n";
     m += ".SH KEYS\n" + HelpSection(MainTexts::KeyHelpText());
     m += ".SH MOUSE\n" + HelpSection(MainTexts::MouseHelpText());
     m += ".SH FILES\n"
          ".TP\n\\fI$XDG_CONFIG_HOME/quorbel\\-editor/QuorbelEditor.ini\\fR\n"
          "(\\fI$XDG_CONFIG_HOME\\fR is \\fI~/.config\\fR unless set; likewise "
          "\\fI~/.cache\\fR and \\fI~/.local/share\\fR below.) The settings: the game folder (\\fB[Paths] GameFolder\\fR), the game program, the "
-         "DOSBox program and its parameters, and the preferences. Beside the editor instead "
-         "when its own folder can be written.\n"
+         "DOSBox program and its parameters, and the preferences. An installed editor never writes "
+         "into its own folder; one in a folder of its own keeps its settings beside itself while "
+         "it can write there.\n"
          ".TP\n\\fI$XDG_CONFIG_HOME/quorbel\\-editor/tilesets/\\fR\n"
          "Tileset definitions that hold the user's presets.\n"
          ".TP\n\\fI$XDG_CACHE_HOME/quorbel\\-editor/\\fR\n"

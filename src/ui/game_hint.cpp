@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TGameHint::TGameHint(QWidget* area) : QFrame(area), Area(area) {
     setObjectName("GameHint");
@@ -15,10 +16,15 @@ TGameHint::TGameHint(QWidget* area) : QFrame(area), Area(area) {
     Text->setAlignment(Qt::AlignCenter);
     Text->setWordWrap(true);
     Text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    TryAgain = new QPushButton(MainTexts::TryAgain, this);
+    TryAgain->setObjectName("TryAgainButton");
     ChooseFolder = new QPushButton(MainTexts::ChooseGameFolder, this);
     ChooseFolder->setObjectName("ChooseGameFolderButton");
     CreateDemo = new QPushButton(MainTexts::CreateDemoGame, this);
     CreateDemo->setObjectName("CreateDemoGameButton");
+    connect(TryAgain, &QPushButton::clicked, this, [this] {
+        if (OnTryAgain) OnTryAgain();
+    });
     connect(ChooseFolder, &QPushButton::clicked, this, [this] {
         if (OnChooseFolder) OnChooseFolder();
     });
@@ -26,9 +32,10 @@ TGameHint::TGameHint(QWidget* area) : QFrame(area), Area(area) {
         if (OnCreateDemo) OnCreateDemo();
     });
     // Sized for their captions also before the hint is first laid out.
-    for (QPushButton* b : {ChooseFolder, CreateDemo}) b->resize(b->sizeHint());
+    for (QPushButton* b : {TryAgain, ChooseFolder, CreateDemo}) b->resize(b->sizeHint());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(TryAgain);
     buttons->addWidget(ChooseFolder);
     buttons->addWidget(CreateDemo);
     buttons->addStretch();
@@ -42,26 +49,41 @@ TGameHint::TGameHint(QWidget* area) : QFrame(area), Area(area) {
     hide();
 }
 
-void TGameHint::ShowFor(const QString& folder, const QString& settingsFile) {
-    Text->setText(QString(MainTexts::NoGameHint).arg(folder, settingsFile));
+void TGameHint::ShowFor(const QString& folder, const QString& settingsFile, bool missing) {
+    Text->setText(QString(missing ? MainTexts::MissingGameFolderHint : MainTexts::NoGameHint)
+                      .arg(folder, settingsFile));
+    TryAgain->setVisible(missing);
     Place();
     show();
     raise();
-    // The first way on has the focus: Return chooses a folder, Tab goes to the demo.
-    ChooseFolder->setFocus(Qt::OtherFocusReason);
+    // The first way on has the focus: Return tries again (or chooses a folder), Tab goes on.
+    Shown().front()->setFocus(Qt::OtherFocusReason);
+}
+
+std::vector<QPushButton*> TGameHint::Shown() const {
+    std::vector<QPushButton*> buttons;
+    for (QPushButton* b : {TryAgain, ChooseFolder, CreateDemo})
+        if (!b->isHidden()) buttons.push_back(b);
+    return buttons;
 }
 
 bool TGameHint::TakeKey(QWidget* focused, const QKeyEvent& e) {
     if (!isVisible()) return false;
-    const bool inHint = focused == ChooseFolder || focused == CreateDemo;
+    const std::vector<QPushButton*> buttons = Shown();
+    const auto at = std::find(buttons.begin(), buttons.end(), focused);
+    const bool inHint = at != buttons.end();
     switch (e.key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Left:
-    case Qt::Key_Right:
+    case Qt::Key_Right: {
         if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-        (inHint && focused == ChooseFolder ? CreateDemo : ChooseFolder)->setFocus(Qt::TabFocusReason);
+        const bool back = e.key() == Qt::Key_Backtab || e.key() == Qt::Key_Left;
+        const int n = int(buttons.size());
+        const int from = inHint ? int(at - buttons.begin()) : (back ? 0 : n - 1);
+        buttons[size_t((from + (back ? n - 1 : 1)) % n)]->setFocus(Qt::TabFocusReason);
         return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:

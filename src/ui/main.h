@@ -361,6 +361,7 @@ private:
     void AddGameFolderItems();
     // The empty map area's words when no game was found (hidden while there is a game).
     void ShowGameHint();
+    void TryGameFolderAgain();
     // The folder the demo game is made in: the user's data folder.
     static QString DemoGameFolder();
     // A folder that holds the game's archive becomes the game folder, after the unsaved-changes

@@ -33,13 +33,27 @@ void TMainWindow::AddGameFolderItems() {
 void TMainWindow::ShowGameHint() {
     if (!GameHint) {
         GameHint = new TGameHint(ClientArea);
+        GameHint->OnTryAgain = [this] { Guard([this] { TryGameFolderAgain(); }); };
         GameHint->OnChooseFolder = [this] { Guard([this] { Choosegamefolder1Click(); }); };
         GameHint->OnCreateDemo = [this] { Guard([this] { CreateDemoGameClick(); }); };
     }
     if (Archive.Exists)
         GameHint->hide();
     else
-        GameHint->ShowFor(Settings.GameFolder, Settings.FileName());
+        GameHint->ShowFor(Settings.GameFolder, Settings.FileName(), !QFileInfo(Settings.GameFolder).isDir());
+}
+
+// The game folder that the settings name, once more (the drive may be back): loaded as at
+// start-up when it holds the game; the hint stays, saying what it found, when it does not.
+void TMainWindow::TryGameFolderAgain() {
+    if (QFileInfo(FindFileNoCase(Settings.GameFolder, "QUORBEL.LBR")).isFile()) {
+        // The program's name as the folder spells it, unless the settings name one that is there.
+        if (!QFileInfo(Settings.GameExecutable).isFile())
+            Settings.GameExecutable = FindFileNoCase(Settings.GameFolder, "QUORBEL.EXE");
+        LoadGame();
+    } else {
+        ShowGameHint();
+    }
 }
 
 QString TMainWindow::DemoGameFolder() {

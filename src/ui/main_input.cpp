@@ -174,8 +174,10 @@ void TMainWindow::MapCanvasMouseUp(Qt::MouseButton button, const TShiftState& s)
     RedrawMap();
 }
 
+// Fills only on the Tiles page: elsewhere (the Other page places one item per click) a double
+// click is its two presses.
 void TMainWindow::MapCanvasDblClick() {
-    if (!Map.Loaded || !IsMode(DragPaint)) return;
+    if (!Map.Loaded || !IsMode(DragPaint) || !IsMode(TilesPage)) return;
     if (rbTileMode->isChecked())
         Map.FloodFill(CursorX, CursorY, SelectedTile);
     else if (rbPatternMode->isChecked())

@@ -74,9 +74,12 @@ void TMainWindow::SetModeButton(QAbstractButton* button, bool checked) {
     EditingModeChange();
 }
 
+// The preset window takes the keyboard when it shows: its keys (a preset's key, Esc) reach it,
+// not the main window.
 void TMainWindow::ShowPresetWindow() {
     BlockPresetDialog->show();
     BlockPresetDialog->raise();
+    BlockPresetDialog->activateWindow();
 }
 
 bool TMainWindow::CMDialogKey(int key) {

@@ -22,11 +22,18 @@ inline constexpr const char* EmptyMapHint =
 // ... when no game was found, and the way to another game folder.
 inline constexpr const char* ChooseGameFolder = "Choose game folder...";
 inline constexpr const char* CreateDemoGame = "Create the demo game";
+inline constexpr const char* TryAgain = "Try again";
 // %1 the folder searched, %2 the settings file.
 inline constexpr const char* NoGameHint =
     "No game was found: %1 holds no QUORBEL.LBR.\n\n"
     "The game folder is named in %2 ([Paths] GameFolder).\n"
     "Choose the folder of the game, or make the demo game to try the editor.";
+// %1 the folder the settings name, which does not exist (now), %2 the settings file.
+inline constexpr const char* MissingGameFolderHint =
+    "The game folder %1 is missing.\n\n"
+    "It is named in %2 ([Paths] GameFolder) and is kept there: if it lies on a drive that is not "
+    "plugged in or a share that is not mounted, bring it back and try again.\n"
+    "Or choose another game folder, or make the demo game to try the editor.";
 
 // Brush and presets
 inline constexpr const char* SavePatternAsPreset = "Save pattern as preset";

@@ -99,7 +99,10 @@ void TDoorsPage::lstDoorListDblClick() {
 }
 
 void TDoorsPage::btnDoorAddClick() {
-    if (Map.AddDoor() == TEdit::Changed) Host.PageRefreshSideLists();
+    if (Map.AddDoor() != TEdit::Changed) return;
+    Host.PageRefreshSideLists();
+    // The new door is the one shown, so that its fields and a drag on the map edit it.
+    ShowDoor(Map.DoorsInUse() - 1);
 }
 
 void TDoorsPage::btnDoorRemoveClick() {

@@ -2,6 +2,7 @@
 #include "_map.h"
 #include "page_host.h"
 #include "page_parts.h"
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFrame>
@@ -226,7 +227,7 @@ QRect TObjectsPage::PlacementBox(const TMapCursor& c) const {
     const uint16_t x = uint16_t(c.PixelX - w / 2);
     uint16_t y;
     if (cbObjectAlignToFloor->isChecked())
-        y = uint16_t(16 * c.Y - (h % 16) - seObjectAlignToFloor->value());
+        y = uint16_t(16 * c.Y - (h % 16) - std::clamp(seObjectAlignToFloor->Number(), -15, 15));
     else
         y = uint16_t(c.PixelY - h / 2);
     return QRect(x, y, w, h);

@@ -46,7 +46,7 @@ QValidator::State TSpinEdit::validate(QString& text, int&) const {
 void TSpinEdit::fixup(QString& text) const {
     bool ok = false;
     const int n = text.toInt(&ok);
-    text = textFromValue(ok ? std::clamp(n, minimum(), maximum()) : minimum());
+    text = textFromValue(std::clamp(ok ? n : 0, minimum(), maximum()));
 }
 
 bool TSpinEdit::Takes(const QString& typed) const {
@@ -65,7 +65,8 @@ void TSpinEdit::Settle() {
     bool ok = false;
     const int n = cleanText().toInt(&ok);
     // setValue puts the value's text into the field also when the value itself stays.
-    setValue(ok ? std::clamp(n, minimum(), maximum()) : minimum());
+    // A text that is not a number counts as 0: shown as 0 (or the limit nearest to it).
+    setValue(std::clamp(ok ? n : 0, minimum(), maximum()));
     TextChanged();
 }
 

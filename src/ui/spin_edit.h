@@ -3,7 +3,7 @@
 // hold any whole number, also one beyond the limits: the change handler reads the text as it
 // stands (a text that is not a number counts as 0) and stores it cut to its field's width.
 // Leaving the field, or Enter, brings the text within the limits (a text that is not a number
-// becomes the lower limit), which is a change of its own.
+// becomes 0, or the limit nearest to 0), which is a change of its own.
 #include <QSpinBox>
 #include <functional>
 
@@ -16,7 +16,8 @@ public:
     // Runs after every change of the text, typed or set.
     std::function<void()> OnChange;
 
-    // Brings the text within the limits (a text that is not a number becomes the lower limit).
+    // Brings the text within the limits (a text that is not a number becomes 0, or the limit
+    // nearest to it).
     void Settle();
     // Whether typing `typed` here now (over the selection, at the cursor) gives a text that the
     // field may hold.

@@ -60,23 +60,28 @@ info=$("$work/tool-link" --game-folder "$work/game" info)
 grep -q '^Release: *Demo$' <<<"$info" || fail "quorbel-tool info does not recognise the demo: $info"
 grep -q 'Green Hills' <<<"$info" || fail "quorbel-tool info lists no levels: $info"
 
-# The launcher: whenever the settings name no folder that holds a game, it makes the demo game
-# in the user's data folder (or keeps the one made there before) and names it in the settings
-# that the editor reads. The editor is stopped after a moment: only its start matters here.
+# The launcher: on the user's first start (the settings name no game folder) it makes the demo
+# game in the user's data folder (or keeps the one made there before) and names it in the
+# settings that the editor reads. A game folder that the settings name stays, with a game or
+# without, also when it is missing. The editor is stopped after a moment: only its start matters.
 check_launcher() {   # SETTINGS_FILE
     rm -f "$1"
     timeout 5 "$prefix/bin/quorbel-editor" >/dev/null 2>&1 || true
     [ -f "$work/data/quorbel-editor/demo/QUORBEL.LBR" ] || fail "the launcher made no demo game"
     grep -q "^GameFolder=$work/data/quorbel-editor/demo/" "$1" || fail "the launcher did not name the demo in $1"
-    printf '[Paths]\nGameFolder=%s/nothing/\n' "$work" >"$1"
-    timeout 5 "$prefix/bin/quorbel-editor" >/dev/null 2>&1 || true
-    grep -q "^GameFolder=$work/data/quorbel-editor/demo/" "$1" || fail "a folder without a game stayed in $1"
-    printf '[Paths]\nGameFolder=%s/game/\n' "$work" >"$1"
-    timeout 5 "$prefix/bin/quorbel-editor" >/dev/null 2>&1 || true
-    grep -q "^GameFolder=$work/game/" "$1" || fail "the launcher replaced a game folder that holds a game"
+    for named in "$work/unplugged/drive/" "$work/game/"; do
+        printf '[Paths]\nGameFolder=%s\n' "$named" >"$1"
+        timeout 5 "$prefix/bin/quorbel-editor" >/dev/null 2>&1 || true
+        grep -q "^GameFolder=$named\$" "$1" || fail "the launcher replaced the game folder $named in $1"
+    done
 }
-check_launcher "$editor/QuorbelEditor.ini"
-rm -f "$editor/QuorbelEditor.ini"
+# An installed editor writes nothing into its folder, even when its user (root) could.
+before=$(ls -A "$editor" "$editor/tilesets")
+check_launcher "$work/config/quorbel-editor/QuorbelEditor.ini"
+"$prefix/bin/quorbel-tool" --game-folder "$work/game" render 0 "$work/level0.png" >/dev/null
+[ "$(ls -A "$editor" "$editor/tilesets")" = "$before" ] || fail "something was written into the editor folder"
+[ -f "$work/cache/quorbel-editor/Meadow_mask.bmp" ] || fail "the mask cache is not in XDG_CACHE_HOME"
+rm -f "$work/cache/quorbel-editor/Meadow_mask.bmp" "$work/config/quorbel-editor/QuorbelEditor.ini"
 
 # An editor folder that its user cannot write.
 chmod -R a-w "$editor"

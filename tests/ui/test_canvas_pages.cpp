@@ -2,6 +2,11 @@
 // removing objects, door entrances and destinations, switch and lock positions.
 #include "editor_fixture.h"
 #include "input_helpers.h"
+#include "page_doors.h"
+#include "page_objects.h"
+#include "page_other.h"
+#include "spin_edit.h"
+#include <QListWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -48,6 +53,42 @@ protected:
         Send(QEvent::MouseButtonRelease, p, b, Qt::NoButton, m);
     }
 };
+
+// A number field emptied and left with Enter shows 0 and stores (or uses) 0.
+TEST_F(CanvasPages, AnEmptiedNumberFieldShowsAndUsesZero) {
+    W().SetActivePage(TPage::Objects);
+    W().Page<TObjectsPage>().lstObjectList->setCurrentRow(1);
+    W().Page<TObjectsPage>().cbObjectAlignToFloor->setChecked(true);
+    W().Page<TObjectsPage>().seObjectAlignToFloor->setValue(5);
+    struct TCase {
+        TPage Page;
+        TSpinEdit* Field;
+        std::function<int()> Used;
+    };
+    const TCase cases[] = {
+        {TPage::Other, W().Page<TOtherPage>().seCapsuleCount, [&] { return int(B().CapsuleCount); }},
+        {TPage::Doors, W().Page<TDoorsPage>().seDoorBorder[1], [&] { return int(B().Doors[0].BorderRight); }},
+        // Placed with the emptied value: the bat's bottom right on the floor of row 9.
+        {TPage::Objects, W().Page<TObjectsPage>().seObjectAlignToFloor, [&] {
+             const QPoint p = Pixel(300, 150);
+             Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+             Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+             Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+             return 16 * 9 - int(B().Objects[1].Y);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Field->objectName().toStdString());
+        W().SetActivePage(c.Page);
+        c.Field->setFocus();
+        c.Field->selectAll();
+        QTest::keyClick(c.Field, Qt::Key_Backspace);
+        EXPECT_EQ(c.Used(), 0) << "while empty";
+        QTest::keyClick(c.Field, Qt::Key_Return);
+        EXPECT_EQ(c.Field->text(), "0");
+        EXPECT_EQ(c.Used(), 0);
+    }
+}
 
 TEST_F(CanvasPages, ObjectsArePlacedCopiedPickedAndRemoved) {
     W().SetActivePage(TPage::Objects);

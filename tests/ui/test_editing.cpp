@@ -379,6 +379,22 @@ TEST_F(Editing, ItemTilesOnTheOtherPage) {
     EXPECT_EQ(Fg(5, 5), 0);
 }
 
+TEST_F(Editing, ADoubleClickOnTheOtherPagePlacesOneItemAndNeverFills) {
+    // Tile mode stays checked on the Tiles page with another tile chosen: a fill would spread it.
+    W().SelectedTile = 2;
+    W().SetActivePage(TPage::Other);
+    Map().ResetUndo();
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
+        SCOPED_TRACE(int(b));
+        DoubleClick(8, 8, b);
+        EXPECT_EQ(CountBg(2), 0);
+    }
+    // The left double click placed the item once, the right one erased the cell's foreground.
+    EXPECT_EQ(Bg(8, 8), 7);
+    EXPECT_EQ(CountBg(7), 1);
+    EXPECT_EQ(UndoSteps(Map()), 2);
+}
+
 TEST_F(Editing, ShiftClickTracesTheWindowEdge) {
     Map().FillArea(0, 0, 6, 6, 0);
     Map().FillArea(2, 2, 2, 2, 255);

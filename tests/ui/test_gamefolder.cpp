@@ -196,3 +196,49 @@ TEST(NoGame, TheMapAreaOffersAFolderAndTheDemo) {
     else
         qputenv("XDG_DATA_HOME", oldData);
 }
+
+// A game folder that the settings name but that is missing (an unplugged drive): the map area
+// names it and offers "Try again" first; nothing changes the setting but the user's choice, also
+// when the window closes; once the folder is back, "Try again" loads its game.
+TEST(NoGame, AMissingGameFolderIsNamedKeptAndTriedAgain) {
+    TTempGame elsewhere;
+    const QString gone = elsewhere.Folder + "usb/quorbel/";
+    TEditorFixture f(SmallGame(), "[Paths]\r\nGameFolder=" + gone.toUtf8() + "\r\n");
+    TMainWindow& w = f.W();
+    ASSERT_TRUE(w.GameHint);
+    EXPECT_TRUE(w.GameHint->isVisible());
+    const QString text = w.GameHint->Text->text();
+    EXPECT_TRUE(text.startsWith("The game folder " + gone + " is missing.")) << text.toStdString();
+    EXPECT_TRUE(text.contains(f.Engine->Settings.FileName())) << text.toStdString();
+    EXPECT_TRUE(w.GameHint->TryAgain->isVisible());
+    EXPECT_EQ(w.GameHint->TryAgain->text(), "Try again");
+    EXPECT_EQ(w.focusWidget(), w.GameHint->TryAgain);
+    // Three ways on by keyboard, round and round.
+    const std::pair<Qt::Key, QPushButton*> moves[] = {{Qt::Key_Tab, w.GameHint->ChooseFolder},
+                                                      {Qt::Key_Right, w.GameHint->CreateDemo},
+                                                      {Qt::Key_Tab, w.GameHint->TryAgain},
+                                                      {Qt::Key_Left, w.GameHint->CreateDemo},
+                                                      {Qt::Key_Backtab, w.GameHint->ChooseFolder}};
+    for (const auto& [key, to] : moves) {
+        QTest::keyClick(w.focusWidget(), key);
+        EXPECT_EQ(w.focusWidget(), to) << key;
+    }
+
+    // Still missing: the hint stays as it was.
+    w.GameHint->TryAgain->click();
+    EXPECT_TRUE(w.GameHint->isVisible());
+    EXPECT_FALSE(f.Engine->Archive.Exists);
+    f.Engine->Settings.Save(&w);
+    EXPECT_TRUE(QString::fromUtf8(f.Game.ReadFile("QuorbelEditor.ini")).contains("GameFolder=" + gone))
+        << f.Game.ReadFile("QuorbelEditor.ini").toStdString();
+
+    // The drive is back.
+    ASSERT_TRUE(QDir().mkpath(gone));
+    ASSERT_TRUE(QFile::copy(f.Game.ArchivePath(), gone + "QUORBEL.LBR"));
+    w.GameHint->TryAgain->click();
+    EXPECT_TRUE(f.Engine->Archive.Exists);
+    EXPECT_EQ(f.Engine->Archive.FileName, gone + "QUORBEL.LBR");
+    EXPECT_FALSE(w.GameHint->isVisible());
+    w.OpenLevel(0);
+    EXPECT_TRUE(f.Map().Loaded);
+}

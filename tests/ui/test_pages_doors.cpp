@@ -109,8 +109,14 @@ TEST_F(Doors, AddNewAndRemoveLastKeepToTheLimits) {
     expected.BorderBottom = 40;
     EXPECT_EQ(std::memcmp(&B().Doors[4], &expected, sizeof expected), 0);
     EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->item(4)->text(), "Door 4  (0 , 0)");
-    // The selection stays where it was.
-    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->currentRow(), 2);
+    // The new door is shown, and its fields edit it, not the door shown before.
+    EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->currentRow(), 4);
+    EXPECT_EQ(W().Page<TDoorsPage>().lbDoorNumber->text(), "Door 4");
+    const TDoor door2 = B().Doors[2];
+    Type(W().Page<TDoorsPage>().seDoorBorder[0], "7");
+    EXPECT_EQ(B().Doors[4].BorderLeft, 7);
+    EXPECT_EQ(std::memcmp(&B().Doors[2], &door2, sizeof door2), 0);
+    B().Doors[4].BorderLeft = 0;
     for (int i = 0; i < 10; ++i) W().Page<TDoorsPage>().btnDoorAdd->click();
     EXPECT_EQ(B().DoorCount, 10);
     EXPECT_EQ(W().Page<TDoorsPage>().lstDoorList->count(), 10);
