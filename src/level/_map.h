@@ -165,6 +165,14 @@ struct TTransBlock {
     uint16_t Unused2;
 };
 
+struct TUndoRecord {
+    uint16_t X;
+    uint16_t Y;
+    TMapCell Cell;
+    uint8_t GroupStart;
+};
+#pragma pack(pop)
+
 // One finding of the level check: its words, and the record and the cell it is about, so that a
 // list of findings can lead to each.
 struct TLevelProblem {
@@ -174,14 +182,8 @@ struct TLevelProblem {
     int Index = -1;                // the object slot, door, switch or lock; -1 for none
     int Column = -1, Row = -1;     // the cell to show; -1 when it has none
 };
-
-struct TUndoRecord {
-    uint16_t X;
-    uint16_t Y;
-    TMapCell Cell;
-    uint8_t GroupStart;
-};
-#pragma pack(pop)
+// Outside the packed records: its words are a QString, which must lie at its own alignment.
+static_assert(alignof(TLevelProblem) == alignof(QString));
 
 static_assert(sizeof(TTileAnim) == 6 && sizeof(TPaletteAnim) == 8);
 static_assert(sizeof(TDoor) == 20 && sizeof(TSwitch) == 26 && sizeof(TLock) == 20);
