@@ -12,7 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 command -v python3 >/dev/null || { echo "run.sh: python3 is needed for the table" >&2; exit 2; }
-for b in bench_editing bench_map bench_render bench_startup bench_tiles bare_window write_floor; do
+for b in bench_editing bench_map bench_render bench_startup bench_tiles bench_undo bare_window write_floor; do
     [ -x "$build/bench/$b" ] || { echo "run.sh: $build/bench/$b is missing (build the benchmarks first)" >&2; exit 2; }
 done
 
@@ -33,6 +33,7 @@ run_bench bench_editing
 run_bench bench_map
 run_bench bench_render
 run_bench bench_tiles
+run_bench bench_undo
 # Start-up to the first painted frame of a mapped window: on an X server.
 startup_platform=offscreen
 if command -v xvfb-run >/dev/null; then
@@ -88,8 +89,10 @@ goals = {
     "WholeViewAt25": ("whole view at 25 %, marks and grid", 2e-3),
     "ZoomStep": ("zoom step, key to repaint", 16e-3),
     "BM_LevelCheckLargestLevel": ("level check, largest level", 1e-3),
+    "BM_Undo1000MixedSteps": ("undo of 1,000 mixed tile and item steps, largest level", 10e-3),
 }
-for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "bench_startup"):
+item_edit = {}   # "Undo covers items" off (0) and on (1): processor time of one item edit
+for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "bench_undo", "bench_startup"):
     data = json.load(open(os.path.join(work, program + ".json")))
     for b in data["benchmarks"]:
         if b.get("error_occurred"):
@@ -103,6 +106,8 @@ for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "be
                 label = f"one-cell stamp at {b['run_name'].split('/')[1]} %"
             cpu = b["cpu_time"] * units[b["time_unit"]]
             row(label, f"{fmt(cpu)} (wall {fmt(seconds)})", "≤ " + fmt(limit), cpu <= limit)
+        elif name == "BM_ItemEdit":
+            item_edit[b["run_name"].split("/")[1]] = b["cpu_time"] * units[b["time_unit"]]
         elif name == "Startup":
             if "mapped_ratio" in b:
                 ratio = b["mapped_ratio"]
@@ -116,6 +121,11 @@ for program in ("bench_editing", "bench_map", "bench_render", "bench_tiles", "be
                 f" = {b['painted_ratio']:.2f}x")
         else:
             row(f"{program} {b['name']}", fmt(seconds))
+
+if "0" in item_edit and "1" in item_edit:
+    off, on = item_edit["0"], item_edit["1"]
+    row("item edit with \"Undo covers items\" on vs off",
+        f"{on * 1e9:.0f} ns vs {off * 1e9:.0f} ns = {on / off:.2f}x", "≤ 2x", on <= 2 * off)
 
 if peer:
     p = json.load(open(peer))

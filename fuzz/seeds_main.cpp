@@ -110,7 +110,7 @@ QByteArray WithLayerFormat(const QByteArray& csvMap, const QString& format) {
     return out.toUtf8();
 }
 
-// Every level of `game` as a Tiled map, in every tile layer form.
+// Every level of `game` as a Tiled map, in every tile layer form, and as JSON.
 void PutMaps(const TGameDescription& game, const QString& prefix) {
     game.WriteGame(FuzzFolder());
     game.WriteConfig(FuzzFolder());
@@ -133,6 +133,10 @@ void PutMaps(const TGameDescription& game, const QString& prefix) {
         for (const char* format : {"csv", "base64", "zlib", "gzip", "xml"})
             Put("tmx", QString("%1%2 %3-%4.tmx").arg(prefix).arg(i).arg(l.Name, format),
                 WithLayerFormat(buffer.data(), format));
+        QBuffer json;
+        json.open(QIODevice::WriteOnly);
+        if (!WriteTmx(json, e->Map, sheet, TTiledFormat::Json)) std::exit(1);
+        Put("tmx", QString("%1%2 %3-json.tmj").arg(prefix).arg(i).arg(l.Name), json.data());
     }
 }
 

@@ -1,4 +1,5 @@
-// A Tiled map: read and checked whole, taken as the open level, written as a map again and read
+// A Tiled map, in XML or JSON (as the input's first character that is no blank says): read and
+// checked whole, taken as the open level, written as a map again and read
 // back, and saved into a slot. A map that is refused changes nothing; a map that is taken comes
 // back from its own written form as the same level. The save into a slot is tried on the inputs
 // that FuzzWrites picks.
@@ -57,7 +58,10 @@ int FuzzTmx(const uint8_t* data, size_t size) {
     static const QByteArray slot = SlotLevel();
     const QByteArray next(16, '\x5A');
     WriteFuzzFile("QUORBEL.LBR", BuildArchive({{FixedPalette()}, {FixedTiles()}, {slot}, {next}}));
-    WriteFuzzFile("in.tmx", QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    const bool json = input.trimmed().startsWith('{');
+    const QString suffix = json ? ".tmj" : ".tmx";
+    WriteFuzzFile("in" + suffix, input);
     TFuzzEngine e(true);
     TMap& m = e->Map;
     m.LoadFromArchive(0);
@@ -67,7 +71,7 @@ int FuzzTmx(const uint8_t* data, size_t size) {
 
     TTmxLevel level;
     try {
-        level = ReadTmx(FuzzFolder() + "in.tmx");
+        level = ReadTmx(FuzzFolder() + "in" + suffix);
     } catch (const EEditorError&) {
         FUZZ_CHECK(StateOf(m) == before);
         FUZZ_CHECK(m.Modified());
@@ -100,12 +104,12 @@ int FuzzTmx(const uint8_t* data, size_t size) {
     {
         QBuffer out;
         FUZZ_CHECK(out.open(QIODevice::WriteOnly));
-        FUZZ_CHECK(WriteTmx(out, m, sheet));
-        WriteFuzzFile("out.tmx", out.data());
+        FUZZ_CHECK(WriteTmx(out, m, sheet, json ? TTiledFormat::Json : TTiledFormat::Xml));
+        WriteFuzzFile("out" + suffix, out.data());
     }
     TTmxLevel again;
     try {
-        again = ReadTmx(FuzzFolder() + "out.tmx");
+        again = ReadTmx(FuzzFolder() + "out" + suffix);
     } catch (const EEditorError& err) {
         std::fprintf(stderr, "the written map is refused: %s\n", qPrintable(err.Message));
         FUZZ_CHECK(!"a written map reads back");

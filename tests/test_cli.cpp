@@ -89,6 +89,20 @@ TEST(Tool, InfoOnAnUnknownReleaseSaysSo) {
     EXPECT_TRUE(r.Out.contains("Release:           not recognised")) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains(QString("Archive size:      %1 bytes").arg(game.ReadArchive().size())));
     EXPECT_TRUE(r.Err.contains("Could not detect your game version")) << r.Err.toStdString();
+
+    // An archive of 3 GiB (sparse: its last entry runs on to the end) says its size, as text and
+    // as JSON.
+    const qint64 large = qint64(3) << 30;
+    {
+        QFile f(game.ArchivePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(large));
+    }
+    r = Tool({"--game-folder", game.Folder, "info"});
+    EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.contains("Archive size:      3221225472 bytes")) << r.Out.toStdString();
+    r = Tool({"--game-folder", game.Folder, "info", "--json"});
+    EXPECT_EQ(QJsonDocument::fromJson(r.Out.toUtf8()).object()["FileSize"].toInteger(), large) << r.Out.toStdString();
 }
 
 // The sheet is the decoded tileset: 20 tiles a row, the window tile fully drawn and the key

@@ -3,51 +3,36 @@
 // not get the bytes. quorbel-tool runs as a program here, with a preloaded library that kills it
 // in the middle of its write (tests/shim/cut_write.cpp).
 #include "_builder.h"
+#include "cut_save.h"
 #include "fixture_game.h"
 #include "tool_run.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Level One with room behind its record, so that it is not the archive's last entry, and level
-// One painted as the level file that the tool imports.
-TGameDescription Game() {
-    TGameDescription g = SmallGame();
-    g.Levels[0].Level.Leftover = QByteArray(300, '\x11');
-    return g;
-}
-// Changed at its start (the tiles) and near its end (an object slot), so that half a write of
-// it is neither the old record nor the new one.
-TLevelData Painted(const TGameDescription& g) {
-    TLevelData l = g.Levels[0].Level;
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 3; ++y) l.SetBackground(x, y, uint16_t(9 + x));
-    l.Block->Objects[149].Var1 = 77;
-    return l;
-}
-QByteArray ArchiveWithRecord(const TGameDescription& g, int level, const TLevelData& data) {
-    QByteArray archive = g.BuildArchive();
-    const QByteArray record = BuildLevelRecord(data);
-    archive.replace(int(g.Layout().LevelOffset[level]), record.size(), record);
-    return archive;
-}
-
-// The environment that makes the tool's first write stop as `cut` says.
+TGameDescription Game() { return CutGame(); }
+TLevelData Painted(const TGameDescription& g) { return PaintedOne(g); }
 QList<QPair<QString, QString>> Cut(const QString& cut, const QString& variable = "QUORBEL_CUT") {
-    // A sanitizer runtime must otherwise come first among the preloaded libraries.
-    QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-    if (!asan.isEmpty()) asan += ':';
-    return {{"LD_PRELOAD", QUORBEL_CUT_SHIM}, {variable, cut},
-            {"ASAN_OPTIONS", asan + "verify_asan_link_order=0"}};
+    return CutEnv(cut, variable);
+}
+bool RecordThere(const TToolGame& t) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(t.Path("QUORBEL.LBR.journal")).constData(), &st) == 0;
 }
 
 }  // namespace
 
-// Killed before, during and after its write, or while its rollback record was being written:
-// the next run finds the archive old or new, never torn; a torn one is rolled back (and the
-// run says so in one line) before anything else, so the good backup is never replaced by it.
+// Killed before, during and after its write, or while its rollback record was being written, or
+// with only some of the write's disk blocks there: the next run finds the archive old or new,
+// never torn; a torn one is rolled back (and the run says so in one line) before anything else,
+// so the good backup is never replaced by it.
 TEST(CutWrite, TheNextRunFindsTheArchiveOldOrNewAndKeepsTheGoodBackup) {
     struct TCase {
         const char* Cut;
@@ -57,6 +42,7 @@ TEST(CutWrite, TheNextRunFindsTheArchiveOldOrNewAndKeepsTheGoodBackup) {
     const TCase cases[] = {
         {"before", false, false},
         {"half", false, true},
+        {"blocks", false, true},
         {"after", true, false},
         {"journal", false, false},
     };
@@ -72,7 +58,7 @@ TEST(CutWrite, TheNextRunFindsTheArchiveOldOrNewAndKeepsTheGoodBackup) {
         ASSERT_EQ(r.Exit, -1) << "the tool was not killed: " << qPrintable(r.Err);
         EXPECT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), original);
         const QByteArray cutOff = t.Game.ReadArchive();
-        if (std::string(c.Cut) == "half") {
+        if (c.Said) {
             EXPECT_NE(cutOff, original);
             EXPECT_NE(cutOff, painted);
         }
@@ -142,4 +128,104 @@ TEST(CutWrite, AFilePutInTheArchivesPlaceDuringTheSaveGetsNothing) {
     EXPECT_FALSE(QFile::exists(t.Path("other.lbr")));   // it was put in place
     EXPECT_EQ(t.Game.ReadArchive(), other);
     EXPECT_FALSE(QFile::exists(t.Path("QUORBEL.LBR.journal")));
+}
+
+// The record found beside the archive after a cut save, as it is or changed in every way the
+// table names: the tool applies it only when it is the archive's own. Any other is kept, said in
+// one line, and stops every write (the backup stays) until it is deleted, which accepts the
+// archive as it is.
+TEST(CutWrite, TheToolAppliesOnlyTheArchivesOwnRecordAndKeepsEveryOther) {
+    const TGameDescription g = Game();
+    const QByteArray original = g.BuildArchive();
+    const QByteArray painted = ArchiveWithRecord(g, 0, Painted(g));
+    for (const TRecordCase& c : RecordCases()) {
+        SCOPED_TRACE(c.Name);
+        TToolGame t(g);
+        CutSave(t.Game);
+        ASSERT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), original);
+        ASSERT_TRUE(RecordThere(t));
+        c.Make(t.Game);
+        const QByteArray before = t.Game.ReadArchive();
+
+        // A command that only reads opens the archive.
+        TToolRun r = t.Run({"info"}, {}, PromptRunMs);
+        EXPECT_EQ(r.Exit, 0) << qPrintable(r.Err);
+        ASSERT_EQ(r.ErrLines().size(), 1) << qPrintable(r.Err);
+        EXPECT_TRUE(r.Err.contains(c.Says)) << qPrintable(r.Err);
+        EXPECT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), original);
+        if (c.RollsBack) {
+            EXPECT_EQ(t.Game.ReadArchive(), original);
+            EXPECT_FALSE(RecordThere(t));
+            r = t.Run({"import", "one.qbl", "0"});
+            EXPECT_EQ(r.Exit, 0) << qPrintable(r.Err);
+            EXPECT_EQ(t.Game.ReadArchive(), painted);
+            continue;
+        }
+        EXPECT_EQ(t.Game.ReadArchive(), before);
+        EXPECT_TRUE(RecordThere(t));
+        EXPECT_TRUE(r.Err.contains("The backup " + t.Path("QUORBEL.LBR.bak") + " is kept")) << qPrintable(r.Err);
+        EXPECT_TRUE(r.Err.contains("restore that backup or delete the record to accept QUORBEL.LBR as it is"))
+            << qPrintable(r.Err);
+
+        // No write, and no backup, while the record is there.
+        r = t.Run({"import", "one.qbl", "0"}, {}, PromptRunMs);
+        EXPECT_EQ(r.Exit, 2) << qPrintable(r.Err);
+        ASSERT_EQ(r.ErrLines().size(), 2) << qPrintable(r.Err);
+        EXPECT_TRUE(r.ErrLines()[1].contains(c.Says)) << qPrintable(r.Err);
+        EXPECT_TRUE(r.ErrLines()[1].endsWith("Nothing was written.")) << qPrintable(r.Err);
+        EXPECT_EQ(t.Game.ReadArchive(), before);
+        EXPECT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), original);
+        EXPECT_TRUE(RecordThere(t));
+
+        // The record deleted, the archive is taken as it is: its backup, then the write.
+        ASSERT_EQ(::unlink(QFile::encodeName(t.Path("QUORBEL.LBR.journal")).constData()), 0);
+        r = t.Run({"import", "one.qbl", "0"}, {}, PromptRunMs);
+        EXPECT_EQ(r.Exit, 0) << qPrintable(r.Err);
+        EXPECT_TRUE(r.Err.isEmpty()) << qPrintable(r.Err);
+        EXPECT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), before);
+        EXPECT_NE(t.Game.ReadArchive(), before);
+    }
+}
+
+// Backup copies cut off while they were made leave their temporary files; the next run removes
+// them, but not one that a copy under way holds, nor any while a writer holds the archive.
+TEST(CutWrite, CutBackupCopiesLeaveNoDebris) {
+    const TGameDescription g = Game();
+    const QByteArray original = g.BuildArchive();
+    TToolGame t(g);
+    t.Game.WriteFile("one.qbl", BuildStandaloneLevel(Painted(g), 0));
+    // Each run removes what the one before left.
+    const QStringList filter{"QUORBEL.LBR.bak.*"};
+    const QDir folder(t.Game.Folder);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(t.Run({"import", "one.qbl", "0"}, Cut("backup")).Exit, -1);
+        ASSERT_EQ(folder.entryList(filter, QDir::Files).size(), 1);
+    }
+    EXPECT_EQ(t.Game.ReadArchive(), original);
+    EXPECT_FALSE(QFile::exists(t.Path("QUORBEL.LBR.bak")));
+
+    // A copy under way (its file locked), and a file that only looks a little like one.
+    t.Game.WriteFile("QUORBEL.LBR.bak.Live01", "copy under way");
+    const int live = ::open(QFile::encodeName(t.Path("QUORBEL.LBR.bak.Live01")).constData(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    t.Game.WriteFile("QUORBEL.LBR.bak.notes", "mine");
+
+    // While another program writes (it holds the archive's lock), nothing is removed.
+    const int writer = ::open(QFile::encodeName(t.Game.ArchivePath()).constData(), O_RDONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    TToolRun r = t.Run({"info"});
+    EXPECT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    EXPECT_EQ(folder.entryList(filter, QDir::Files).size(), 3);
+    ::close(writer);
+
+    r = t.Run({"info"});
+    EXPECT_EQ(r.Exit, 0) << qPrintable(r.Err);
+    EXPECT_TRUE(r.Err.isEmpty()) << qPrintable(r.Err);
+    EXPECT_EQ(folder.entryList(filter, QDir::Files),
+              (QStringList{"QUORBEL.LBR.bak.Live01", "QUORBEL.LBR.bak.notes"}));
+    ::close(live);
+    EXPECT_EQ(t.Run({"import", "one.qbl", "0"}).Exit, 0);
+    EXPECT_EQ(t.Game.ReadFile("QUORBEL.LBR.bak"), original);
 }

@@ -188,7 +188,9 @@ TEST(ChangedOnDisk, AWriteIntoAChangedArchiveIsRefusedAndWritesNothing) {
         c.Change(game);
         const QByteArray changed = game.ReadArchive();
         const QString m = Message([&] { e->Map.SaveToArchive(0); });
-        EXPECT_TRUE(m.contains("QUORBEL.LBR changed on disk since it was read; reopen it")) << m.toStdString();
+        EXPECT_TRUE(m.contains("QUORBEL.LBR changed on disk since it was read; nothing was written. "
+                               "Save again to read it again first (the map is kept)"))
+            << m.toStdString();
         EXPECT_EQ(game.ReadArchive(), changed);
         EXPECT_FALSE(QFile::exists(game.Path("QUORBEL.LBR.bak")));
         EXPECT_TRUE(e->Map.Modified());
@@ -334,4 +336,107 @@ TEST(GameFileOutputs, NoLevelFileIsWrittenOverTheGamesFiles) {
     // Any other file is written as before.
     e->Map.ExportFile(game.Path("one.qbl"));
     EXPECT_EQ(game.ReadFile("one.qbl").left(3), "QBL");
+}
+
+// The rollback record is applied only to what a write of it that was cut off can leave in its
+// range: in every 512-byte block of the file, the new bytes up to some point and the old ones
+// after it. The range here starts inside a block; its old and new bytes agree in places.
+TEST(RollbackRecord, OnlyARangeOldNewOrTornBetweenThemIsWritten) {
+    const qint64 offset = 300, count = 2000;
+    QByteArray file(5000, '\0');
+    for (int i = 0; i < file.size(); ++i) file[i] = char(i * 7 + 1);
+    const QByteArray old = file.mid(offset, count);
+    QByteArray next = old;
+    for (int i = 0; i < count; ++i)
+        if (i % 10 != 0) next[i] = char(next[i] ^ 0x5A);
+    // New up to `k`, old after it.
+    auto torn = [&](qint64 k) { return next.left(k) + old.mid(k); };
+    // Range positions of the file's block boundaries: 212, 724, 1236, 1748.
+    auto blockStart = [&](int block) { return qint64(512) * block - offset; };
+    auto changed = [](QByteArray b, qint64 at, char value) {
+        b[at] = value;
+        return b;
+    };
+    using O = TJournalRecovery;
+    struct TCase {
+        const char* Name;
+        QByteArray Range;
+        O::TOutcome Outcome;
+    };
+    const TCase cases[] = {
+        {"the old bytes", old, O::Discarded},
+        {"the new bytes", next, O::Completed},
+        {"new up to byte 2", torn(2), O::RolledBack},
+        {"new up to a block boundary", torn(blockStart(1)), O::RolledBack},
+        {"new up to the middle of a block", torn(900), O::RolledBack},
+        {"new but for the last byte", torn(count - 1), O::RolledBack},
+        {"only the second and fourth blocks new",
+         old.left(blockStart(1)) + next.mid(blockStart(1), 512) + old.mid(blockStart(2), 512) +
+             next.mid(blockStart(3), 512) + old.mid(blockStart(4)),
+         O::RolledBack},
+        {"a later block new up to its middle, the blocks before it old",
+         old.left(blockStart(2)) + next.mid(blockStart(2), 100) + old.mid(blockStart(2) + 100), O::RolledBack},
+        {"old up to the middle of a block, new after it", old.left(900) + next.mid(900), O::Kept},
+        {"one byte neither old nor new", changed(torn(900), 1501, char(old[1501] ^ next[1501] ^ 0xFF)), O::Kept},
+        {"one byte changed where old and new agree", changed(old, 1500, char(old[1500] ^ 1)), O::Kept},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempGame game;
+        QByteArray now = file;
+        now.replace(offset, count, c.Range);
+        game.WriteFile("QUORBEL.LBR", now);
+        WriteJournal(game.ArchivePath(), file.size(), offset, reinterpret_cast<const uint8_t*>(old.constData()),
+                     reinterpret_cast<const uint8_t*>(next.constData()), count);
+        QFile f(game.ArchivePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const TJournalRecovery r = SettleJournal(game.ArchivePath(), f.handle(), true, file.size());
+        f.close();
+        EXPECT_EQ(r.Outcome, c.Outcome) << qPrintable(r.Message);
+        EXPECT_EQ(game.ReadArchive(), c.Outcome == O::RolledBack ? file : now);
+        EXPECT_EQ(JournalPresent(game.ArchivePath()), c.Outcome == O::Kept);
+        if (c.Outcome == O::Kept) {
+            EXPECT_TRUE(r.Message.contains("does not belong to QUORBEL.LBR as it is")) << qPrintable(r.Message);
+            EXPECT_FALSE(r.Message.contains('\r') || r.Message.contains('\n'));
+        }
+    }
+}
+
+// A record larger than one for the archive can be is not read; a name taken by anything (here a
+// link) is never written through by the next record.
+TEST(RollbackRecord, OversizedRecordsAreNotReadAndTakenNamesNotWritten) {
+    TTempGame game;
+    const QByteArray file(1000, 'a'), next(100, 'b');
+    game.WriteFile("QUORBEL.LBR", QByteArray(50, 'b') + file.mid(50));   // torn
+    WriteJournal(game.ArchivePath(), file.size(), 0, reinterpret_cast<const uint8_t*>(file.constData()),
+                 reinterpret_cast<const uint8_t*>(next.constData()), next.size());
+    QFile f(game.ArchivePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const TJournalRecovery r = SettleJournal(game.ArchivePath(), f.handle(), true, 50);
+    EXPECT_EQ(r.Outcome, TJournalRecovery::Kept);
+    EXPECT_TRUE(r.Message.contains("252 bytes, more than a record for this archive can be (152 bytes)"))
+        << qPrintable(r.Message);
+    EXPECT_TRUE(r.Message.contains("There is no backup")) << qPrintable(r.Message);
+    // Under a cap that lets it be read, a record longer than its header says is damaged (and the
+    // torn range is left as it is).
+    QFile record(game.Path("QUORBEL.LBR.journal"));
+    ASSERT_TRUE(record.open(QIODevice::Append));
+    record.write("more");
+    record.close();
+    const TJournalRecovery longer = SettleJournal(game.ArchivePath(), f.handle(), true, 1000);
+    EXPECT_EQ(longer.Outcome, TJournalRecovery::Kept);
+    EXPECT_TRUE(longer.Message.contains("cannot be used (4 bytes longer than its header says)"))
+        << qPrintable(longer.Message);
+    EXPECT_EQ(game.ReadArchive(), QByteArray(50, 'b') + file.mid(50));
+
+    ASSERT_TRUE(RemoveJournal(game.ArchivePath()));
+    game.WriteFile("target", "keep");
+    ASSERT_TRUE(QFile::link(game.Path("target"), game.Path("QUORBEL.LBR.journal")));
+    const QString m = Message([&] {
+        WriteJournal(game.ArchivePath(), file.size(), 0, reinterpret_cast<const uint8_t*>(file.constData()),
+                     reinterpret_cast<const uint8_t*>(next.constData()), next.size());
+    });
+    EXPECT_TRUE(m.contains("cannot write the rollback record")) << qPrintable(m);
+    EXPECT_EQ(game.ReadFile("target"), "keep");
+    EXPECT_TRUE(QFileInfo(game.Path("QUORBEL.LBR.journal")).isSymLink());
 }

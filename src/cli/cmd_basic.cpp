@@ -43,7 +43,7 @@ int RunInfo(TToolContext& ctx, const QStringList& argsIn) {
     if (json) {
         QString out = "{\"VersionName\":" + JsonString(a.VersionName) +
                       QString(",\"FileSize\":%1,\"EntryCount\":%2,\"FirstLevelEntry\":%3,\"Tilesets\":[")
-                          .arg(a.FileSize).arg(a.EntryCount).arg(a.FirstLevelEntry);
+                          .arg(qint64(a.FileSize)).arg(a.EntryCount).arg(a.FirstLevelEntry);
         for (size_t i = 0; i < a.Tilesets.size(); ++i) {
             const TTilesetInfo& t = a.Tilesets[i];
             out += QString("%1{\"Name\":%2,\"TilesEntry\":%3,\"PaletteEntry\":%4}")
@@ -64,7 +64,7 @@ int RunInfo(TToolContext& ctx, const QStringList& argsIn) {
     else
         std::printf("Release:           %s\n", qPrintable(a.VersionName));
     std::printf("Archive:           %s\n", qPrintable(a.FileName));
-    std::printf("Archive size:      %d bytes\n", a.FileSize);
+    std::printf("Archive size:      %lld bytes\n", static_cast<long long>(a.FileSize));
     std::printf("Entries:           %d\n", a.EntryCount);
     std::printf("First level entry: %d\n", a.FirstLevelEntry);
     std::printf("Tilesets (%d):\n", int(a.Tilesets.size()));
@@ -149,6 +149,26 @@ int RunMakeDemo(TToolContext& ctx, const QStringList& argsIn) {
     }
     return 0;
 }
+
+// The names of the game's levels or tilesets, one a line, for the shell's completion.
+int RunNames(TToolContext& ctx, const QStringList& args) {
+    ExpectCount(args, 1);
+    if (args[0] != "levels" && args[0] != "tilesets") throw EUsageError("names takes levels or tilesets");
+    ctx.LoadArchive();
+    QByteArray out;
+    const TArchive& a = ctx.Engine->Archive;
+    if (args[0] == "levels")
+        for (const TLevelInfo& l : a.Levels) out += l.Name.toUtf8() + '\n';
+    else
+        for (const TTilesetInfo& t : a.Tilesets) out += t.Name.toUtf8() + '\n';
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    return 0;
+}
+
+const TRegisterCommand RegisterNames({"names", "levels|tilesets",
+    "Prints the names of the game's levels or tilesets, one a line, in their order (the numbers "
+    "that name them too count from 0): what the shell's completion offers.",
+    RunNames, nullptr, true});
 
 const TRegisterCommand RegisterInfo({"info", "[--json]",
     "Shows the recognised release (or that the archive's size matches no known release), the "

@@ -114,3 +114,14 @@ const TRegisterCommand MiniMapCommand({
     RunMiniMap});
 
 } // namespace
+
+const std::vector<TOptionValues>& OptionValues() {
+    static const std::vector<TOptionValues> values = [] {
+        QStringList settings, scales;
+        for (const TSettingName& n : SettingNames) settings << n.Name;
+        for (int s : TViewGeometry::Scales) scales << QString::number(s);
+        return std::vector<TOptionValues>{{"--hide", settings, true}, {"--show", settings, true},
+                                          {"--scale", scales, false}};
+    }();
+    return values;
+}

@@ -1,10 +1,8 @@
-// quorbel-tool tmx / import-tmx: a level out to Tiled and back into its archive slot.
+// quorbel-tool tmx / import-tmx: a level out to Tiled and back into its archive slot, as a map in
+// either of Tiled's formats.
 #include "_errors.h"
 #include "_tmx.h"
 #include "tool.h"
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -26,42 +24,7 @@ int RunTmx(TToolContext& ctx, const QStringList& args) {
     const int level = ctx.LevelArg(args[0]);
     ctx.OpenLevel(level);
     TEngine& e = *ctx.Engine;
-    const QImage& sheet = e.Tileset.TileSheet;
-    const QString tmxPath = args[1];
-    if (sheet.isNull() || sheet.width() < 16 || sheet.height() < 16)
-        throw EInOutError(tmxPath + ": the level's tileset has no tiles to write");
-    const QFileInfo info(tmxPath);
-    TTmxSheet s;
-    s.Tileset = e.Tileset.Current;
-    s.ImageFile = info.completeBaseName() + "_tiles.png";
-    s.TileCount = 20 * (sheet.height() / 16);
-    s.Name = "tiles";
-    if (e.Tileset.Current >= 0 && e.Tileset.Current < int(e.Archive.Tilesets.size()))
-        s.Name = e.Archive.Tilesets[e.Tileset.Current].Name;
-    const QString imagePath = info.dir().filePath(s.ImageFile);
-    ctx.CheckOutput(tmxPath, "a Tiled map");
-    ctx.CheckOutput(imagePath, "a picture");
-
-    // Both files are complete in their temporary form before either replaces anything.
-    QSaveFile png(imagePath);
-    if (!png.open(QIODevice::WriteOnly))
-        throw EInOutError(imagePath + ": cannot create the file (" + png.errorString() + ")");
-    const QImage image = sheet.copy(0, 0, 320, 16 * (sheet.height() / 16))
-                             .convertToFormat(QImage::Format_RGB32);
-    if (!image.save(&png, "PNG"))
-        throw EInOutError(imagePath + ": cannot write the tile sheet (" + png.errorString() + ")");
-    s.ImageWidth = image.width();
-    s.ImageHeight = image.height();
-
-    QSaveFile tmx(tmxPath);
-    if (!tmx.open(QIODevice::WriteOnly))
-        throw EInOutError(tmxPath + ": cannot create the file (" + tmx.errorString() + ")");
-    if (!WriteTmx(tmx, e.Map, s))
-        throw EInOutError(tmxPath + ": cannot write the map (" + tmx.errorString() + ")");
-    if (!png.commit())
-        throw EInOutError(imagePath + ": cannot write the tile sheet (" + png.errorString() + ")");
-    if (!tmx.commit())
-        throw EInOutError(tmxPath + ": cannot write the map (" + tmx.errorString() + ")");
+    ExportTiledMap(args[1], e.Map, e.Tileset, e.Archive);
     return 0;
 }
 
@@ -94,8 +57,9 @@ int RunImportTmx(TToolContext& ctx, const QStringList& argsIn) {
 }
 
 const TRegisterCommand TmxCommand({
-    "tmx", "LEVEL OUT.tmx",
-    "Writes the level as a Tiled map: orthogonal, 16 x 16 tiles, tile layers \"background\" and "
+    "tmx", "LEVEL OUT.tmx|OUT.tmj|OUT.json",
+    "Writes the level as a Tiled map, in Tiled's JSON map format when the name ends in .tmj or "
+    ".json, else in its XML format (.tmx): orthogonal, 16 x 16 tiles, tile layers \"background\" and "
     "\"foreground\", and an object layer \"objects\" with the level's scrolling borders, doors "
     "and their destinations, switches and their areas, locks, transformation blocks and objects, "
     "their fields as custom properties. The capsule count, borders and finish position are map "
@@ -106,13 +70,15 @@ const TRegisterCommand TmxCommand({
     RunTmx});
 
 const TRegisterCommand ImportTmxCommand({
-    "import-tmx", "IN.tmx LEVEL [--force] [--no-backup]",
-    "Reads a map written by tmx and edited in Tiled, and saves it into the archive slot of level "
-    "LEVEL. Painted tiles, moved, added, copied or deleted objects, doors, switches and locks, "
+    "import-tmx", "IN.tmx|IN.tmj|IN.json LEVEL [--force] [--no-backup]",
+    "Reads a map written by tmx and edited in Tiled, in either of Tiled's map formats, XML (.tmx) "
+    "or JSON (.tmj, .json), told apart by the file's first character, and saves it into the "
+    "archive slot of level LEVEL. Painted tiles, moved, added, copied or deleted objects, doors, switches and locks, "
     "moved transformation blocks, and changed properties come back; a map that was not changed "
-    "gives back the level byte for byte. Tile layers may be stored as CSV, base64, or base64 "
-    "with zlib, gzip or zstd: every format Tiled writes. A map that the level cannot hold is refused with one "
-    "line and nothing is written: larger than 264 x 136, tile ids outside the level's tileset, a "
+    "gives back the level byte for byte. Tile layers may be stored as CSV (in JSON a list of "
+    "ids), base64, or base64 with zlib, gzip or zstd: every format Tiled writes. A map that the "
+    "level cannot hold is refused with one line and nothing is written: a file that is no Tiled "
+    "map or is cut short, values of the wrong kind, larger than 264 x 136, tile ids outside the level's tileset, a "
     "missing layer, an unknown object type, more objects, doors, switches or locks than a level "
     "holds, or a record too large for the slot. A map made with another tileset than the slot's "
     "level uses is refused unless --force is given. The archive is first copied to QUORBEL.LBR.bak "

@@ -1,6 +1,7 @@
 // What quorbel-tool's commands share: the command table, the option helpers, the console
 // prompts, and what the tool says about itself (its usage text and its manual page).
 #include "tool.h"
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 
@@ -46,6 +47,32 @@ bool TakeOption(QStringList& args, const QString& name, QString& value) {
     return false;
 }
 
+QStringList ArgumentKinds(const TCommand& c) {
+    if (c.Arguments) return QString(c.Arguments).split(' ', Qt::SkipEmptyParts);
+    QStringList kinds;
+    QString usage = c.Usage;
+    // Options and their values are not positional arguments; an optional list of them is.
+    usage.remove(QRegularExpression("\\[--[^\\]]*\\]"));
+    for (QString word : usage.split(' ', Qt::SkipEmptyParts)) {
+        const bool repeated = word.contains("...");
+        word.remove('[').remove(']').remove("...");
+        QString kind;
+        if (word == "LEVEL") kind = "level";
+        else if (word == "TILESET") kind = "tileset";
+        else if (word == "DIR") kind = "dir";
+        else {
+            QStringList exts;
+            for (const QString& part : word.split('|')) {
+                const qsizetype dot = part.lastIndexOf('.');
+                if (dot > 0 && !exts.contains(part.mid(dot + 1))) exts << part.mid(dot + 1);
+            }
+            kind = exts.isEmpty() ? QString("any") : "file:" + exts.join('|');
+        }
+        kinds << kind + (repeated ? "..." : "");
+    }
+    return kinds;
+}
+
 void SortToolCommands() {
     std::sort(ToolCommands().begin(), ToolCommands().end(),
               [](const TCommand& a, const TCommand& b) { return qstrcmp(a.Name, b.Name) < 0; });
@@ -56,14 +83,15 @@ const char* const ToolSummary = "the Quorbel Level Editor's engine on the comman
 const char* const ToolDescription =
     "quorbel-tool works on the game's data as the editor does, for modders and for scripts: it "
     "lists the release's levels and tilesets, moves levels between the archive and standalone "
-    "level files or Tiled maps, checks them, draws pictures of them and writes the demo game. It "
+    "level files or Tiled maps, checks them, compares them and prints them as text (for version "
+    "control), draws pictures of them and writes the demo game. It "
     "reads the configuration and tileset definitions of its own folder, like the editor, and "
     "the game folder that the editor's settings name. Levels and tilesets may be named by index "
     "or by name.";
 
 const char* const ExitStatusHelp =
-    "0 on success, 1 when a check finds problems, 2 on bad usage or an error (one line on "
-    "stderr).";
+    "0 on success, 1 when a check finds problems or diff finds differences, 2 on bad usage or an "
+    "error (one line on stderr).";
 
 const std::vector<TToolOption>& GlobalOptions() {
     static const std::vector<TToolOption> options = {
@@ -86,7 +114,7 @@ void PrintUsage(FILE* out) {
     }
     std::fprintf(out, "\ncommands:\n");
     for (const TCommand& c : ToolCommands())
-        std::fprintf(out, "  %-10s %s\n", c.Name, c.Usage);
+        if (!c.Hidden) std::fprintf(out, "  %-10s %s\n", c.Name, c.Usage);
     std::fprintf(out, "\n'quorbel-tool COMMAND --help' tells more about a command.\n"
                       "Levels and tilesets may be named by index or by name.\n"
                       "Exit status: %s\n", ExitStatusHelp);

@@ -6,7 +6,7 @@
 TToolContext::TToolContext() = default;
 TToolContext::~TToolContext() = default;
 
-void TToolContext::LoadGame() {
+void TToolContext::LoadArchive() {
     if (Engine) return;
     Engine = TEngine::Create(Prompts);
     TSettings& s = Engine->Settings;
@@ -21,9 +21,16 @@ void TToolContext::LoadGame() {
     if (!QFileInfo(FindFileNoCase(s.GameFolder, "QUORBEL.LBR")).isFile())
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);
     Engine->Archive.Backups.Enabled = !NoBackup;
+    Engine->Archive.ChangedOnDiskAdvice = "Run the command again to read it again.";
     Engine->Archive.Load();
     if (!Engine->Archive.Exists)
         throw EInOutError("Could not find game data (QUORBEL.LBR) in " + s.GameFolder);
+}
+
+void TToolContext::LoadGame() {
+    LoadArchive();
+    if (GameLoaded) return;
+    GameLoaded = true;
     Engine->Renderer.Initialize();
     Engine->Tileset.Initialize();
 }
@@ -43,14 +50,14 @@ static int IndexArg(const QString& arg, const QStringList& names, const char* wh
 }
 
 int TToolContext::LevelArg(const QString& arg) {
-    LoadGame();
+    LoadArchive();
     QStringList names;
     for (const TLevelInfo& l : Engine->Archive.Levels) names << l.Name;
     return IndexArg(arg, names, "level");
 }
 
 int TToolContext::TilesetArg(const QString& arg) {
-    LoadGame();
+    LoadArchive();
     QStringList names;
     for (const TTilesetInfo& t : Engine->Archive.Tilesets) names << t.Name;
     return IndexArg(arg, names, "tileset");

@@ -42,6 +42,10 @@ public:
 
     // Reads the settings and the archive (once); throws EEditorError when the archive is missing.
     void LoadGame();
+    // Only the settings and the archive's entry table and release configuration (the names of
+    // its levels and tilesets): what a quick look needs.
+    void LoadArchive();
+    bool GameLoaded = false;
     // A level or tileset named by index or by name (letter case ignored); throws EUsageError.
     int LevelArg(const QString& arg);
     int TilesetArg(const QString& arg);
@@ -59,11 +63,30 @@ struct TCommand {
     const char* Usage;   // arguments after the command name
     const char* Help;    // one paragraph
     TCommandFn Run;
+    // What each argument of the usage takes, for the shell's completion, where its word does not
+    // say it (see ArgumentKinds).
+    const char* Arguments = nullptr;
+    // Left out of the usage, the manual page and the completion's commands: for the completion.
+    bool Hidden = false;
 };
 
 std::vector<TCommand>& ToolCommands();
 // Puts the table in the order of the command names (as usage and manual list them).
 void SortToolCommands();
+
+// What the positional arguments of `c` take, one word each: "level", "tileset", "dir",
+// "file:EXT|EXT" (files of these extensions), "level+file:EXT|..." (either); a last one ending in
+// "..." may repeat. Taken from c.Arguments, else from the usage's words: LEVEL, TILESET, DIR, and
+// NAME.EXT alternatives (OUT.bmp|OUT.png).
+QStringList ArgumentKinds(const TCommand& c);
+
+// The values that the options of the commands take, for the help texts and the completion.
+struct TOptionValues {
+    const char* Option;   // "--scale"
+    QStringList Values;
+    bool List;            // several of them, separated by commas
+};
+const std::vector<TOptionValues>& OptionValues();
 
 // The options that come before the command.
 struct TToolOption {

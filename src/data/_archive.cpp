@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,9 +63,9 @@ void TArchive::Load() {
         return;
     }
     Exists = true;
-    SettleJournalAtLoad();
+    SettleLeftoversAtLoad();
     const qint64 size = QFileInfo(FileName).size();
-    FileSize = (size >= 0 && size <= std::numeric_limits<int32_t>::max()) ? int32_t(size) : 0;
+    FileSize = size >= 0 ? size : 0;
 
     // The release is the first key of "Versions" whose size matches; else the last key.
     const TIniFile versions(Settings.EditorFolder + "config/versions.ini");
@@ -92,22 +93,52 @@ void TArchive::Load() {
     ReadEntryTable();
 }
 
-// A write of an earlier run (of the editor or the tool) that was cut off left its rollback
-// record: the old bytes go back before anything is read, and the user is told. When they cannot
-// go back, the user is told that too; reading goes on, and nothing is written (and no backup
-// replaced) while the record is there.
-void TArchive::SettleJournalAtLoad() {
-    if (!QFileInfo::exists(JournalPath(FileName))) return;
+namespace {
+
+// The most bytes that one write into the archive open as `fd` can have: its largest slot, as its
+// entry table tells (the whole file when the table cannot be read).
+int64_t LargestSlot(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return 0;
+    const int64_t size = int64_t(st.st_size);
+    uint8_t head[2];
+    if (::pread(fd, head, 2, 0) != 2) return size;
+    const int count = ReadU16(head);
+    std::vector<uint8_t> table(size_t(6 * count));
+    if (count == 0 || ::pread(fd, table.data(), table.size(), 2) != ssize_t(table.size())) return size;
+    int64_t largest = 0;
+    for (int i = 0; i < count; ++i) {
+        const int64_t start = ReadU32(&table[6 * i + 2]);
+        const int64_t end = i + 1 < count ? int64_t(ReadU32(&table[6 * (i + 1) + 2])) : size;
+        if (start <= end && end <= size) largest = std::max(largest, end - start);
+    }
+    return largest;
+}
+
+}  // namespace
+
+// What earlier runs (of the editor or the tool) left beside the archive when they were cut off:
+// a rollback record, whose old bytes go back before anything is read, and the temporary files of
+// backup copies, which are removed. The user is told in one line what was done with a record, or
+// why it was kept; reading goes on, and while a record is kept nothing is written (and no backup
+// replaced). A writer at work holds the archive's lock: what it has under way is not a leftover.
+void TArchive::SettleLeftoversAtLoad() {
+    const bool record = JournalPresent(FileName);
+    if (!record && !HasLeftoverBackupCopies(FileName)) return;
     try {
         QFile file(FileName);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-            throw EInOutError(QString("%1: a save into it was cut off, and its old bytes cannot be put "
-                                      "back: the file cannot be opened for writing (%2)")
+        const bool writable = file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+        if (!writable && !file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+            throw EInOutError(QString("%1: cannot open the file to look at what a save that was cut off "
+                                      "left beside it (%2)")
                                   .arg(FileName, file.errorString()));
-        // A writer at work holds the lock: its record is not a leftover.
-        if (!LockForWriting(file.handle())) return;
-        const TJournalRecovery r = SettleJournal(FileName, file.handle());
-        UnlockForWriting(file.handle());
+        if (!LockForWriting(file.handle(), record ? 10000 : 0)) return;
+        struct TUnlock {
+            int Fd;
+            ~TUnlock() { UnlockForWriting(Fd); }
+        } unlock{file.handle()};
+        RemoveLeftoverBackupCopies(FileName);
+        const TJournalRecovery r = SettleJournal(FileName, file.handle(), writable, LargestSlot(file.handle()));
         if (r.Outcome == TJournalRecovery::RolledBack)
             Prompts.MessageBox("Warning",
                                QString("%1: a save into it was cut off part-way (%2 bytes at offset %3); "
@@ -117,14 +148,21 @@ void TArchive::SettleJournalAtLoad() {
                                    .arg(r.Count)
                                    .arg(r.Offset),
                                TPromptIcon::Warning, TPromptButtons::Ok);
+        else if (r.Outcome == TJournalRecovery::Kept)
+            Prompts.MessageBox("Warning", r.Message, TPromptIcon::Warning, TPromptButtons::Ok);
     } catch (const EEditorError& e) {
         Prompts.MessageBox("Error", e.Message, TPromptIcon::Error, TPromptButtons::Ok);
     }
 }
 
+QString TArchive::PathOnDisk() const { return FindFileNoCase(Settings.GameFolder, ArchiveName); }
+
 bool TArchive::ChangedOnDisk() const {
-    return Exists && !TFileStamp::OfPath(FileName).SameFile(Stamp);
+    const TFileStamp now = TFileStamp::OfPath(PathOnDisk());
+    return now.Valid && !now.SameFile(Stamp);
 }
+
+bool TArchive::GoneFromDisk() const { return !TFileStamp::OfPath(PathOnDisk()).Valid; }
 
 void TArchive::LoadVersionConfig(const QString& path) {
     const TIniFile ini(path);
@@ -261,7 +299,7 @@ void TArchive::ReadBytes(void* buffer, qint64 offset, qint64 count) {
 }
 
 void TArchive::FailChangedOnDisk() {
-    Fail("QUORBEL.LBR changed on disk since it was read; reopen it. Nothing was written.");
+    Fail("QUORBEL.LBR changed on disk since it was read; nothing was written. " + ChangedOnDiskAdvice);
 }
 
 void TArchive::CheckUnchangedOnDisk() {
@@ -286,12 +324,19 @@ void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
             }
         } unlock{File.get(), fd};
         // A write of another run that was cut off is settled first (its old bytes back); the
-        // file then differs from the one read, and the check below refuses the write.
+        // file then differs from the one read, and the check below refuses the write. A record
+        // that cannot be used, or that does not fit the archive as it is, stops every write
+        // (and every backup) until the user restores the backup or deletes the record.
+        TJournalRecovery settled;
         try {
-            SettleJournal(FileName, fd);
+            settled = SettleJournal(FileName, fd, true, LargestSlot(fd));
         } catch (...) {
             CloseAfterFailure();
             throw;
+        }
+        if (settled.Outcome == TJournalRecovery::Kept) {
+            CloseAfterFailure();
+            throw EInOutError(settled.Message + " Nothing was written.");
         }
         if (!TFileStamp::OfHandle(fd).SameFile(Stamp)) FailChangedOnDisk();
         // The backup is read from the file about to be written.
@@ -305,6 +350,12 @@ void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
                      .arg(count)
                      .arg(offset)
                      .arg(size));
+        // No write is longer than a slot: its rollback record is one that the next opener reads.
+        if (count > LargestSlot(fd))
+            Fail(QString("writing %1 bytes at offset %2 would run over more than a slot; nothing was "
+                         "written")
+                     .arg(count)
+                     .arg(offset));
         // The bytes being replaced, so that a write that fails part-way can be taken back.
         std::vector<uint8_t> old(static_cast<size_t>(count));
         qint64 got = 0;
@@ -321,7 +372,7 @@ void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
                      .arg(offset));
         const auto* data = static_cast<const uint8_t*>(buffer);
         try {
-            WriteJournal(FileName, offset, old.data(), data, count);
+            WriteJournal(FileName, size, offset, old.data(), data, count);
         } catch (...) {
             CloseAfterFailure();
             throw;
@@ -383,7 +434,9 @@ uint32_t TArchive::EntryOffset(int i) const {
 
 uint32_t TArchive::EntryEnd(int i) const {
     const uint32_t start = EntryOffset(i);
-    const uint32_t end = i + 1 < EntryCount ? Entries[i + 1].Offset : uint32_t(FileSize);
+    const uint32_t end = i + 1 < EntryCount
+        ? Entries[i + 1].Offset
+        : uint32_t(std::min<int64_t>(FileSize, std::numeric_limits<uint32_t>::max()));
     if (qint64(end) > qint64(FileSize))
         throw EInOutError(QString("%1: entry %2 ends at offset %3, past the end of the file "
                                   "(%4 bytes)")

@@ -45,7 +45,7 @@ public:
     bool HeldOpen = false;
     bool Exists = false;
     QString FileName;
-    int32_t FileSize = 0;
+    int64_t FileSize = 0;                   // 0 when it cannot be measured
     QString VersionName;
     int OpenMode = 0;                       // 0 read only, 2 read and write
     std::array<QRgb, 256> Palette{};        // as QRgb (0xffRRGGBB)
@@ -60,13 +60,22 @@ public:
     // The copies of QUORBEL.LBR and DATA.DAT made before this run's first write into them.
     TGameFileBackups Backups;
 
-    // Also settles a rollback record left beside the archive by a write that was cut off (the old
-    // bytes are put back, and a box says so). Load can run again (Reread): everything it reads
-    // is read anew.
+    // Also settles what a write that was cut off left beside the archive: a rollback record (the
+    // old bytes are put back, and a box says so; a record that cannot be used or does not fit
+    // the archive is kept, a box says so, and no write is made while it is there) and the
+    // temporary files of a backup copy (removed). Load can run again (Reread): everything it
+    // reads is read anew.
     void Load();
-    // The archive on disk is no longer the file that Load read (or that this run wrote last):
-    // another program wrote it, touched it or put another file in its place.
+    // There is an archive on disk, and it is not the file that Load read (or that this run wrote
+    // last): another program wrote it, touched it or put another file in its place, or none was
+    // there when Load ran. An archive renamed away and back is the same file.
     bool ChangedOnDisk() const;
+    // No archive is on disk now (renamed, moved or deleted since it was read).
+    bool GoneFromDisk() const;
+    // What a refused write into an archive that changed on disk tells the user to do; it must
+    // not cost the user the edits.
+    QString ChangedOnDiskAdvice = "Save again to read it again first (the map is kept), or keep the map "
+                                  "in a file with \"Export map\" (Ctrl+E).";
     // Reads the archive again after it changed on disk: the rollback record, the release, the
     // configuration and the entry table, as at start.
     void Reread() { Load(); }
@@ -110,7 +119,8 @@ private:
 
     void CheckUnchangedOnDisk();
     [[noreturn]] void FailChangedOnDisk();
-    void SettleJournalAtLoad();
+    void SettleLeftoversAtLoad();
+    QString PathOnDisk() const;   // where Load would look for the archive now
 
     void ReadPaletteInto(int entry, std::array<QRgb, 256>& palette);
     [[noreturn]] void Fail(const QString& what);   // closes the file, throws EInOutError

@@ -2,12 +2,15 @@
 
 #include "_errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QThread>
 #include <algorithm>
-#include <cstdint>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -82,7 +85,7 @@ void SyncFolder(const QString& path) {
 }  // namespace
 
 void TGameFileBackups::BeforeFirstWrite(const QString& file, int source) {
-    if (!Enabled || Made(file)) return;
+    if (!Enabled) return;
     const QString backup = BackupPath(file);
     auto fail = [&](const QString& why) {
         throw EInOutError(QString("Cannot make the backup copy %1 (%2), so nothing was written "
@@ -98,20 +101,26 @@ void TGameFileBackups::BeforeFirstWrite(const QString& file, int source) {
     }
     struct stat st;
     if (::fstat(in, &st) != 0) fail("cannot read " + file + ": " + SystemError(errno));
+    const QString canonical = CanonicalOrAbsolute(file);
+    const auto done = std::find_if(Done.begin(), Done.end(), [&](const TDone& d) { return d.Path == canonical; });
+    if (done != Done.end() && done->Device == uint64_t(st.st_dev) && done->Inode == uint64_t(st.st_ino)) return;
 
     // The copy is made whole in a file of its own beside the backup, synced, and only then takes
     // the backup's name: an older backup is never replaced by half a copy.
     QByteArray temp = QFile::encodeName(backup) + ".XXXXXX";
     TFd out{::mkstemp(temp.data())};
     if (out.Fd < 0) fail(SystemError(errno));
-    bool done = false;
+    // Held while the copy is made: a later run removes only such files that nobody holds (the
+    // archive's copy is also made under the archive's write lock, which that run takes first).
+    (void)::flock(out.Fd, LOCK_EX | LOCK_NB);
+    bool copied = false;
     struct TRemove {
         const QByteArray& Path;
         const bool& Done;
         ~TRemove() {
             if (!Done) ::unlink(Path.constData());
         }
-    } removeUnlessDone{temp, done};
+    } removeUnlessDone{temp, copied};
     (void)::fchmod(out.Fd, st.st_mode & 0666);
     std::vector<uint8_t> chunk(size_t(1) << 20);
     int64_t at = 0;
@@ -129,13 +138,63 @@ void TGameFileBackups::BeforeFirstWrite(const QString& file, int source) {
     if (::fsync(out.Fd) != 0) fail(SystemError(errno));
     if (const int error = out.Close()) fail(SystemError(error));
     if (::rename(temp.constData(), QFile::encodeName(backup).constData()) != 0) fail(SystemError(errno));
-    done = true;
+    copied = true;
     SyncFolder(backup);
-    Done << CanonicalOrAbsolute(file);
+    const TDone made{canonical, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    if (done != Done.end())
+        *done = made;
+    else
+        Done.push_back(made);
 }
 
 bool TGameFileBackups::Made(const QString& file) const {
-    return Done.contains(CanonicalOrAbsolute(file));
+    const QString canonical = CanonicalOrAbsolute(file);
+    const TFileStamp now = TFileStamp::OfPath(file);
+    return std::any_of(Done.begin(), Done.end(), [&](const TDone& d) {
+        return d.Path == canonical && now.Valid && now.Device == d.Device && now.Inode == d.Inode;
+    });
+}
+
+namespace {
+
+// The temporary files of backup copies of `file`: the backup's name, a full stop and the six
+// letters and digits that mkstemp puts there.
+QStringList LeftoverBackupCopies(const QString& file) {
+    const QFileInfo backup(TGameFileBackups::BackupPath(file));
+    const QString prefix = backup.fileName() + '.';
+    QStringList found;
+    const QStringList names = backup.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) continue;
+        const QString tail = name.mid(prefix.size());
+        if (std::all_of(tail.begin(), tail.end(), [](QChar c) {
+                return c.unicode() < 128 && std::isalnum(int(c.unicode()));
+            }))
+            found << backup.dir().filePath(name);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool HasLeftoverBackupCopies(const QString& file) { return !LeftoverBackupCopies(file).isEmpty(); }
+
+int RemoveLeftoverBackupCopies(const QString& file) {
+    int removed = 0;
+    for (const QString& path : LeftoverBackupCopies(file)) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        TFd fd{::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat open;
+        if (fd.Fd < 0 || ::fstat(fd.Fd, &open) != 0 || open.st_dev != st.st_dev || open.st_ino != st.st_ino)
+            continue;
+        // A copy under way holds its file locked.
+        if (::flock(fd.Fd, LOCK_EX | LOCK_NB) != 0) continue;
+        if (::unlink(name.constData()) == 0) ++removed;
+    }
+    if (removed > 0) SyncFolder(TGameFileBackups::BackupPath(file));
+    return removed;
 }
 
 TFileStamp TFileStamp::OfPath(const QString& path) {
@@ -190,15 +249,27 @@ void RefuseOutputOver(const QString& output, const QStringList& protectedFiles, 
 // ---------------------------------------------------------------------------------------------
 // The rollback record of an in-place write
 //
-// "QJNL", u32 version 1, u64 offset, u64 count, u32 CRC-32 of the old bytes, u32 CRC-32 of the
-// new bytes, u64 0; the old bytes; u32 CRC-32 of everything before it. Little-endian.
+// Little-endian:
+//    0   4  "QJNL"
+//    4   4  version 2
+//    8   8  size of the file when the record was written (an in-place write does not change it)
+//   16   8  offset of the range written
+//   24   8  count: bytes in the range
+//   32   4  CRC-32 of the range's old bytes
+//   36   4  CRC-32 of its new bytes
+//   40   4  0
+//   44   4  CRC-32 of bytes 0 to 43
+//   48      the old bytes (count), then the new bytes (count)
+//   48 + 2 count   4  CRC-32 of every byte before it
 
 namespace {
 
 constexpr char JournalMagic[4] = {'Q', 'J', 'N', 'L'};
-constexpr uint32_t JournalVersion = 1;
-constexpr int64_t JournalHeader = 40;
-constexpr int64_t MaxJournalSize = int64_t(256) << 20;
+constexpr uint32_t JournalVersion = 2;
+constexpr int64_t JournalHeader = 48;
+constexpr int64_t JournalTrailer = 4;
+// A write cut off by a power cut keeps or loses each block of the disk as a whole.
+constexpr int64_t TornBlock = 512;
 
 uint32_t Crc(const uint8_t* data, int64_t count) {
     uLong crc = crc32(0, nullptr, 0);
@@ -223,55 +294,189 @@ uint64_t Get(const uint8_t* p, int bytes) {
     return v;
 }
 
+QString Bytes(int64_t n) { return QLocale::c().toString(qlonglong(n)) + " bytes"; }
+
+// A journal as read. Its header can be whole while the rest is not (cut off, extended, damaged):
+// then the header alone still tells whether the file holds the old or the new bytes.
 struct TJournal {
+    bool HeaderWhole = false;
+    QString Damage;            // why the rest cannot be used; empty when the journal is whole
+    int64_t FileSize = 0;
     int64_t Offset = 0;
     int64_t Count = 0;
+    uint32_t OldCrc = 0;
     uint32_t NewCrc = 0;
     const uint8_t* Old = nullptr;
+    const uint8_t* New = nullptr;
 };
 
-// Reads a journal's bytes; false for one that is cut off or damaged.
-bool ParseJournal(const QByteArray& bytes, TJournal& j) {
+TJournal ParseJournal(const QByteArray& bytes) {
+    TJournal j;
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
     const int64_t size = bytes.size();
-    if (size < JournalHeader + 4 || std::memcmp(p, JournalMagic, 4) != 0 || Get(p + 4, 4) != JournalVersion)
-        return false;
-    const uint64_t offset = Get(p + 8, 8), count = Get(p + 16, 8);
-    if (offset > uint64_t(INT64_MAX / 2) || count != uint64_t(size - JournalHeader - 4)) return false;
-    if (Get(p + size - 4, 4) != Crc(p, size - 4)) return false;
+    if (size < JournalHeader) {
+        j.Damage = QString("cut off at %1, shorter than its header").arg(Bytes(size));
+        return j;
+    }
+    if (std::memcmp(p, JournalMagic, 4) != 0 || Get(p + 4, 4) != JournalVersion) {
+        j.Damage = "not a rollback record of this editor";
+        return j;
+    }
+    if (Get(p + 44, 4) != Crc(p, 44)) {
+        j.Damage = "its header is damaged";
+        return j;
+    }
+    const uint64_t fileSize = Get(p + 8, 8), offset = Get(p + 16, 8), count = Get(p + 24, 8);
+    if (fileSize > uint64_t(INT64_MAX / 4) || offset > fileSize || count > fileSize - offset) {
+        j.Damage = "its header names a range outside the file it was written for";
+        return j;
+    }
+    j.HeaderWhole = true;
+    j.FileSize = int64_t(fileSize);
     j.Offset = int64_t(offset);
     j.Count = int64_t(count);
+    j.OldCrc = uint32_t(Get(p + 32, 4));
+    j.NewCrc = uint32_t(Get(p + 36, 4));
+    const int64_t whole = JournalHeader + 2 * j.Count + JournalTrailer;
+    if (size < whole) {
+        j.Damage = QString("cut off at %1 of %2").arg(Bytes(size)).arg(Bytes(whole));
+        return j;
+    }
+    if (size > whole) {
+        j.Damage = QString("%1 longer than its header says").arg(Bytes(size - whole));
+        return j;
+    }
     j.Old = p + JournalHeader;
-    j.NewCrc = uint32_t(Get(p + 28, 4));
-    return Crc(j.Old, j.Count) == uint32_t(Get(p + 24, 4));
+    j.New = j.Old + j.Count;
+    if (Get(p + size - 4, 4) != Crc(p, size - 4) || Crc(j.Old, j.Count) != j.OldCrc ||
+        Crc(j.New, j.Count) != j.NewCrc)
+        j.Damage = "its bytes do not match their checksums";
+    return j;
+}
+
+// Whether `now` is what a write of `next` over `old` that was cut off can leave: in every block
+// of the disk, the new bytes up to some point and the old bytes after it. `offset` places the
+// range in the file, so that the blocks are the file's.
+bool TornBetween(const uint8_t* now, const uint8_t* old, const uint8_t* next, int64_t count, int64_t offset) {
+    int64_t i = 0;
+    while (i < count) {
+        const int64_t end = std::min(count, i + (TornBlock - (offset + i) % TornBlock));
+        // The new bytes as far as they go, then the old ones to the block's end.
+        while (i < end && now[i] == next[i]) ++i;
+        if (std::memcmp(now + i, old + i, size_t(end - i)) != 0) return false;
+        i = end;
+    }
+    return true;
+}
+
+// Reads the journal as the file itself is read: a regular file of at most `cap` bytes. A pipe,
+// a device or a folder is refused without being opened for long (nothing waits for a writer of
+// a pipe), and nothing larger than `cap` is read.
+bool ReadJournalFile(const QString& path, int64_t cap, QByteArray& bytes, QString& why) {
+    const QByteArray name = QFile::encodeName(path);
+    auto kind = [](mode_t mode) -> QString {
+        if (S_ISFIFO(mode)) return "a named pipe, not a file";
+        if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+        if (S_ISDIR(mode)) return "a folder, not a file";
+        if (S_ISSOCK(mode)) return "a socket, not a file";
+        return "not a regular file";
+    };
+    auto tooLarge = [&](int64_t size) {
+        return QString("%1, more than a record for this archive can be (%2)").arg(Bytes(size)).arg(Bytes(cap));
+    };
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0) {
+        why = "it cannot be opened: " + SystemError(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = kind(st.st_mode);
+        return false;
+    }
+    if (int64_t(st.st_size) > cap) {
+        why = tooLarge(int64_t(st.st_size));
+        return false;
+    }
+    TFd fd{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (fd.Fd < 0 || ::fstat(fd.Fd, &st) != 0) {
+        why = "it cannot be opened: " + SystemError(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {   // put in its place meanwhile
+        why = kind(st.st_mode);
+        return false;
+    }
+    bytes.resize(qsizetype(std::min<int64_t>(int64_t(st.st_size), cap) + 1));
+    int64_t got = 0;
+    while (got < int64_t(bytes.size())) {
+        const ssize_t n = ::pread(fd.Fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "it cannot be read: " + SystemError(errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > cap) {   // it grew while it was read
+        why = tooLarge(got);
+        return false;
+    }
+    bytes.resize(qsizetype(got));
+    return true;
+}
+
+// What the user can do about a journal that is kept: the end of every such message.
+QString KeptAdvice(const QString& file) {
+    const QString name = QFileInfo(file).fileName();
+    const QString backup = TGameFileBackups::BackupPath(file);
+    if (QFileInfo(backup).isFile())
+        return QString("The backup %1 is kept; nothing is written into %2 until you restore that "
+                       "backup or delete the record to accept %2 as it is.")
+            .arg(backup, name);
+    return QString("There is no backup %1; nothing is written into %2 until you delete the record "
+                   "to accept %2 as it is.")
+        .arg(backup, name);
 }
 
 }  // namespace
 
 QString JournalPath(const QString& file) { return file + ".journal"; }
 
-void WriteJournal(const QString& file, int64_t offset, const uint8_t* old, const uint8_t* data,
-                  int64_t count) {
+bool JournalPresent(const QString& file) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(JournalPath(file)).constData(), &st) == 0;
+}
+
+void WriteJournal(const QString& file, int64_t fileSize, int64_t offset, const uint8_t* old,
+                  const uint8_t* data, int64_t count) {
     const QString path = JournalPath(file);
     QByteArray b(JournalMagic, 4);
     Put32(b, JournalVersion);
+    Put64(b, uint64_t(fileSize));
     Put64(b, uint64_t(offset));
     Put64(b, uint64_t(count));
     Put32(b, Crc(old, count));
     Put32(b, Crc(data, count));
-    Put64(b, 0);
+    Put32(b, 0);
+    Put32(b, Crc(reinterpret_cast<const uint8_t*>(b.constData()), b.size()));
     b.append(reinterpret_cast<const char*>(old), qsizetype(count));
+    b.append(reinterpret_cast<const char*>(data), qsizetype(count));
     Put32(b, Crc(reinterpret_cast<const uint8_t*>(b.constData()), b.size()));
 
     const QByteArray name = QFile::encodeName(path);
+    bool created = false;
     auto fail = [&](int error) {
-        ::unlink(name.constData());
+        if (created) ::unlink(name.constData());
         throw EInOutError(QString("%1: cannot write the rollback record %2 (%3), so nothing was "
                                   "written into the file.")
                               .arg(file, path, SystemError(error)));
     };
-    TFd fd{::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    // A new file, never one that is there: whatever has the name (another run's record, a link)
+    // is not written through.
+    TFd fd{::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
     if (fd.Fd < 0) fail(errno);
+    created = true;
     int error = 0;
     if (WriteAll(fd.Fd, 0, reinterpret_cast<const uint8_t*>(b.constData()), b.size(), error) != b.size())
         fail(error);
@@ -287,11 +492,11 @@ bool RemoveJournal(const QString& file) {
     return true;
 }
 
-TJournalRecovery SettleJournal(const QString& file, int fd) {
+TJournalRecovery SettleJournal(const QString& file, int fd, bool writable, int64_t largestRange) {
     const QString path = JournalPath(file);
+    const QString name = QFileInfo(file).fileName();
     TJournalRecovery r;
-    QFile journal(path);
-    if (!journal.exists()) return r;
+    if (!JournalPresent(file)) return r;
     auto fail = [&](const QString& what) {
         throw EInOutError(QString("%1: %2. Nothing is written into the file while the rollback record "
                                   "%3 is there.")
@@ -302,25 +507,32 @@ TJournalRecovery SettleJournal(const QString& file, int fd) {
         r.Outcome = outcome;
         return r;
     };
-    if (!journal.open(QIODevice::ReadOnly))
-        fail("cannot read the rollback record of a save that was cut off (" + journal.errorString() + ")");
-    // One larger than any record of ours, or damaged, or cut off itself: the write it was for had
-    // not begun (the record is synced before a write begins).
-    if (journal.size() > MaxJournalSize) return remove(TJournalRecovery::Discarded);
-    const QByteArray bytes = journal.readAll();
-    journal.close();
-    TJournal j;
-    if (!ParseJournal(bytes, j)) return remove(TJournalRecovery::Discarded);
+    auto keep = [&](const QString& message) {
+        r.Outcome = TJournalRecovery::Kept;
+        r.Message = message + ' ' + KeptAdvice(file);
+        return r;
+    };
+    auto unreadable = [&](const QString& why) {
+        return keep(QString("%1: the rollback record %2 cannot be used (%3), so %4 may hold a save "
+                            "that was cut off.")
+                        .arg(file, path, why, name));
+    };
+
+    const int64_t cap = JournalHeader + 2 * std::max<int64_t>(largestRange, 0) + JournalTrailer;
+    QByteArray bytes;
+    QString why;
+    if (!ReadJournalFile(path, cap, bytes, why)) return unreadable(why);
+    const TJournal j = ParseJournal(bytes);
+    if (!j.HeaderWhole) return unreadable(j.Damage);
     r.Offset = j.Offset;
     r.Count = j.Count;
 
     struct stat st;
     if (::fstat(fd, &st) != 0) fail("cannot read the file (" + SystemError(errno) + ")");
-    if (j.Offset + j.Count > int64_t(st.st_size))
-        fail(QString("a save that was cut off wrote %1 bytes at offset %2, past the end of the file "
-                     "(%3 bytes): the file is not the one it was written into (remove the rollback "
-                     "record if it was replaced on purpose)")
-                 .arg(j.Count).arg(j.Offset).arg(int64_t(st.st_size)));
+    if (int64_t(st.st_size) != j.FileSize)
+        return keep(QString("%1: the rollback record %2 was written for a file of %3, and %4 has %5; "
+                            "it does not belong to %4 as it is and was left alone.")
+                        .arg(file, path, Bytes(j.FileSize), name, Bytes(int64_t(st.st_size))));
     std::vector<uint8_t> now(size_t(j.Count));
     int64_t got = 0;
     while (got < j.Count) {
@@ -329,8 +541,25 @@ TJournalRecovery SettleJournal(const QString& file, int fd) {
         if (n <= 0) fail("cannot read the file (" + SystemError(n < 0 ? errno : EIO) + ")");
         got += n;
     }
-    if (std::memcmp(now.data(), j.Old, size_t(j.Count)) == 0) return remove(TJournalRecovery::Discarded);
-    if (Crc(now.data(), j.Count) == j.NewCrc) return remove(TJournalRecovery::Completed);
+    // Exactly the old or the new bytes: nothing is to be put back, whatever else of the record
+    // was lost (a record cut off while it was written tells of a write that never began).
+    const uint32_t nowCrc = Crc(now.data(), j.Count);
+    if (j.Damage.isEmpty() ? std::memcmp(now.data(), j.Old, size_t(j.Count)) == 0 : nowCrc == j.OldCrc)
+        return remove(TJournalRecovery::Discarded);
+    if (j.Damage.isEmpty() ? std::memcmp(now.data(), j.New, size_t(j.Count)) == 0 : nowCrc == j.NewCrc)
+        return remove(TJournalRecovery::Completed);
+    if (!j.Damage.isEmpty()) return unreadable(j.Damage);
+    if (!TornBetween(now.data(), j.Old, j.New, j.Count, j.Offset))
+        return keep(QString("%1: the rollback record %2 does not belong to %3 as it is (its %4 at offset "
+                            "%5 are neither the bytes from before that save, nor those it wrote, nor "
+                            "a save cut off between them) and was left alone.")
+                        .arg(file, path, name, Bytes(j.Count))
+                        .arg(j.Offset));
+    if (!writable)
+        fail(QString("cannot put back the old bytes of a save that was cut off (%1 at offset %2): the "
+                     "file cannot be opened for writing")
+                 .arg(Bytes(j.Count))
+                 .arg(j.Offset));
     int error = 0;
     if (WriteAll(fd, j.Offset, j.Old, j.Count, error) != j.Count || ::fsync(fd) != 0)
         fail(QString("cannot put back the old bytes of a save that was cut off (%1 bytes at offset "

@@ -77,6 +77,7 @@ const TKey Keys[] = {
     {Preferences, "ViewScale", TPhase::Settings, TNumber{&TSettings::ViewScale, 200}},
     {Preferences, "MiniMapShowsTiles", TPhase::Settings, TFlag{&TSettings::MiniMapShowsTiles, false}},
     {Preferences, "UndoWholeStrokes", TPhase::Settings, TFlag{&TSettings::UndoWholeStrokes, false}},
+    {Preferences, "UndoCoversItems", TPhase::Settings, TFlag{&TSettings::UndoCoversItems, false}},
 
     {Paths, "GameFolder", TPhase::Settings,
      TText{&TSettings::GameFolder, [](const TSettings& s) { return s.EditorFolder; },

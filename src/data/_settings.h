@@ -49,6 +49,9 @@ public:
     bool DrawPaintBrush = true;
     // Everything from a press on the map to its release is one undo step (off: one per stamp).
     bool UndoWholeStrokes = false;
+    // Undo and redo take back the edits of objects, doors, switches, locks and level-wide values
+    // too, in one history with the tile edits (off: tile edits only).
+    bool UndoCoversItems = false;
     int TestMapDifficulty = 1;
     int ViewScale = 200;              // percent of the game's pixels (the window keeps it a scale)
     bool MiniMapShowsTiles = false;   // the minimap shows the tiles' colours, not the tile classes

@@ -202,6 +202,7 @@ void TMap::SetViewListener(TMapViewListener* l) {
     l->SetUndoEnabled(UndoShown);
     l->SetRedoEnabled(RedoShown);
     l->SetModified(Modified());
+    l->UndoStepsChanged();
 }
 
 void TMap::NotifyModified() {

@@ -2,9 +2,9 @@
 // The one level that the editor works on: tile grid, level block, transformation block data,
 // statistics and the undo ring. The model is the only writer of the level: tiles change through
 // SetCell (undoable), the items and level-wide values of the level block through the item
-// operations of TMap (not undoable); the side pages, the canvas and the dialogs call them and
-// read Block, but never write it. Implemented in _map.cpp (records), _map_edit.cpp (tiles),
-// _map_items.cpp (items and level-wide values), _map_undo.cpp and _map_stats.cpp.
+// operations of TMap (undoable when UndoItems is set); the side pages, the canvas and the dialogs
+// call them and read Block, but never write it. Implemented in _map.cpp (records), _map_edit.cpp
+// (tiles), _map_items.cpp (items and level-wide values), _map_undo.cpp and _map_stats.cpp.
 #include "_types.h"
 #include <QString>
 #include <cstddef>
@@ -217,6 +217,50 @@ static_assert(offsetof(TLevelBlock, TransBlockCount) == 13336);
 static_assert(sizeof(TLevelBlock) == LevelBlockSize);
 static_assert(sizeof(TUndoRecord) == 9);
 
+// ---- The undo history's item records
+// The ring holds two kinds of record. A tile record holds a cell (X, Y, Cell). An item record
+// holds bytes of the level's item space, the level block followed by the transformation block
+// data: X is ItemRecordMark (no column has that number), Y the offset of the bytes in the item
+// space, Cell the place of the held bytes in the undo byte pool. Like a tile record's Cell, the
+// held bytes are always those that the level does not have at the moment, so undo and redo both
+// swap them with the level's. In the pool, an item record's bytes are a count byte followed by
+// that many bytes; the pool is written in the order of the records and never splits a record's
+// bytes at its end. When the pool has no room left for a change, the oldest steps are dropped
+// whole, as when the ring is full.
+constexpr uint16_t ItemRecordMark = 0xFFFF;
+constexpr int ItemSpaceSize = LevelBlockSize + TransBlockCapacity;
+constexpr uint32_t UndoPoolSize = 1u << 19;   // bytes; a power of two
+constexpr int MaxItemRecordBytes = 255;       // a longer change takes several records
+static_assert(ItemSpaceSize <= ItemRecordMark && MaxMapWidth < ItemRecordMark);
+
+// What an undo step did, stored with the step: the Edit menu names the step by it ("Undo
+// painting", "Undo Object 3 type") and the window shows the record it changed after an undo.
+// Index is the record (object slot, door, switch, lock, tile class, palette animation, sprite,
+// raw value, transformation block word, tile); Field the field (a TObjectField, TDoorField,
+// TSwitchField, TLockField or TLevelField, 0 or 1 for a first or last tile or colour, the
+// sprite property, the slot copied from).
+enum class TStepKind : uint8_t {
+    None,
+    // Tile steps
+    Painting, BlockPlacement, Fill, WindowEdge,
+    // Item steps
+    ObjectField, ObjectPlace, ObjectCopy, ObjectClear,
+    DoorAdd, DoorRemove, DoorEntrance, DoorDestination, DoorField,
+    SwitchAdd, SwitchRemove, SwitchPosition, SwitchField,
+    LockAdd, LockRemove, LockPosition, LockField,
+    LevelField,
+    TileClass, TileHurts, TileAnimCount, PaletteAnimCount, PaletteAnim,
+    SpriteProp, RawValueA, RawValueB, TransBlockWord,
+};
+struct TStepName {   // TStepName{} names no step
+    TStepKind Kind;
+    uint8_t Field;
+    uint16_t Index;
+    bool operator==(const TStepName&) const = default;
+    bool IsItem() const { return Kind >= TStepKind::ObjectField; }
+};
+static_assert(sizeof(TStepName) == 4);
+
 // A zeroed array on the heap, from calloc: a large block comes from the system as fresh pages,
 // which are zero already, so nothing of it is touched until it is used. The map's undo ring and
 // fill stack (most of its size) cost a command that never edits nothing.
@@ -355,6 +399,9 @@ public:
     virtual void ShowStats(const QString& panel5, const QString& panel6) = 0;
     // The level now has unsaved changes (true) or is as last opened or saved (false).
     virtual void SetModified(bool /*modified*/) {}
+    // The steps that Undo and Redo would take (UndoStepName, RedoStepName) may have changed: a
+    // step began, one was undone or redone, or the history was emptied.
+    virtual void UndoStepsChanged() {}
 };
 
 class TMap {
@@ -408,6 +455,31 @@ public:
     uint32_t UndoTop = 0;
     uint32_t UndoPos = 0;
     bool NewStep = false;
+    // The name of each step, at the ring position of its first record.
+    TZeroedArray<TStepName> UndoNames = MakeZeroedArray<TStepName>(UndoCapacity);
+    // The bytes of the item records (see ItemRecordMark). Places are counted on without end
+    // (modulo 2^32); a place's byte is UndoPool[place % UndoPoolSize].
+    TZeroedArray<uint8_t> UndoPool = MakeZeroedArray<uint8_t>(UndoPoolSize);
+    // Where the next item record's bytes go: just after those of the newest item record before
+    // UndoPos.
+    uint32_t UndoPoolHead = 0;
+    // No held item record's bytes lie before this place.
+    uint32_t UndoPoolTail = 0;
+    // The items' edits are recorded in the history too ("Undo covers items"); off, they record
+    // nothing and the history holds tile steps only.
+    bool UndoItems = false;
+    // Set by a field around the edits of a value that the user is still typing (or stepping with
+    // its arrows): an item edit of the same field of the same record as the newest step, with
+    // nothing recorded, undone or redone since, then joins that step, so that a value typed digit
+    // by digit is undone at once. The first edit after the value was committed (Enter, leaving
+    // the field) is made without it and begins a step of its own.
+    bool JoinTyping = false;
+    // The item edits from BeginItemStep to EndItemStep are one undo step, named after the first
+    // that changes the level: a page's fields stored together, one gesture. Brackets may nest.
+    void BeginItemStep() { ++ItemStepDepth; }
+    void EndItemStep() {
+        if (ItemStepDepth > 0 && --ItemStepDepth == 0) ItemStepBegun = false;
+    }
     alignas(4) TPattern Pattern = {};   // aligned, so that its fields can be read by reference
     int32_t FillLayer = 0;
     uint16_t FillTile = 0;
@@ -445,7 +517,7 @@ public:
     // blocks (at most MaxTransBlocks) as lie wholly inside the data, header, the DataSize bytes
     // that the game's step skips and the Width x Height tiles. Returns how many were indexed.
     // The one walk over block data: IndexTransBlocks, TransBlockDataInUse and the Tiled reader
-    // (_tmx.cpp) step the same way.
+    // (_tmx_take.cpp) step the same way.
     static int IndexTransBlockData(const uint8_t* data, int size, int count, int32_t offsets[MaxTransBlocks]);
 
     // Records in use: the counts of the level block, within their tables.
@@ -489,8 +561,9 @@ public:
     // rfSwitches | rfLocks for the transformation block data; the tile classes, animations,
     // sprite properties and raw values are shown by no side page and set none. A page that
     // rebuilds a list after an edit never fills again the field the user is typing in (see
-    // TFieldRows::Fill). None of them records an undo step. While no level is loaded every one
-    // is refused. A door, switch, lock
+    // TFieldRows::Fill). With UndoItems set, each operation that changes the level is one undo
+    // step (named after what it changed) in the same history as the tile steps; without it none
+    // records anything. While no level is loaded every one is refused. A door, switch, lock
     // or palette animation index must be below its count in use, an object slot below
     // MaxObjects. Values are taken as 32 bits and stored cut to their field's width.
 
@@ -593,6 +666,10 @@ public:
     void Undo();
     void Redo();
     void ResetUndo();
+    // The step that Undo would take back and the one that Redo would apply; Kind None when there
+    // is none.
+    TStepName UndoStepName() const;
+    TStepName RedoStepName() const;
     // Puts the model into the state of a freshly constructed one (no level, zeroed grid, block
     // and buffers, an empty zeroed undo ring, nothing counted), keeping its arrays and listeners;
     // a view listener is told the state at once. For a program that takes many levels through
@@ -653,16 +730,93 @@ private:
     TEdit Commit(bool changed, uint8_t flags);
     void NotifyUndoState(bool canUndo, bool canRedo);
     void NotifyModified();
-    // An edit begins: a new undo step, unless a stroke already has one.
-    void StartStep();
+    void NotifySteps() {
+        if (ViewListener) ViewListener->UndoStepsChanged();
+    }
+    // A tile edit begins: a new undo step named `name`, unless a stroke already has one.
+    void StartStep(TStepKind name);
+    TStepKind NextTileStep = TStepKind::Painting;   // the name of the step that NewStep begins
     bool StrokeOpen = false;
     bool StrokeStepBegun = false;
     // The ring is full (the write position `frontier` came round to UndoOldest): the oldest
     // step is dropped whole.
     void DropOldestStep(uint32_t frontier);
+    // The held bytes of the item record at ring position `pos` are given up (its step is dropped).
+    void ReleaseItemRecord(uint32_t pos);
+
+    // ---- Item records (_map_undo.cpp). One item operation is one step: TItemChange records each
+    // part of the item space that it changes (the bytes as they were, before it writes them).
+    friend class TItemChange;
+    // The bytes of the item space at `offset`.
+    uint8_t* ItemSpace(int offset) {
+        return offset < LevelBlockSize ? reinterpret_cast<uint8_t*>(&Block) + offset
+                                       : TransBlockData + (offset - LevelBlockSize);
+    }
+    int ItemOffset(const void* p) const;
+    // Whether an item edit named `name` of the `count` bytes at `offset` joins the newest step
+    // (JoinTyping, see there).
+    bool JoinsNewestStep(TStepName name, int offset, int count) const;
+    // Records `count` bytes at `offset` as they are now; `begins` marks the first record of a step
+    // named `name`.
+    void RecordItemBytes(TStepName name, bool begins, int offset, int count);
+    // The first place in the pool that `count` held bytes (and their count byte) may take, with
+    // room made for them; the step beginning at ring position `step` is not dropped.
+    uint32_t MakePoolRoom(int count, uint32_t step);
+    // Swaps the held bytes of item record `r` with the level's; returns the refresh flags of what
+    // shows them and notes in `data` whether the transformation block data changed, in `kinds`
+    // whether the item kinds' tiles did.
+    uint8_t SwapItemRecord(const TUndoRecord& r, bool& data, bool& kinds);
+    // Undo and Redo: swaps record `r` with the level, following it in the statistics.
+    struct TSwapState {
+        uint8_t Shown = 0;
+        bool Data = false;
+        bool Kinds = false;
+        bool Counting = false;
+        int8_t Kind[256];
+    };
+    void SwapRecord(TUndoRecord& r, TSwapState& s);
+    void FinishSwaps(TSwapState& s);
+    // Statistics. Undo and redo follow the cells they swap (CountCell) while the counts of the
+    // cells are those of the level (StatsCounted: a tile edit clears it, UpdateStats sets it), and
+    // count the objects again (FinishStats); else they count the whole level again.
+    void ItemKindTable(int8_t kind[256]) const;
+    void CountCell(TMapCell c, const int8_t kind[256], int sign);
+    void FinishStats();
+    bool StatsCounted = false;
+    // Whether the newest step (just before UndoPos) is an item step that a typed edit may join.
+    bool ItemStepOpen = false;
+    uint32_t ItemStepStart = 0;   // ring position of the first record of the item step being written
+    int ItemStepDepth = 0;        // BeginItemStep brackets open
+    bool ItemStepBegun = false;   // ... and their step has its first record
     // What the view listener was told last.
     bool UndoShown = false;
     bool RedoShown = false;
+};
+
+// Sets TMap::JoinTyping for the edits made while it lives: `joins` when a field's edit goes on
+// with a value that the user is still typing.
+class TTypingJoin {
+public:
+    TTypingJoin(TMap& map, bool joins) : Map(map), Was(map.JoinTyping) { map.JoinTyping = joins; }
+    ~TTypingJoin() { Map.JoinTyping = Was; }
+    TTypingJoin(const TTypingJoin&) = delete;
+    TTypingJoin& operator=(const TTypingJoin&) = delete;
+
+private:
+    TMap& Map;
+    bool Was;
+};
+
+// Makes the item edits done while it lives one undo step (TMap::BeginItemStep).
+class TItemStep {
+public:
+    explicit TItemStep(TMap& map) : Map(map) { map.BeginItemStep(); }
+    ~TItemStep() { Map.EndItemStep(); }
+    TItemStep(const TItemStep&) = delete;
+    TItemStep& operator=(const TItemStep&) = delete;
+
+private:
+    TMap& Map;
 };
 
 // The clipboard item "QuorbelEditorBlock": exactly the 143,624 bytes of a TMapBlock. Returns

@@ -22,8 +22,12 @@ void TMap::SetCell(int x, int y, TMapCell value) {
     r.X = uint16_t(x);
     r.Y = uint16_t(y);
     r.Cell = Cells[CellIndex(x, y)];
-    r.GroupStart = NewStep ? 1 : 0;
+    const bool begins = NewStep;
+    r.GroupStart = begins ? 1 : 0;
+    if (begins) UndoNames[UndoPos] = TStepName{NextTileStep, 0, 0};
     NewStep = false;
+    ItemStepOpen = false;
+    StatsCounted = false;
     UndoPos = (UndoPos + 1) % UndoCapacity;
     if (UndoPos == UndoOldest) DropOldestStep(UndoPos);   // ring full
     UndoTop = UndoPos;
@@ -31,6 +35,7 @@ void TMap::SetCell(int x, int y, TMapCell value) {
     Cells[CellIndex(x, y)] = value;
     NoteChange();
     if (ChangeListener) ChangeListener->InvalidateTile(uint16_t(x), uint16_t(y));
+    if (begins) NotifySteps();
 }
 
 void TMap::PlaceTile(int x, int y, uint16_t brush) {
@@ -54,7 +59,7 @@ void TMap::PlaceTile(int x, int y, uint16_t brush) {
 }
 
 void TMap::FillArea(int x, int y, int width, int height, uint16_t brush) {
-    StartStep();
+    StartStep(TStepKind::Painting);
     if (ChangeListener) ChangeListener->BeginChange();
     // Only the part of the rectangle that lies inside the level is visited.
     const int i0 = std::max(0, -x), j0 = std::max(0, -y);
@@ -119,7 +124,7 @@ void TMap::CopyBlock(int x, int y, int width, int height, int layer, bool allLay
 }
 
 void TMap::PasteBlock(int x, int y, int layer, bool allLayers, const TMapBlock& block) {
-    StartStep();
+    StartStep(TStepKind::BlockPlacement);
     if (ChangeListener) ChangeListener->BeginChange();
     const int bw = std::min<int>(block.Width, MaxMapWidth);
     const int bh = std::min<int>(block.Height, MaxMapHeight);
@@ -160,7 +165,7 @@ void TMap::FloodFill(int x, int y, uint16_t brush) {
             }
         } while (p != UndoOldest);
     }
-    StartStep();
+    StartStep(TStepKind::Fill);
     if (ChangeListener) ChangeListener->BeginChange();
     FillLayer = brush < TileCount ? TileLayer(brush) : 0;
     FillTile = brush;
@@ -252,6 +257,7 @@ void TMap::TraceWindowEdge(int x, int y) {
     }
     if (records == 0) return;
     UndoRing[UndoPos].GroupStart = joins ? 0 : 1;
+    if (!joins) UndoNames[UndoPos] = TStepName{TStepKind::WindowEdge, 0, 0};
     NewStep = false;
     Redo();
     if (StrokeOpen) StrokeStepBegun = true;

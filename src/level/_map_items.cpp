@@ -1,6 +1,7 @@
 // The items and level-wide values of the level block: doors, switches, locks, objects, the Other
 // page's values, tile classes and animations, sprite properties, raw values and the
-// transformation block words. Every write of them goes through here; none records an undo step.
+// transformation block words. Every write of them goes through here, and with UndoItems set
+// each operation that changes the level records its undo step here (TItemChange).
 #include "_map.h"
 #include <algorithm>
 #include <cstddef>
@@ -68,23 +69,9 @@ bool Known(const TFieldPlace (&)[N], TField f) {
     return size_t(f) < N;
 }
 
-// Writes the low bytes of `value` into the field; true when they differ from what it held.
-bool WriteField(void* record, TFieldPlace f, uint32_t value) {
-    uint8_t* p = static_cast<uint8_t*>(record) + f.Offset;
-    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-    if (std::memcmp(p, bytes, f.Bytes) == 0) return false;
-    std::memcpy(p, bytes, f.Bytes);
-    return true;
-}
-
 uint32_t ReadField(const void* record, TFieldPlace f) {
     const uint8_t* p = static_cast<const uint8_t*>(record) + f.Offset;
     return f.Bytes == 1 ? p[0] : uint32_t(p[0] | (p[1] << 8));
-}
-
-template <class T>
-bool Differ(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) != 0;
 }
 
 // The tile range of a tile class, none for the others.
@@ -116,6 +103,75 @@ auto AnimOf(TBlock& b, int tileClass) -> decltype(&b.ItemAnims[0]) {
 // The item kind (0 to 4) of a tile class, -1 for the others.
 int ItemKindOf(int tileClass) {
     return tileClass >= tcCapsuleItem && tileClass < tcCapsuleItem + ItemKinds ? tileClass - tcCapsuleItem : -1;
+}
+
+}  // namespace
+
+// One item operation's undo step. Each part of the item space that the operation changes is put
+// through here: its bytes as they were are recorded (with UndoItems set), then the new ones are
+// written. The step begins with the first part that changes, so an operation that changes
+// nothing records nothing. A field (up to 4 bytes) is recorded whole, so that a value typed
+// digit by digit keeps one record of the same size; a larger part from its first to its last
+// changed byte.
+class TItemChange {
+public:
+    TItemChange(TMap& map, TStepName name) : Map(map), Name(name) {}
+    template <class T>
+    void Write(T& target, const T& value) {
+        Put(&target, &value, int(sizeof(T)));
+    }
+    // The low bytes of `value` into field `f` of `record`.
+    void WriteField(void* record, TFieldPlace f, uint32_t value) {
+        const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+        Put(static_cast<uint8_t*>(record) + f.Offset, bytes, f.Bytes);
+    }
+    void Put(void* target, const void* value, int count) {
+        auto* t = static_cast<uint8_t*>(target);
+        const auto* v = static_cast<const uint8_t*>(value);
+        int first = 0, last = count - 1;
+        while (first < count && t[first] == v[first]) ++first;
+        if (first == count) return;
+        while (t[last] == v[last]) --last;
+        if (count <= 4) first = 0, last = count - 1;
+        const int n = last - first + 1;
+        if (Map.UndoItems) {
+            const int offset = Map.ItemOffset(t + first);
+            if (Begun || Map.ItemStepBegun)   // the operation's or the bracket's step goes on
+                Map.RecordItemBytes(Name, false, offset, n);
+            else if (Map.JoinTyping && Map.JoinsNewestStep(Name, offset, n))
+                ;   // the step holds the field's bytes from before it
+            else
+                Map.RecordItemBytes(Name, true, offset, n);
+            Begun = true;
+            if (Map.ItemStepDepth > 0) Map.ItemStepBegun = true;
+        }
+        std::memcpy(t + first, v + first, size_t(n));
+        Changed = true;
+    }
+    // The end of the operation: a change is counted and sets `flags`. The step stays open for a
+    // typed edit to join; a tile edit that follows begins a step of its own, also inside a stroke.
+    TEdit Commit(uint8_t flags) {
+        if (Changed && !Begun) Map.ItemStepOpen = false;   // a change not recorded came after it
+        if (Begun) {
+            Map.ItemStepOpen = true;
+            Map.NewStep = true;
+            Map.StrokeStepBegun = false;
+        }
+        return Map.Commit(Changed, flags);
+    }
+    bool Any() const { return Changed; }
+
+private:
+    TMap& Map;
+    TStepName Name;
+    bool Begun = false;
+    bool Changed = false;
+};
+
+namespace {
+
+constexpr TStepName Step(TStepKind kind, int index, int field = 0) {
+    return TStepName{kind, uint8_t(field), uint16_t(index)};
 }
 
 }  // namespace
@@ -159,22 +215,27 @@ TEdit TMap::Commit(bool changed, uint8_t flags) {
 
 TEdit TMap::AddDoor() {
     if (!Loaded || Block.DoorCount >= MaxDoors) return TEdit::Refused;
-    Block.Doors[Block.DoorCount] = NewDoor(Block);
-    ++Block.DoorCount;
-    return Commit(true, rfDoors);
+    const int n = Block.DoorCount;
+    TItemChange c(*this, Step(TStepKind::DoorAdd, n));
+    c.Write(Block.Doors[n], NewDoor(Block));
+    c.Write(Block.DoorCount, uint16_t(n + 1));
+    return c.Commit(rfDoors);
 }
 
 TEdit TMap::RemoveLastDoor() {
     if (!Loaded || Block.DoorCount == 0) return TEdit::Refused;
-    Block.DoorCount = uint16_t(DoorsInUse() - 1);
-    return Commit(true, rfDoors);
+    const int n = DoorsInUse() - 1;
+    TItemChange c(*this, Step(TStepKind::DoorRemove, n));
+    c.Write(Block.DoorCount, uint16_t(n));
+    return c.Commit(rfDoors);
 }
 
 TEdit TMap::SetDoorEntrance(int door, int x1, int y1, int x2, int y2, bool setPartnerDest) {
     if (!Loaded || door < 0 || door >= DoorsInUse()) return TEdit::Refused;
-    TDoor before[MaxDoors];
-    std::copy(std::begin(Block.Doors), std::end(Block.Doors), before);
-    TDoor& d = Block.Doors[door];
+    // Both doors in one step: the entrance and the partner's destination are one gesture.
+    TDoor doors[MaxDoors];
+    std::copy(std::begin(Block.Doors), std::end(Block.Doors), doors);
+    TDoor& d = doors[door];
     const int left = std::min(x1, x2), top = std::min(y1, y2);
     d.EntranceLeft = uint16_t(left);
     d.EntranceRight = uint16_t(std::max(x1, x2));
@@ -182,23 +243,29 @@ TEdit TMap::SetDoorEntrance(int door, int x1, int y1, int x2, int y2, bool setPa
     d.EntranceBottom = uint16_t(std::max(y1, y2));
     const int partner = DoorPartner(door);
     if (setPartnerDest && partner >= 0 && partner < MaxDoors) {
-        Block.Doors[partner].DestX = uint16_t(int64_t(left) * 16 + 6);
-        Block.Doors[partner].DestY = uint16_t(int64_t(top) * 16 + 10);
+        doors[partner].DestX = uint16_t(int64_t(left) * 16 + 6);
+        doors[partner].DestY = uint16_t(int64_t(top) * 16 + 10);
     }
-    return Commit(std::memcmp(before, Block.Doors, sizeof before) != 0, rfDoors);
+    TItemChange c(*this, Step(TStepKind::DoorEntrance, door));
+    c.Write(Block.Doors, doors);
+    return c.Commit(rfDoors);
 }
 
 TEdit TMap::SetDoorDestination(int door, uint32_t x, uint32_t y) {
     if (!Loaded || door < 0 || door >= DoorsInUse()) return TEdit::Refused;
-    TDoor& d = Block.Doors[door];
-    const bool changedX = WriteField(&d, DoorFields[size_t(TDoorField::DestX)], x);
-    const bool changedY = WriteField(&d, DoorFields[size_t(TDoorField::DestY)], y);
-    return Commit(changedX || changedY, rfDoors);
+    TDoor d = Block.Doors[door];
+    d.DestX = uint16_t(x);
+    d.DestY = uint16_t(y);
+    TItemChange c(*this, Step(TStepKind::DoorDestination, door));
+    c.Write(Block.Doors[door], d);
+    return c.Commit(rfDoors);
 }
 
 TEdit TMap::SetDoorField(int door, TDoorField field, uint32_t value) {
     if (!Loaded || door < 0 || door >= DoorsInUse() || !Known(DoorFields, field)) return TEdit::Refused;
-    return Commit(WriteField(&Block.Doors[door], DoorFields[size_t(field)], value), rfDoors);
+    TItemChange c(*this, Step(TStepKind::DoorField, door, int(field)));
+    c.WriteField(&Block.Doors[door], DoorFields[size_t(field)], value);
+    return c.Commit(rfDoors);
 }
 
 uint32_t TMap::DoorField(int door, TDoorField field) const {
@@ -210,38 +277,48 @@ uint32_t TMap::DoorField(int door, TDoorField field) const {
 
 TEdit TMap::AddSwitch() {
     if (!Loaded || Block.SwitchCount >= MaxSwitches) return TEdit::Refused;
-    Block.Switches[Block.SwitchCount] = NewSwitch();
-    ++Block.SwitchCount;
-    return Commit(true, rfSwitches);
+    const int n = Block.SwitchCount;
+    TItemChange c(*this, Step(TStepKind::SwitchAdd, n));
+    c.Write(Block.Switches[n], NewSwitch());
+    c.Write(Block.SwitchCount, uint16_t(n + 1));
+    return c.Commit(rfSwitches);
 }
 
 TEdit TMap::RemoveLastSwitch() {
     if (!Loaded || Block.SwitchCount == 0) return TEdit::Refused;
-    Block.SwitchCount = uint16_t(SwitchesInUse() - 1);
-    return Commit(true, rfSwitches);
+    const int n = SwitchesInUse() - 1;
+    TItemChange c(*this, Step(TStepKind::SwitchRemove, n));
+    c.Write(Block.SwitchCount, uint16_t(n));
+    return c.Commit(rfSwitches);
 }
 
 TEdit TMap::SetSwitchPosition(int index, uint32_t x, uint32_t y) {
     if (!Loaded || index < 0 || index >= SwitchesInUse()) return TEdit::Refused;
-    TSwitch& s = Block.Switches[index];
-    const bool changedX = WriteField(&s, SwitchFields[size_t(TSwitchField::X)], x);
-    const bool changedY = WriteField(&s, SwitchFields[size_t(TSwitchField::Y)], y);
-    return Commit(changedX || changedY, rfSwitches);
+    TSwitch s = Block.Switches[index];
+    s.X = uint16_t(x);
+    s.Y = uint16_t(y);
+    TItemChange c(*this, Step(TStepKind::SwitchPosition, index));
+    c.Write(Block.Switches[index], s);
+    return c.Commit(rfSwitches);
 }
 
 TEdit TMap::SetSwitchKind(int index, uint32_t kind) {
     if (!Loaded || index < 0 || index >= SwitchesInUse()) return TEdit::Refused;
-    TSwitch& s = Block.Switches[index];
+    TSwitch s = Block.Switches[index];
     if (s.Kind == uint16_t(kind)) return TEdit::Unchanged;
     s.Kind = uint16_t(kind);
     s.Var1 = 0;
     s.Var2 = 0;
-    return Commit(true, rfSwitches);
+    TItemChange c(*this, Step(TStepKind::SwitchField, index, int(TSwitchField::Kind)));
+    c.Write(Block.Switches[index], s);
+    return c.Commit(rfSwitches);
 }
 
 TEdit TMap::SetSwitchField(int index, TSwitchField field, uint32_t value) {
     if (!Loaded || index < 0 || index >= SwitchesInUse() || !Known(SwitchFields, field)) return TEdit::Refused;
-    return Commit(WriteField(&Block.Switches[index], SwitchFields[size_t(field)], value), rfSwitches);
+    TItemChange c(*this, Step(TStepKind::SwitchField, index, int(field)));
+    c.WriteField(&Block.Switches[index], SwitchFields[size_t(field)], value);
+    return c.Commit(rfSwitches);
 }
 
 uint32_t TMap::SwitchField(int index, TSwitchField field) const {
@@ -253,31 +330,38 @@ uint32_t TMap::SwitchField(int index, TSwitchField field) const {
 
 TEdit TMap::AddLock() {
     if (!Loaded || Block.LockCount >= MaxLocks) return TEdit::Refused;
-    Block.Locks[Block.LockCount] = NewLock();
-    ++Block.LockCount;
-    return Commit(true, rfLocks);
+    const int n = Block.LockCount;
+    TItemChange c(*this, Step(TStepKind::LockAdd, n));
+    c.Write(Block.Locks[n], NewLock());
+    c.Write(Block.LockCount, uint16_t(n + 1));
+    return c.Commit(rfLocks);
 }
 
 TEdit TMap::RemoveLastLock() {
     if (!Loaded || Block.LockCount == 0) return TEdit::Refused;
-    Block.LockCount = uint16_t(LocksInUse() - 1);
-    return Commit(true, rfLocks);
+    const int n = LocksInUse() - 1;
+    TItemChange c(*this, Step(TStepKind::LockRemove, n));
+    c.Write(Block.LockCount, uint16_t(n));
+    return c.Commit(rfLocks);
 }
 
 TEdit TMap::SetLockPosition(int index, uint32_t x, uint32_t y) {
     if (!Loaded || index < 0 || index >= LocksInUse()) return TEdit::Refused;
-    TLock& k = Block.Locks[index];
-    const TLock before = k;
+    TLock k = Block.Locks[index];
     k.X = uint16_t(x);
     k.Y = uint16_t(y);
     k.CornerX = uint16_t(k.X - 1);
     k.CornerY = uint16_t(k.Y - 1);
-    return Commit(Differ(before, k), rfLocks);
+    TItemChange c(*this, Step(TStepKind::LockPosition, index));
+    c.Write(Block.Locks[index], k);
+    return c.Commit(rfLocks);
 }
 
 TEdit TMap::SetLockField(int index, TLockField field, uint32_t value) {
     if (!Loaded || index < 0 || index >= LocksInUse() || !Known(LockFields, field)) return TEdit::Refused;
-    return Commit(WriteField(&Block.Locks[index], LockFields[size_t(field)], value), rfLocks);
+    TItemChange c(*this, Step(TStepKind::LockField, index, int(field)));
+    c.WriteField(&Block.Locks[index], LockFields[size_t(field)], value);
+    return c.Commit(rfLocks);
 }
 
 uint32_t TMap::LockField(int index, TLockField field) const {
@@ -294,9 +378,9 @@ int TMap::AddObjectCopy(int source, uint16_t px, uint16_t py) {
         TMapObject copy = Block.Objects[source];
         copy.X = px;
         copy.Y = py;
-        const bool changed = Differ(copy, Block.Objects[slot]);
-        Block.Objects[slot] = copy;
-        Commit(changed, rfObjects);
+        TItemChange c(*this, Step(TStepKind::ObjectCopy, slot, source));
+        c.Write(Block.Objects[slot], copy);
+        c.Commit(rfObjects);
         UpdateStats();
         return slot;
     }
@@ -305,41 +389,45 @@ int TMap::AddObjectCopy(int source, uint16_t px, uint16_t py) {
 
 TEdit TMap::ClearObject(int slot) {
     if (!Loaded || slot < 0 || slot >= MaxObjects) return TEdit::Refused;
-    const TMapObject freed = FreedObject();
-    const bool changed = Differ(freed, Block.Objects[slot]);
-    Block.Objects[slot] = freed;
-    const TEdit result = Commit(changed, rfObjects);
-    if (changed) UpdateStats();
+    TItemChange c(*this, Step(TStepKind::ObjectClear, slot));
+    c.Write(Block.Objects[slot], FreedObject());
+    const TEdit result = c.Commit(rfObjects);
+    if (c.Any()) UpdateStats();
     return result;
 }
 
 TEdit TMap::PlaceObject(int slot, uint32_t px, uint32_t py) {
     if (!Loaded || slot < 0 || slot >= MaxObjects) return TEdit::Refused;
-    TMapObject& o = Block.Objects[slot];
-    const bool changedX = WriteField(&o, ObjectFields[size_t(TObjectField::X)], px);
-    const bool changedY = WriteField(&o, ObjectFields[size_t(TObjectField::Y)], py);
-    return Commit(changedX || changedY, rfObjects);
+    TMapObject o = Block.Objects[slot];
+    o.X = uint16_t(px);
+    o.Y = uint16_t(py);
+    TItemChange c(*this, Step(TStepKind::ObjectPlace, slot));
+    c.Write(Block.Objects[slot], o);
+    return c.Commit(rfObjects);
 }
 
 TEdit TMap::SetObjectType(int slot, uint32_t type) {
     if (!Loaded || slot < 0 || slot >= MaxObjects) return TEdit::Refused;
-    TMapObject& o = Block.Objects[slot];
-    const TMapObject before = o;
+    TMapObject o = Block.Objects[slot];
+    const uint16_t before = o.ObjType;
     o.ObjType = uint16_t(type);
     // A new object gets its type's default behaviour, also one that has no name.
-    if (before.ObjType == FreeSlot && o.ObjType < MaxSprites && o.Behavior == 0)
+    if (before == FreeSlot && o.ObjType < MaxSprites && o.Behavior == 0)
         o.Behavior = Block.Sprites[o.ObjType].Props[0];
-    const TEdit result = Commit(Differ(before, o), rfObjects);
-    if (o.ObjType != before.ObjType) UpdateStats();
+    TItemChange c(*this, Step(TStepKind::ObjectField, slot, int(TObjectField::ObjType)));
+    c.Write(Block.Objects[slot], o);
+    const TEdit result = c.Commit(rfObjects);
+    if (o.ObjType != before) UpdateStats();
     return result;
 }
 
 TEdit TMap::SetObjectField(int slot, TObjectField field, uint32_t value) {
     if (!Loaded || slot < 0 || slot >= MaxObjects || !Known(ObjectFields, field)) return TEdit::Refused;
-    const bool changed = WriteField(&Block.Objects[slot], ObjectFields[size_t(field)], value);
-    const TEdit result = Commit(changed, rfObjects);
+    TItemChange c(*this, Step(TStepKind::ObjectField, slot, int(field)));
+    c.WriteField(&Block.Objects[slot], ObjectFields[size_t(field)], value);
+    const TEdit result = c.Commit(rfObjects);
     // The statistics count the slots in use.
-    if (changed && field == TObjectField::ObjType) UpdateStats();
+    if (c.Any() && field == TObjectField::ObjType) UpdateStats();
     return result;
 }
 
@@ -352,7 +440,9 @@ uint32_t TMap::ObjectField(int slot, TObjectField field) const {
 
 TEdit TMap::SetLevelField(TLevelField field, uint32_t value) {
     if (!Loaded || !Known(LevelFields, field)) return TEdit::Refused;
-    return Commit(WriteField(&Block, LevelFields[size_t(field)], value), rfOther);
+    TItemChange c(*this, Step(TStepKind::LevelField, 0, int(field)));
+    c.WriteField(&Block, LevelFields[size_t(field)], value);
+    return c.Commit(rfOther);
 }
 
 uint32_t TMap::LevelField(TLevelField field) const {
@@ -388,85 +478,80 @@ int TMap::TileClassExtra(int tileClass) const {
 
 TEdit TMap::SetTileClassFirst(int tileClass, int tile) {
     if (!Loaded || tile < 0 || tile >= TileCount) return TEdit::Refused;
-    const TLevelBlock before = Block;
     const int kind = ItemKindOf(tileClass);
+    TItemChange c(*this, Step(TStepKind::TileClass, tileClass, 0));
     if (TTileRange* r = RangeOf(Block, tileClass))
-        r->First = uint16_t(tile);
+        c.Write(r->First, uint16_t(tile));
     else if (kind >= 0)
-        Block.ItemFirstTile[kind] = uint8_t(tile);
+        c.Write(Block.ItemFirstTile[kind], uint8_t(tile));
     else if (TTileAnim* a = AnimOf(Block, tileClass))
-        a->FirstTile = uint16_t(tile);
+        c.Write(a->FirstTile, uint16_t(tile));
     else
         return TEdit::Refused;   // fixed, follows from another class, or no class
-    const bool changed = Differ(before, Block);
-    const TEdit result = Commit(changed, 0);
-    if (changed && kind >= 0) UpdateStats();
+    const TEdit result = c.Commit(0);
+    if (c.Any() && kind >= 0) UpdateStats();
     return result;
 }
 
 TEdit TMap::SetTileClassLast(int tileClass, int tile) {
     if (!Loaded || tile < 0 || tile >= TileCount) return TEdit::Refused;
-    const TLevelBlock before = Block;
     const int kind = ItemKindOf(tileClass);
+    TItemChange c(*this, Step(TStepKind::TileClass, tileClass, 1));
     if (tileClass == tcSolid)
-        Block.SolidTileEnd = uint16_t(tile + 1);
+        c.Write(Block.SolidTileEnd, uint16_t(tile + 1));
     else if (tileClass == tcPlatform)
-        Block.PlatformTileEnd = uint16_t(tile + 1);
+        c.Write(Block.PlatformTileEnd, uint16_t(tile + 1));
     else if (tileClass == tcNoAnimation)
-        Block.NoAnimLastTile = uint16_t(tile);
+        c.Write(Block.NoAnimLastTile, uint16_t(tile));
     else if (TTileRange* r = RangeOf(Block, tileClass))
-        r->Last = uint16_t(tile);
+        c.Write(r->Last, uint16_t(tile));
     else if (kind >= 0)
-        Block.ItemLastTile[kind] = uint8_t(tile);
+        c.Write(Block.ItemLastTile[kind], uint8_t(tile));
     else if (TTileAnim* a = AnimOf(Block, tileClass))
-        a->LastTile = uint16_t(tile);
+        c.Write(a->LastTile, uint16_t(tile));
     else
         return TEdit::Refused;
-    const bool changed = Differ(before, Block);
-    const TEdit result = Commit(changed, 0);
-    if (changed && kind >= 0) UpdateStats();
+    const TEdit result = c.Commit(0);
+    if (c.Any() && kind >= 0) UpdateStats();
     return result;
 }
 
 TEdit TMap::SetTileHurts(int tile, bool hurts) {
     if (!Loaded || tile < 0 || tile >= TileCount) return TEdit::Refused;
-    const uint8_t flag = hurts ? 0 : 1;
-    const bool changed = Block.HurtFlags[tile] != flag;
-    Block.HurtFlags[tile] = flag;
-    return Commit(changed, 0);
+    TItemChange c(*this, Step(TStepKind::TileHurts, tile));
+    c.Write(Block.HurtFlags[tile], uint8_t(hurts ? 0 : 1));
+    return c.Commit(0);
 }
 
 TEdit TMap::SetTileAnimCount(int count) {
     if (!Loaded) return TEdit::Refused;
-    const uint16_t n = uint16_t(std::clamp(count, 0, MaxTileAnims));
-    const bool changed = Block.TileAnimCount != n;
-    Block.TileAnimCount = n;
-    return Commit(changed, 0);
+    TItemChange c(*this, Step(TStepKind::TileAnimCount, 0));
+    c.Write(Block.TileAnimCount, uint16_t(std::clamp(count, 0, MaxTileAnims)));
+    return c.Commit(0);
 }
 
 TEdit TMap::SetPaletteAnimCount(int count) {
     if (!Loaded) return TEdit::Refused;
-    const uint16_t n = uint16_t(std::clamp(count, 0, MaxPaletteAnims));
-    const bool changed = Block.PaletteAnimCount != n;
-    Block.PaletteAnimCount = n;
-    return Commit(changed, 0);
+    TItemChange c(*this, Step(TStepKind::PaletteAnimCount, 0));
+    c.Write(Block.PaletteAnimCount, uint16_t(std::clamp(count, 0, MaxPaletteAnims)));
+    return c.Commit(0);
 }
 
 TEdit TMap::SetPaletteAnimFirst(int anim, int color) {
     if (!Loaded || anim < 0 || anim >= PaletteAnimsInUse() || color < 0 || color > 255) return TEdit::Refused;
-    TPaletteAnim& a = Block.PaletteAnims[anim];
-    const TPaletteAnim before = a;
+    TPaletteAnim a = Block.PaletteAnims[anim];
     a.FirstColor = uint16_t(color);
     a.FirstColorCopy = uint16_t(color);
-    return Commit(Differ(before, a), 0);
+    TItemChange c(*this, Step(TStepKind::PaletteAnim, anim, 0));
+    c.Write(Block.PaletteAnims[anim], a);
+    return c.Commit(0);
 }
 
 TEdit TMap::SetPaletteAnimLast(int anim, int color) {
     if (!Loaded || anim < 0 || anim >= PaletteAnimsInUse() || color < 0 || color > 255) return TEdit::Refused;
-    TPaletteAnim& a = Block.PaletteAnims[anim];
-    const bool changed = a.LastColor != color;
-    a.LastColor = uint16_t(color);
-    return Commit(changed, 0);
+    TItemChange c(*this, Step(TStepKind::PaletteAnim, anim, 1));
+    c.Write(Block.PaletteAnims[anim].LastColor, uint16_t(color));
+    return c.Commit(0);
 }
 
 // ---- Raw values
@@ -474,35 +559,35 @@ TEdit TMap::SetPaletteAnimLast(int anim, int color) {
 TEdit TMap::SetSpriteProp(int sprite, int index, uint32_t value) {
     if (!Loaded || sprite < 0 || sprite >= MaxSprites || index < 0 || index >= SpritePropCount)
         return TEdit::Refused;
-    uint8_t& p = Block.Sprites[sprite].Props[index];
-    const bool changed = p != uint8_t(value);
-    p = uint8_t(value);
-    return Commit(changed, 0);
+    TItemChange c(*this, Step(TStepKind::SpriteProp, sprite, index));
+    c.Write(Block.Sprites[sprite].Props[index], uint8_t(value));
+    return c.Commit(0);
 }
 
 TEdit TMap::SetRawValueA(int index, uint32_t value) {
     if (!Loaded || index < 0 || index >= RawValuesACount) return TEdit::Refused;
-    const bool changed = Block.RawValuesA[index] != uint16_t(value);
-    Block.RawValuesA[index] = uint16_t(value);
-    return Commit(changed, 0);
+    TItemChange c(*this, Step(TStepKind::RawValueA, index));
+    c.Write(Block.RawValuesA[index], uint16_t(value));
+    return c.Commit(0);
 }
 
 TEdit TMap::SetRawValueB(int index, uint32_t value) {
     if (!Loaded || index < 0 || index >= RawValuesBCount) return TEdit::Refused;
-    const bool changed = Block.RawValuesB[index] != uint16_t(value);
-    Block.RawValuesB[index] = uint16_t(value);
-    return Commit(changed, 0);
+    TItemChange c(*this, Step(TStepKind::RawValueB, index));
+    c.Write(Block.RawValuesB[index], uint16_t(value));
+    return c.Commit(0);
 }
 
 TEdit TMap::SetTransBlockWord(int index, uint32_t value) {
     if (!Loaded || index < 0 || 2 * index + 1 >= std::clamp(TransBlockDataSize, 0, TransBlockCapacity))
         return TEdit::Refused;
-    if (TransBlockWord(index) == uint16_t(value)) return TEdit::Unchanged;
-    TransBlockData[2 * index] = uint8_t(value);
-    TransBlockData[2 * index + 1] = uint8_t(value >> 8);
+    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    TItemChange c(*this, Step(TStepKind::TransBlockWord, index));
+    c.Put(TransBlockData + 2 * index, bytes, 2);
+    if (!c.Any()) return TEdit::Unchanged;
     // A block's size or place may have changed: the index describes the data as it is now.
     IndexTransBlocks();
-    return Commit(true, rfTransBlocks | rfSwitches | rfLocks);
+    return c.Commit(rfTransBlocks | rfSwitches | rfLocks);
 }
 
 uint16_t TMap::TransBlockWord(int index) const {

@@ -11,14 +11,28 @@ constexpr int MaxCheckLines = 20;
 
 }  // namespace
 
-void TMap::UpdateStats() {
-    Stats = {};
-    // Item kind of each foreground tile; item ranges hold byte tile numbers, and where ranges
-    // overlap the higher kind wins. -1: no item.
-    int8_t kind[256];
-    std::memset(kind, -1, sizeof kind);
+// Item kind of each foreground tile; item ranges hold byte tile numbers, and where ranges overlap
+// the higher kind wins. -1: no item.
+void TMap::ItemKindTable(int8_t kind[256]) const {
+    std::memset(kind, -1, 256);
     for (int k = 0; k < ItemKinds; ++k)
         for (int t = Block.ItemFirstTile[k]; t <= Block.ItemLastTile[k]; ++t) kind[t] = int8_t(k);
+}
+
+void TMap::CountCell(TMapCell c, const int8_t kind[256], int sign) {
+    const uint16_t t = CellForeground(c);
+    if (t == 0 || t > 255 || kind[t] < 0) return;
+    if (kind[t] == 0)
+        Stats.Caps += sign;
+    else
+        Stats.Treasures += sign;
+    Stats.Points += sign * ItemPoints[kind[t]];
+}
+
+void TMap::UpdateStats() {
+    Stats = {};
+    int8_t kind[256];
+    ItemKindTable(kind);
     for (int x = 0; x < Width; ++x) {
         const TMapCell* column = Cells + CellIndex(x, 0);
         for (int y = 0; y < Height; ++y) {
@@ -31,6 +45,12 @@ void TMap::UpdateStats() {
             Stats.Points += ItemPoints[kind[t]];
         }
     }
+    StatsCounted = true;
+    FinishStats();
+}
+
+void TMap::FinishStats() {
+    Stats.Objects = 0;
     for (const TMapObject& o : Block.Objects)
         if (o.ObjType != FreeSlot) ++Stats.Objects;
     if (ViewListener) ViewListener->ShowStats(StatsText(), PointsText());

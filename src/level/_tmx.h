@@ -1,5 +1,6 @@
 #pragma once
-// The level as a Tiled map (TMX) and back.
+// The level as a Tiled map and back, in either of Tiled's map formats: XML (.tmx) and JSON (.tmj,
+// also .json).
 //
 // The map carries everything the level holds. Tiled shows and edits the two tile layers, the
 // level's objects, doors, switches, switch areas, locks, transformation blocks and scrolling
@@ -16,6 +17,15 @@
 #include <vector>
 
 class QIODevice;
+class TArchive;
+class TTileset;
+
+// Tiled's two map formats.
+enum class TTiledFormat : uint8_t { Xml, Json };
+// The format a map file's name asks for: JSON for .tmj and .json, XML for any other name.
+TTiledFormat TiledFormatOf(const QString& path);
+// Whether a file's name is one of a Tiled map: .tmx, .tmj or .json, in any letter case.
+bool IsTiledMapName(const QString& path);
 
 // The tile sheet that the map's two tilesets show.
 struct TTmxSheet {
@@ -27,8 +37,16 @@ struct TTmxSheet {
     int TileCount = 0;       // 16 x 16 squares of the sheet, 20 to a row
 };
 
-// Writes the loaded level as a TMX map. Returns false when the device could not take it all.
-bool WriteTmx(QIODevice& device, const TMap& map, const TTmxSheet& sheet);
+// Writes the loaded level as a Tiled map in `format`. Returns false when the device could not
+// take it all.
+bool WriteTmx(QIODevice& device, const TMap& map, const TTmxSheet& sheet,
+              TTiledFormat format = TTiledFormat::Xml);
+
+// Writes the loaded level as the Tiled map `path` (in the format its name asks for) with the
+// current tileset's tile sheet beside it as a PNG picture (the map's name, then "_tiles.png"); both
+// files are complete before either replaces a file, and neither may be one of the game's files.
+// Throws EInOutError.
+void ExportTiledMap(const QString& path, const TMap& map, const TTileset& tileset, const TArchive& archive);
 
 // A level read from a TMX file: complete and checked, not yet in the model.
 struct TTmxLevel {
@@ -40,9 +58,10 @@ struct TTmxLevel {
     QByteArray TransData;             // at most TransBlockCapacity bytes
 };
 
-// Reads a map written by WriteTmx and then perhaps edited in Tiled. Everything is checked
-// before anything is taken: a map that the level cannot hold throws EInOutError with one line
-// that names the file and what is wrong.
+// Reads a map written by WriteTmx and then perhaps edited in Tiled, in either format (told apart
+// by the file's first character, whatever its name). Everything is checked before anything is
+// taken: a map that the level cannot hold, or a file that is no such map, throws EInOutError with
+// one line that names the file and what is wrong.
 TTmxLevel ReadTmx(const QString& path);
 
 // Makes `level` the model's level, as importing a standalone level file does: no archive slot,

@@ -75,7 +75,7 @@ QString ToolPage(const std::vector<TCommand>& commands) {
     }
     m += ".SH COMMANDS\n";
     for (const TCommand& c : commands)
-        m += ".TP\n\\fB" + Roff(c.Name) + "\\fR " + RoffUsage(c.Usage) + "\n" + Roff(c.Help) + "\n";
+        if (!c.Hidden) m += ".TP\n\\fB" + Roff(c.Name) + "\\fR " + RoffUsage(c.Usage) + "\n" + Roff(c.Help) + "\n";
     m += ".SH EXIT STATUS\n" + Roff(ExitStatusHelp) + "\n";
     m += ".SH FILES\n"
          ".TP\n\\fIconfig/\\fR, \\fItilesets/\\fR\n"
@@ -165,45 +165,94 @@ QString EditorPage() {
     return m;
 }
 
-// The completion of quorbel-tool in bash, through the bash-completion helpers.
+// The completion of quorbel-tool in bash, through the bash-completion helpers: commands, options,
+// the values of options, and for each positional argument what it takes: the game's levels or
+// tilesets (their numbers and names, asked of the tool itself for the game folder it would use),
+// folders, or files of the extensions the command reads or writes.
 QString Completion(const std::vector<TCommand>& commands) {
-    QStringList names, globals;
-    for (const TCommand& c : commands) names << c.Name;
+    QStringList names, globals, valued{"--game-folder"};
+    for (const TCommand& c : commands)
+        if (!c.Hidden) names << c.Name;
     for (const TToolOption& o : GlobalOptions()) globals << o.Name;
+    QString values;
+    for (const TOptionValues& v : OptionValues()) {
+        valued << v.Option;
+        values += QString("        %1) _quorbel_tool_values '%2' %3; return ;;\n")
+                      .arg(v.Option, v.Values.join(' '), v.List ? "list" : "one");
+    }
     QString cases;
     for (const TCommand& c : commands) {
-        const QString usage = c.Usage;
+        if (c.Hidden) continue;
         QStringList options;
-        for (const QRegularExpressionMatch& m : QRegularExpression("--[a-z-]+").globalMatch(usage))
+        for (const QRegularExpressionMatch& m : QRegularExpression("--[a-z-]+").globalMatch(c.Usage))
             if (!options.contains(m.captured())) options << m.captured();
         options << "--help";
-        QStringList types;
-        for (const QRegularExpressionMatch& m :
-             QRegularExpression("\\b[A-Z]+\\.([a-z]+)\\b").globalMatch(usage))
-            if (!types.contains(m.captured(1))) types << m.captured(1);
-        QString files = types.isEmpty() ? QString() : types.size() == 1 ? types[0] : "@(" + types.join('|') + ")";
-        if (files.isEmpty() && QRegularExpression("\\bDIR\\b").match(usage).hasMatch()) files = "/";
-        cases += QString("        %1) options='%2' files='%3' ;;\n").arg(c.Name, options.join(' '), files);
+        QStringList kinds;
+        for (const QString& k : ArgumentKinds(c)) kinds << "'" + k + "'";
+        cases += QString("        %1) options='%2' kinds=(%3) ;;\n").arg(c.Name, options.join(' '), kinds.join(' '));
     }
     return QString(
                "# bash completion for quorbel-tool, written from its command table when it was built\n"
+               "\n"
+               "# The word being completed as typed, without its quoting.\n"
+               "_quorbel_tool_word() {\n"
+               "    local w=${1//\\\\/}\n"
+               "    w=${w#[\\\"\\']}\n"
+               "    w=${w%[\\\"\\']}\n"
+               "    printf '%s' \"$w\"\n"
+               "}\n"
+               "\n"
+               "# The numbers and names of the game's levels or tilesets ($1) that begin with the word: the\n"
+               "# tool names them, for the game folder of --game-folder on the line or of its settings.\n"
+               "_quorbel_tool_names() {\n"
+               "    local word tool=${words[0]} name n=0\n"
+               "    word=$(_quorbel_tool_word \"$cur\")\n"
+               "    [[ $tool == \"~/\"* ]] && tool=$HOME/${tool#\\~/}\n"
+               "    local -a run=(\"$tool\")\n"
+               "    [[ -n $folder ]] && run+=(--game-folder \"$folder\")\n"
+               "    while IFS= read -r name; do\n"
+               "        [[ $n == \"$word\"* ]] && COMPREPLY+=(\"$n\")\n"
+               "        [[ $name == \"$word\"* ]] && COMPREPLY+=(\"$name\")\n"
+               "        ((n++))\n"
+               "    done < <(\"${run[@]}\" names \"$1\" 2>/dev/null)\n"
+               "    # Readline quotes the blanks of a name, as it does a file's.\n"
+               "    compopt -o filenames 2>/dev/null\n"
+               "}\n"
+               "\n"
+               "# The values of an option ($1); \"list\" ($2): several, separated by commas.\n"
+               "_quorbel_tool_values() {\n"
+               "    local word head= value\n"
+               "    word=$(_quorbel_tool_word \"$cur\")\n"
+               "    if [[ $2 == list && $word == *,* ]]; then\n"
+               "        head=${word%,*},\n"
+               "        word=${word##*,}\n"
+               "    fi\n"
+               "    for value in $1; do\n"
+               "        [[ $value == \"$word\"* ]] && COMPREPLY+=(\"$head$value\")\n"
+               "    done\n"
+               "    [[ $2 == list ]] && compopt -o nospace 2>/dev/null\n"
+               "}\n"
+               "\n"
                "_quorbel_tool() {\n"
                "    local cur prev words cword\n"
                "    _init_completion || return\n"
                "\n"
-               "    # The command: the first word that is not an option (or the value of one).\n"
-               "    local i command=\n"
+               "    # The command (the first word that is neither an option nor an option's value), the\n"
+               "    # game folder, and the number of arguments before the word being completed.\n"
+               "    local i command= folder= count=0\n"
                "    for ((i = 1; i < cword; i++)); do\n"
                "        case ${words[i]} in\n"
-               "            --game-folder) ((i++)) ;;\n"
+               "            --game-folder) folder=$(_quorbel_tool_word \"${words[i + 1]}\"); ((i++)) ;;\n"
+               "            %4) ((i++)) ;;\n"
                "            -*) ;;\n"
-               "            *) command=${words[i]}; break ;;\n"
+               "            *) if [[ -z $command ]]; then command=${words[i]}; else ((count++)); fi ;;\n"
                "        esac\n"
                "    done\n"
-               "    if [[ $prev == --game-folder ]]; then\n"
-               "        _filedir -d\n"
-               "        return\n"
-               "    fi\n"
+               "    [[ $folder == \"~/\"* ]] && folder=$HOME/${folder#\\~/}\n"
+               "    case $prev in\n"
+               "        --game-folder) _filedir -d; return ;;\n"
+               "%5"
+               "    esac\n"
                "    if [[ -z $command ]]; then\n"
                "        if [[ $cur == -* ]]; then\n"
                "            COMPREPLY=($(compgen -W '%1' -- \"$cur\"))\n"
@@ -213,21 +262,36 @@ QString Completion(const std::vector<TCommand>& commands) {
                "        return\n"
                "    fi\n"
                "\n"
-               "    # Per command: its options, and the files its arguments name (a folder: /).\n"
-               "    local options= files=\n"
+               "    # Per command: its options, and what each of its arguments takes.\n"
+               "    local options= kind=\n"
+               "    local -a kinds=()\n"
                "    case $command in\n"
                "%3"
+               "        *) return ;;\n"
                "    esac\n"
                "    if [[ $cur == -* ]]; then\n"
                "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
-               "    elif [[ $files == / ]]; then\n"
-               "        _filedir -d\n"
-               "    elif [[ -n $files ]]; then\n"
-               "        _filedir \"$files\"\n"
+               "        return\n"
                "    fi\n"
+               "    if ((count < ${#kinds[@]})); then\n"
+               "        kind=${kinds[count]}\n"
+               "    elif ((${#kinds[@]})) && [[ ${kinds[-1]} == *... ]]; then\n"
+               "        kind=${kinds[-1]}\n"
+               "    fi\n"
+               "    kind=${kind%...}\n"
+               "    case $kind in\n"
+               "        level) _quorbel_tool_names levels ;;\n"
+               "        tileset) _quorbel_tool_names tilesets ;;\n"
+               "        dir) _filedir -d ;;\n"
+               "        file:*) _filedir \"@(${kind#file:})\" ;;\n"
+               "        level+file:*)\n"
+               "            _quorbel_tool_names levels\n"
+               "            _filedir \"@(${kind#level+file:})\"\n"
+               "            ;;\n"
+               "    esac\n"
                "} &&\n"
                "    complete -F _quorbel_tool quorbel-tool\n")
-        .arg(globals.join(' '), names.join(' '), cases);
+        .arg(globals.join(' '), names.join(' '), cases, valued.mid(1).join('|'), values);
 }
 
 bool Write(const QString& path, const QString& text) {

@@ -51,6 +51,9 @@ void TFieldRows::FillRow(const TFieldRow& row, int n, bool sameRecord, bool& upd
 }
 
 TStored TFieldRows::Store(int n, int group) const {
+    if (!Level) return {};
+    // The rows stored together are one undo step.
+    const TItemStep step(*Level);
     TStored stored;
     for (const TFieldRow& row : List)
         if (group == AllGroups || row.Group == group) stored |= Store(n, row);
@@ -72,6 +75,8 @@ TStored TFieldRows::Store(int n, const TFieldRow& row) const {
     } else {
         return {};
     }
+    // A value still being typed into a spin edit joins the undo step of its first digits.
+    const TTypingJoin join(*Level, row.Spin && row.Spin->Continues());
     if (row.Set(n, uint32_t(value) & WidthMask(row.Bits)) != TEdit::Changed) return {};
     return {true, row.MapFollows && (!row.FollowsIf || row.FollowsIf(n)), row.Refresh};
 }

@@ -110,7 +110,8 @@ public:
     void Fill(const TFieldRow& row, int n, bool& updating) const;
     // Stores the rows of `group` (AllGroups: every row) from their controls into record n, each
     // through its setter: a spin edit's text as a number (0 when it is not one), a drop-down
-    // list's chosen entry.
+    // list's chosen entry. What they change is one undo step; a spin edit's value that the user
+    // is still typing joins the step of its first digits (TSpinEdit::Continues).
     TStored Store(int n, int group) const;
     TStored Store(int n, const TFieldRow& row) const;
 
@@ -121,6 +122,8 @@ private:
     std::deque<TFieldRow> List;
     // The record the controls were last filled from (-2: never).
     mutable int FilledFrom = -2;
+    // The level that the setters edit (none while the rows are labels only).
+    TMap* Level = nullptr;
     void FillRow(const TFieldRow& row, int n, bool sameRecord, bool& updating) const;
 
     template <class TField>
@@ -128,6 +131,7 @@ private:
         TFieldRow& row = List.emplace_back();
         row.Get = [&map, field](int n) { return map.Field(n, field); };
         row.Set = [&map, field](int n, uint32_t v) { return map.SetField(n, field, v); };
+        Level = &map;
         row.Bits = FieldBits(field);
         row.Refresh = ListFlag(field);
         return row;

@@ -129,6 +129,14 @@ void TLevelPropertiesDialog::ShowSpriteProps() {
 
 void TLevelPropertiesDialog::lstSpriteListClick() { ShowSpriteProps(); }
 
+void TLevelPropertiesDialog::ShowValue(QTableWidget* editor, int row, int sprite) {
+    if (editor == ValueListEditor3 && sprite >= 0 && sprite < lstSpriteList->count())
+        lstSpriteList->setCurrentRow(sprite);   // its properties follow
+    if (row < 0 || row >= editor->rowCount()) return;
+    editor->setCurrentCell(row, 1);
+    editor->scrollToItem(editor->item(row, 1));
+}
+
 void TLevelPropertiesDialog::ValueListEditorStringsChange(QTableWidget* editor, int row) {
     if (!Map.Loaded || row < 0) return;
     QTableWidgetItem* cell = editor->item(row, 1);

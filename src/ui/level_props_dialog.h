@@ -36,6 +36,8 @@ public:
     // Fills everything from the level; nothing while no level is loaded.
     void RefreshLevelProperties();
     void ShowSpriteProps();
+    // Chooses the value in `row` of `editor`; for the sprite properties, of sprite `sprite`.
+    void ShowValue(QTableWidget* editor, int row, int sprite = -1);
     void lstSpriteListClick();
     // Stores the value of `row` of `editor` into the level.
     void ValueListEditorStringsChange(QTableWidget* editor, int row);

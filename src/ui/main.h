@@ -15,6 +15,7 @@
 //   main_pages.cpp  the pages of EditorPages (one row each), page change and side list refresh
 //   main_tiles.cpp  the Tiles page: its controls and what it does on the map
 //   main_comforts.cpp   whole-stroke undo and the recent maps
+//   main_undo.cpp   undo and redo, "Undo covers items" and the captions that name the step
 //   main_gamefolder.cpp "Choose game folder...", the demo game and the no-game hint
 // Where the rest lives:
 //   map_page.h      TPage, the editing modes, TMapPage (what a page does on the map)
@@ -286,6 +287,12 @@ public:
     void Undowholestrokes1Click();
     void ShowRecentMaps();
 
+    // ---- Undo and redo of items (main_undo.cpp)
+    QAction* Undocoversitems1 = nullptr;
+    void Undocoversitems1Click();
+    // What a step did, as the captions of "Undo" and "Redo" name it ("painting", "Object 3 type").
+    static QString StepText(TStepName step);
+
     // ---- Another game folder (main_gamefolder.cpp)
     QAction* Choosegamefolder1 = nullptr;
     class TGameHint* GameHint = nullptr;
@@ -356,6 +363,13 @@ private:
     void RememberRecent(const QString& entry);
     // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
     void OpenRecentMap(int index);
+
+    // ---- Undo and redo of items (main_undo.cpp)
+    void AddUndoItems();       // into the Edit menu
+    void ShowUndoSettings();   // the option's state from the settings
+    // The record that an undone or redone item step changed, shown where it is edited.
+    void ShowStepRecord(TStepName step);
+    bool CaptionsName = false;   // the captions of Undo and Redo name their steps
 
     // ---- Another game folder (main_gamefolder.cpp)
     void AddGameFolderItems();
@@ -508,6 +522,7 @@ private:
     void SetRedoEnabled(bool enabled) override;
     void ShowStats(const QString& panel5, const QString& panel6) override;
     void SetModified(bool modified) override;
+    void UndoStepsChanged() override;
 
     // ---- TPageHost (main_pages.cpp)
     bool& PageUpdating() override { return Updating; }

@@ -46,6 +46,7 @@ void TMainWindow::AddComfortItems() {
     Undowholestrokes1 = AddMenuItem(edit, "Undowholestrokes1", "Undo whole strokes", QKeySequence(),
                                     &TMainWindow::Undowholestrokes1Click);
     Undowholestrokes1->setCheckable(true);
+    AddUndoItems();
 
     QMenu* file = MenuNamed(menuBar(), "File1");
     RecentMaps1 = new QMenu("Recent maps", file);
@@ -57,6 +58,7 @@ void TMainWindow::AddComfortItems() {
 
 void TMainWindow::ShowComfortSettings() {
     Undowholestrokes1->setChecked(Settings.UndoWholeStrokes);
+    ShowUndoSettings();
     ShowRecentMaps();
 }
 

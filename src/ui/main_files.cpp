@@ -1,5 +1,5 @@
-// File commands, the tileset menu, map size and shift, undo and redo, the level check, the map
-// image and the test launch.
+// File commands, the tileset menu, map size and shift, the level check, the map image and the
+// test launch.
 #include "main.h"
 #include "_errors.h"
 #include "_savegame.h"
@@ -105,6 +105,7 @@ void TMainWindow::Reopenmap1Click() {
 }
 
 void TMainWindow::RereadArchiveIfChanged() {
+    // Also an archive that is back, or there for the first time; one that is gone is not read.
     if (Archive.ChangedOnDisk()) RereadArchive();
 }
 
@@ -211,6 +212,9 @@ void TMainWindow::Savemapas1Click() {
 void TMainWindow::SaveLevel(int level) {
     if (!Map.Loaded) return;
     if (level < 0 || level >= int(Archive.Levels.size())) return;
+    // An archive renamed away, moved or deleted: nothing to write into, and nothing is read
+    // again, so that the archive put back (the same file) takes the map as before.
+    if (Archive.GoneFromDisk()) throw EInOutError(ArchiveGoneOnSave(Archive.FileName));
     // Another program changed the archive since it was read: the map goes into it only when the
     // user says so, and then into the archive as it is now (its slot must still take the map).
     if (Archive.ChangedOnDisk()) {
@@ -271,25 +275,6 @@ void TMainWindow::Savemapimage1Click() {
     // in bands so that the largest level does not need its whole picture in memory. A name
     // ending in ".png" gives a PNG file, any other a BMP file.
     Renderer.SaveLevelPicture(CurrentRenderSettings(), file);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Edit menu
-
-void TMainWindow::Undo1Click() {
-    Map.Undo();
-    RedrawMiniMap();
-    RedrawMap();
-    RefreshSideLists();
-    PressHandled = false;
-}
-
-void TMainWindow::Redo1Click() {
-    Map.Redo();
-    RedrawMiniMap();
-    RedrawMap();
-    RefreshSideLists();
-    PressHandled = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,6 +61,13 @@ inline QString ArchiveChangedQuestion(const QString& level) {
            "No: nothing is written.";
 }
 
+// Saving when QUORBEL.LBR is not where it was read (renamed, moved or deleted).
+inline QString ArchiveGoneOnSave(const QString& path) {
+    return path + " is not there any more (renamed, moved or deleted), so nothing was written; the map "
+                  "is kept. Put the archive back and save again, or keep the map in a file with "
+                  "\"Export map\" (Ctrl+E).";
+}
+
 // Help
 inline constexpr const char* KeyShortcutsTitle = "Key Shortcuts";
 inline constexpr const char* MouseActionsTitle = "Mouse Actions";

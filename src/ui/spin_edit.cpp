@@ -26,6 +26,7 @@ TSpinEdit::TSpinEdit(QWidget* parent, int minimum, int maximum) : QSpinBox(paren
 void TSpinEdit::TextChanged() {
     if (text() == LastText) return;
     LastText = text();
+    ++Changes;
     if (OnChange) OnChange();
 }
 
@@ -68,6 +69,13 @@ void TSpinEdit::Settle() {
     // A text that is not a number counts as 0: shown as 0 (or the limit nearest to it).
     setValue(std::clamp(ok ? n : 0, minimum(), maximum()));
     TextChanged();
+    // The value is committed: what is typed next begins a new value.
+    Changes = 0;
+}
+
+void TSpinEdit::focusInEvent(QFocusEvent* e) {
+    Changes = 0;
+    QSpinBox::focusInEvent(e);
 }
 
 void TSpinEdit::focusOutEvent(QFocusEvent* e) {

@@ -15,6 +15,10 @@ public:
     int Number() const;
     // Runs after every change of the text, typed or set.
     std::function<void()> OnChange;
+    // While OnChange runs: whether the change goes on with a value being entered, that is, an
+    // earlier change of the field (typed, or stepped with the arrows) came before it with no
+    // commit (Enter, leaving the field) between. The first change after a commit does not.
+    bool Continues() const { return Changes > 1; }
 
     // Brings the text within the limits (a text that is not a number becomes 0, or the limit
     // nearest to it).
@@ -26,10 +30,12 @@ public:
 protected:
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString LastText;   // the text that OnChange last ran for
+    int Changes = 0;    // changes of the text since the last commit
     void TextChanged();
 };

@@ -38,6 +38,16 @@ constexpr int RowOfClass(int tileClass) { return tileClass + 1; }
 static_assert(ClassOfRow(GridRows) == TileClassCount - 1 && ClassOfRow(22) == tcAnimation0);
 }  // namespace
 
+QString TileClassCaption(int tileClass) {
+    if (tileClass < 0 || tileClass >= TileClassCount) return QString();
+    return tileClass < tcAnimation0 ? RowCaptions[tileClass] : QString("Animation %1").arg(tileClass - tcAnimation0);
+}
+
+void TTilePropertiesDialog::ShowTileClass(int tileClass) {
+    if (tileClass < 0 || tileClass >= TileClassCount) return;
+    TilePropsGrid->setCurrentCell(RowOfClass(tileClass) - 1, 1);
+}
+
 TTilePropertiesDialog::TTilePropertiesDialog(const TTileset& tileset, const TArchive& archive, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), Tileset(tileset), Archive(archive) {
     setObjectName("TilePropertiesDialog");
@@ -132,10 +142,7 @@ void TTilePropertiesDialog::FormCreate() {
     TilePropsGrid->setHorizontalHeaderLabels({"", "First tile", "Last tile", ""});
     const QBrush fixed = palette().brush(QPalette::Button);
     for (int row = 1; row <= GridRows; ++row) {
-        const int tileClass = ClassOfRow(row);
-        const QString caption = tileClass < tcAnimation0 ? RowCaptions[tileClass]
-                                                         : QString("Animation %1").arg(tileClass - tcAnimation0);
-        auto* item = new QTableWidgetItem(caption);
+        auto* item = new QTableWidgetItem(TileClassCaption(ClassOfRow(row)));
         // The caption column looks like the titles; a click on it chooses its row like any other.
         item->setBackground(fixed);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -251,7 +258,9 @@ void TTilePropertiesDialog::cbHurtTilesModeClick() {
 
 void TTilePropertiesDialog::seUsedAnimationsChange() {
     if (Loading || !HaveLevel()) return;
-    // At most the animations that the level block holds.
+    // At most the animations that the level block holds; a number typed digit by digit is one
+    // undo step.
+    const TTypingJoin join(*Map, seUsedAnimations->Continues());
     Map->SetTileAnimCount(seUsedAnimations->Number());
 }
 
@@ -311,6 +320,7 @@ void TTilePropertiesDialog::lstPaletteAnimsClick() { DrawPalette(); }
 void TTilePropertiesDialog::sePaletteAnimsChange() {
     if (Loading || !HaveLevel()) return;
     // At most the entries that the level block holds.
+    const TTypingJoin join(*Map, sePaletteAnims->Continues());
     Map->SetPaletteAnimCount(sePaletteAnims->Number());
     FillPaletteAnimList();
 }

@@ -14,6 +14,9 @@ class TMap;
 class TSpinEdit;
 class TTileset;
 
+// The caption of a tile class's row ("Solid tiles", "Animation 3").
+QString TileClassCaption(int tileClass);
+
 class TTilePropertiesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -41,6 +44,8 @@ public:
     // Fills the dialog from the level that was just loaded, created or imported; from then on the
     // dialog edits that level.
     void LoadFromLevel(TMap& map);
+    // Chooses the grid row of tile class `tileClass`.
+    void ShowTileClass(int tileClass);
     void FillPaletteAnimList();
     void DrawTileSheet();
     void DrawPalette();

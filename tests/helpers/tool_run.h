@@ -14,10 +14,11 @@ struct TToolRun {
     QStringList ErrLines() const { return Err.split('\n', Qt::SkipEmptyParts); }
 };
 
-// `extraEnv`: further variables of the program's environment (name, value).
+// `extraEnv`: further variables of the program's environment (name, value). A program that has
+// not finished after `timeoutMs` is killed (Exit -1).
 inline TToolRun RunTool(const QString& program, const QStringList& args,
                         const QString& workDir = QString(),
-                        const QList<QPair<QString, QString>>& extraEnv = {}) {
+                        const QList<QPair<QString, QString>>& extraEnv = {}, int timeoutMs = 300000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -26,7 +27,12 @@ inline TToolRun RunTool(const QString& program, const QStringList& args,
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
     p.start(program, args);
     TToolRun r;
-    if (!p.waitForFinished(300000)) return r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.Err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
     r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.Out = QString::fromUtf8(p.readAllStandardOutput());
     r.Err = QString::fromUtf8(p.readAllStandardError());
@@ -48,8 +54,9 @@ public:
         }
     }
     QString Path(const QString& name) const { return Game.Path(name); }
-    TToolRun Run(const QStringList& args, const QList<QPair<QString, QString>>& extraEnv = {}) const {
-        return RunTool(Game.Path("quorbel-tool"), args, Game.Folder, extraEnv);
+    TToolRun Run(const QStringList& args, const QList<QPair<QString, QString>>& extraEnv = {},
+                 int timeoutMs = 300000) const {
+        return RunTool(Game.Path("quorbel-tool"), args, Game.Folder, extraEnv, timeoutMs);
     }
 
     TTempGame Game;

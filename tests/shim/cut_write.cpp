@@ -5,9 +5,15 @@
 //                         process is killed
 //   QUORBEL_CUT=before    the process is killed at that write, before any byte is written
 //   QUORBEL_CUT=after     the write goes through whole, then the process is killed
+//   QUORBEL_CUT=blocks    the write into QUORBEL.LBR puts all of its bytes there but those in
+//                         its first 512-byte block of the file (as a power cut can keep later
+//                         blocks and lose an earlier one), then the process is killed
 //   QUORBEL_CUT=journal   the write of the rollback record QUORBEL.LBR.journal is cut in half
+//   QUORBEL_CUT=backup    the copy into the backup's temporary file (QUORBEL.LBR.bak.XXXXXX) is
+//                         cut in half
 //   QUORBEL_REPLACE=PATH  at the write of the rollback record, the file PATH is renamed over
 //                         QUORBEL.LBR (another program puts a file in the archive's place)
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -62,10 +68,20 @@ ssize_t Write(TPwrite real, int fd, const void* data, size_t count, off_t offset
             Kill();
         }
     }
+    if (path.find("/QUORBEL.LBR.bak.") != std::string::npos && Is("QUORBEL_CUT", "backup")) {
+        real(fd, data, count / 2, offset);
+        Kill();
+    }
     if (EndsWith(path, "/QUORBEL.LBR")) {
         if (Is("QUORBEL_CUT", "before")) Kill();
         if (Is("QUORBEL_CUT", "half")) {
             real(fd, data, count / 2, offset);
+            fsync(fd);
+            Kill();
+        }
+        if (Is("QUORBEL_CUT", "blocks")) {
+            const off_t skip = std::min<off_t>(off_t(count), (offset / 512 + 1) * 512 - offset);
+            real(fd, static_cast<const char*>(data) + skip, count - size_t(skip), offset + skip);
             fsync(fd);
             Kill();
         }

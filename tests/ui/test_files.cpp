@@ -560,3 +560,96 @@ TEST_F(Files, OpenAndReopenReadAChangedArchiveAgain) {
     other.Levels[1].Level.SetBackground(0, 0, 7);
     EXPECT_EQ(F.Game.ReadArchive(), other.BuildArchive());
 }
+
+// ---------------------------------------------------------------------------------------------
+// An archive that vanished (renamed away, moved or deleted) while a level is open
+
+// A save while it is away writes nothing, keeps the edits and says how to keep them (never to
+// reopen); once it is back, Save writes into it without a question, and Reopen reads it.
+TEST_F(Files, AnArchiveRenamedAwayAndBackTakesTheSaveAgain) {
+    const QByteArray original = F.Game.ReadArchive();
+    W().OpenLevel(0);
+    M().FillArea(0, 0, 1, 1, 5);
+    ASSERT_TRUE(QFile::rename(F.Game.ArchivePath(), F.Game.Path("away.lbr")));
+    W().Savemap1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(F.Prompts.Boxes[0].Icon, TPromptIcon::Error);
+    EXPECT_EQ(F.Prompts.Boxes[0].Text,
+              F.Game.ArchivePath() + " is not there any more (renamed, moved or deleted), so nothing was "
+                                     "written; the map is kept. Put the archive back and save again, or "
+                                     "keep the map in a file with \"Export map\" (Ctrl+E).");
+    EXPECT_TRUE(M().Modified());
+    EXPECT_FALSE(QFile::exists(F.Game.ArchivePath()));
+    // Open while it is away reads nothing: no box, and the level list stays as it was read.
+    int listed = -1;
+    F.AnswerSetDialog({[&](TSetDialog& d) {
+        listed = d.LevelSelection_List->count();
+        return false;
+    }});
+    W().Openmap1->trigger();
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(F.Prompts.Boxes.size(), 1u);
+
+    ASSERT_TRUE(QFile::rename(F.Game.Path("away.lbr"), F.Game.ArchivePath()));
+    W().Savemap1->trigger();
+    EXPECT_EQ(F.Prompts.Boxes.size(), 1u);
+    TLevelData expected = F.Game.Game.Levels[0].Level;
+    expected.SetBackground(0, 0, 5);
+    EXPECT_EQ(F.Game.ReadArchive(), ArchiveWithRecord(F.Game, 0, expected));
+    EXPECT_FALSE(M().Modified());
+    EXPECT_EQ(F.Game.ReadFile("QUORBEL.LBR.bak"), original);
+
+    M().FillArea(1, 0, 1, 1, 6);
+    F.Prompts.Answers = {TPromptAnswer::Discard};
+    W().Reopenmap1->trigger();
+    EXPECT_EQ(F.Prompts.Boxes.size(), 2u);   // "Save changes to One?"
+    EXPECT_EQ(CellBackground(M().Cell(0, 0)), 5);
+    EXPECT_EQ(M().Cell(1, 0), F.Game.Game.Levels[0].Level.Cell(1, 0));
+}
+
+// Another file put in the archive's place after this run's first save: Save asks, and Yes
+// writes into it after a backup of that file (the backup of the first file is replaced).
+TEST_F(Files, AnArchiveReplacedByAnotherFileGetsABackupBeforeItsFirstWrite) {
+    const QByteArray original = F.Game.ReadArchive();
+    W().OpenLevel(0);
+    M().FillArea(0, 0, 1, 1, 5);
+    W().Savemap1->trigger();
+    ASSERT_EQ(F.Game.ReadFile("QUORBEL.LBR.bak"), original);
+
+    TGameDescription other = F.Game.Game;
+    other.Levels[1].Level.SetBackground(0, 0, 33);
+    F.Game.WriteFile("other.lbr", other.BuildArchive());
+    ASSERT_TRUE(QFile::remove(F.Game.ArchivePath()));
+    ASSERT_TRUE(QFile::rename(F.Game.Path("other.lbr"), F.Game.ArchivePath()));
+    M().FillArea(1, 0, 1, 1, 6);
+    F.Prompts.Answers = {TPromptAnswer::Yes};
+    W().Savemap1->trigger();
+    ASSERT_EQ(F.Prompts.Boxes.size(), 1u);
+    EXPECT_TRUE(F.Prompts.Boxes[0].Text.startsWith("QUORBEL.LBR has been changed on disk"));
+    EXPECT_EQ(F.Game.ReadFile("QUORBEL.LBR.bak"), other.BuildArchive());
+    other.Levels[0].Level.SetBackground(0, 0, 5);
+    other.Levels[0].Level.SetBackground(1, 0, 6);
+    EXPECT_EQ(F.Game.ReadArchive(), other.BuildArchive());
+}
+
+// Missing when the editor started, the archive is read once it is there: Open lists its levels
+// and opens one, and Save writes into it.
+TEST(FilesVanishedArchive, AnArchiveMissingAtStartIsReadOnceItIsThere) {
+    TEditorFixture f(SmallGame(), {}, {}, {},
+                     [](const TTempGame& g) { ASSERT_TRUE(QFile::rename(g.ArchivePath(), g.Path("away.lbr"))); });
+    ASSERT_EQ(f.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(f.Prompts.Boxes[0].Title, "Fatal Error");
+    ASSERT_TRUE(QFile::rename(f.Game.Path("away.lbr"), f.Game.ArchivePath()));
+    f.AnswerSetDialog({TEditorFixture::PickLevel(1)});
+    f.W().Openmap1->trigger();
+    EXPECT_EQ(f.Prompts.Boxes.size(), 1u);
+    EXPECT_EQ(f.Map().LevelIndex, 1);
+    EXPECT_EQ(f.ShownTitle(), "Quorbel Level Editor - Two");
+    f.Map().FillArea(0, 0, 1, 1, 7);
+    f.W().Savemap1->trigger();
+    for (size_t i = 1; i < f.Prompts.Boxes.size(); ++i)
+        EXPECT_EQ(f.Prompts.Boxes[i].Title, "Map error") << qPrintable(f.Prompts.Boxes[i].Text);
+    TGameDescription want = f.Game.Game;
+    want.Levels[1].Level.SetBackground(0, 0, 7);
+    EXPECT_EQ(f.Game.ReadArchive(), want.BuildArchive());
+}

@@ -106,7 +106,7 @@ TEST(StartUp, ASaveCutOffBeforeIsRolledBack) {
     const QByteArray record = BuildLevelRecord(painted);
     const QByteArray old = original.mid(start, record.size());
     auto prepare = [&](const TTempGame& game) {
-        WriteJournal(game.ArchivePath(), start, reinterpret_cast<const uint8_t*>(old.constData()),
+        WriteJournal(game.ArchivePath(), original.size(), start, reinterpret_cast<const uint8_t*>(old.constData()),
                      reinterpret_cast<const uint8_t*>(record.constData()), record.size());
         QByteArray torn = original;
         torn.replace(int(start), int(record.size() / 2), record.left(record.size() / 2));
