@@ -3,9 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
 
 void FuzzCheckFailed(const char* what, const char* file, int line) {
     std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, file, line);
@@ -20,7 +26,8 @@ void Quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
 
 const QString& FuzzFolder() {
     static QTemporaryDir* dir = [] {
-        // Memory-backed when the system has it: every input writes a few files.
+        // Memory-backed when the system has it: every input writes a few files (never synced
+        // but on a sample of inputs, see FuzzWrites).
         const QString base = QDir("/dev/shm").exists() ? QString("/dev/shm") : QDir::tempPath();
         return new QTemporaryDir(base + "/quorbel-fuzz-XXXXXX");
     }();
@@ -47,10 +54,24 @@ void FuzzStart() {
     FuzzFolder();
 }
 
+namespace {
+// What WriteFuzzFile last wrote into each file, for WriteRelease.
+QHash<QString, QByteArray>& Written() {
+    static QHash<QString, QByteArray> written;
+    return written;
+}
+
+void WriteIfChanged(const QString& name, const QByteArray& data) {
+    const auto it = Written().constFind(name);
+    if (it == Written().cend() || *it != data) WriteFuzzFile(name, data);
+}
+}  // namespace
+
 void WriteFuzzFile(const QString& name, const QByteArray& data) {
     QFile f(FuzzFolder() + name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) FuzzCheckFailed("scratch file", __FILE__, __LINE__);
-    f.write(data);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        FuzzCheckFailed("scratch file", __FILE__, __LINE__);
+    Written().insert(name, data);
 }
 
 QByteArray ReadFuzzFile(const QString& name) {
@@ -59,19 +80,71 @@ QByteArray ReadFuzzFile(const QString& name) {
 }
 
 void WriteRelease(const QByteArray& releaseIni) {
-    WriteFuzzFile("config/versions.ini", "[Versions]\nFuzz=1\n");
-    WriteFuzzFile("config/Fuzz.ini", releaseIni);
+    // Nothing but WriteFuzzFile writes these two files.
+    WriteIfChanged("config/versions.ini", "[Versions]\nFuzz=1\n");
+    WriteIfChanged("config/Fuzz.ini", releaseIni);
 }
 
-TFuzzEngine::TFuzzEngine(bool loadArchive) {
-    FuzzStart();
-    Engine = TEngine::Create(Prompts);
-    Engine->Settings.EditorFolder = FuzzFolder();
-    Engine->Settings.GameFolder = FuzzFolder();
-    Engine->Archive.Backups.Enabled = false;
-    Engine->Renderer.Initialize();
-    Engine->Tileset.Initialize();
-    if (loadArchive) Engine->Archive.Load();
+bool FuzzWriteEveryInput = false;
+
+bool FuzzWrites(const uint8_t* data, size_t size) {
+    if (FuzzWriteEveryInput) return true;
+    // The standard library's hash: not instrumented, so it adds nothing to the fuzzer's
+    // picture of the input (the same on every run of one build).
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    return std::hash<std::string_view>{}(bytes) % 64 == 0;
+}
+
+namespace {
+struct TProcessEngine {
+    TScriptedPrompts Prompts;
+    std::unique_ptr<TEngine> Engine = TEngine::Create(Prompts);
+    // The tileset's start pictures (TTileset::Initialize), made once and shared by every
+    // input, so that the renderer's tile caches made from them stay valid.
+    QImage StartSheet, StartMask;
+};
+
+TProcessEngine& ProcessEngine() {
+    static TProcessEngine* p = [] {
+        auto* made = new TProcessEngine;
+        made->Engine->Renderer.Initialize();
+        made->Engine->Tileset.Initialize();
+        made->StartSheet = made->Engine->Tileset.TileSheet;
+        made->StartMask = made->Engine->Tileset.MaskSheet;
+        return made;
+    }();
+    return *p;
+}
+
+// Destroys `object` and makes a new one in its place from `args`.
+template <class T, class... A>
+void Remake(T& object, A&&... args) {
+    std::destroy_at(&object);
+    std::construct_at(&object, std::forward<A>(args)...);
+}
+}  // namespace
+
+TFuzzEngine::TFuzzEngine(bool loadArchive)
+    : Prompts((FuzzStart(), ProcessEngine().Prompts)), Engine(ProcessEngine().Engine.get()) {
+    TProcessEngine& p = ProcessEngine();
+    TEngine& e = *Engine;
+    // The members that hold references to the others are made again in place: the references
+    // to them (the level model's, the renderer's) then name the new objects.
+    Remake(p.Prompts);
+    Remake(e.ObjectInfo, e.Settings);
+    Remake(e.Tileset, e.Archive, e.Settings, e.Renderer);
+    Remake(e.Archive, e.Settings, p.Prompts);
+    Remake(e.Settings);
+    e.Map.ResetToFresh();
+    e.Renderer.ForgetViewKeepTiles();
+    e.Settings.EditorFolder = FuzzFolder();
+    e.Settings.GameFolder = FuzzFolder();
+    e.Archive.Backups.Enabled = false;
+    // As TTileset::Initialize leaves it, with the very same pictures.
+    e.Tileset.TileSheet = p.StartSheet;
+    e.Tileset.MaskSheet = p.StartMask;
+    e.Tileset.Current = -1;
+    if (loadArchive) e.Archive.Load();
 }
 
 QByteArray FixedPalette() {
@@ -96,7 +169,11 @@ QByteArray FixedTiles() {
 void DrawSome(TEngine& e, const TMapCell* grid, int scrollX, int scrollY, int cols, int rows,
               bool miniMap) {
     if (cols <= 0 || rows <= 0) return;
-    QImage canvas(32 * cols, 32 * rows, QImage::Format_RGB32);
+    // The pictures are made once per size and drawn over by every input: fresh ones would come
+    // from the system as new pages each time.
+    static QHash<QPair<int, int>, QImage> canvases;
+    QImage& canvas = canvases[qMakePair(cols, rows)];
+    if (canvas.isNull()) canvas = QImage(32 * cols, 32 * rows, QImage::Format_RGB32);
     canvas.fill(0);
     TRenderSettings all;
     all.MarkTiles = true;
@@ -108,7 +185,8 @@ void DrawSome(TEngine& e, const TMapCell* grid, int scrollX, int scrollY, int co
     e.Renderer.DrawMap(canvas, uint16_t(scrollX), uint16_t(scrollY), uint16_t(cols), uint16_t(rows), 0, 0,
                        grid, -1, plain, true);
     if (!miniMap) return;
-    QImage mini(MiniMapWidth, MiniMapHeight, QImage::Format_RGB32);
+    static QImage mini(MiniMapWidth, MiniMapHeight, QImage::Format_RGB32);
+    mini.fill(0);
     e.Renderer.DrawMiniMap(mini, grid, e.Map.Width, e.Map.Height);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What every fuzz target shares: the Qt application (pictures and labels need one), a scratch
-// folder that serves as editor folder and game folder, a fresh engine per input, and the checks
-// that stop the run when an invariant of the editor does not hold.
+// folder that serves as editor folder and game folder, one engine per process that each input
+// gets back in the state of a fresh one, and the checks that stop the run when an invariant of
+// the editor does not hold.
 #include "_engine.h"
 #include "_prompts.h"
 #include <QByteArray>
@@ -24,16 +25,29 @@ void WriteFuzzFile(const QString& name, const QByteArray& data);   // below Fuzz
 QByteArray ReadFuzzFile(const QString& name);
 
 // The release configuration that the engine reads: versions.ini naming release "Fuzz" (any
-// archive size falls back to it) and config/Fuzz.ini with `releaseIni`.
+// archive size falls back to it) and config/Fuzz.ini with `releaseIni`. Written only when it is
+// not already what the files hold.
 void WriteRelease(const QByteArray& releaseIni);
 
-// A fresh engine on the scratch folder, backups off (the fuzzed writes are into scratch files);
-// the archive is loaded when `loadArchive`.
+// Whether this input goes through the parts that write files and sync them (saves into the
+// archive, exports, settings and presets written): 1 input in 64, chosen by a hash of the input
+// so that a rerun of it does the same; every input when FuzzWriteEveryInput is set (the replay
+// of the regression corpus).
+bool FuzzWrites(const uint8_t* data, size_t size);
+extern bool FuzzWriteEveryInput;
+
+// The engine of the process, built once, on the scratch folder with backups off (the fuzzed
+// writes are into scratch files). Each TFuzzEngine puts it back into the state of a fresh
+// engine: the level model reset (TMap::ResetToFresh), settings, archive, tileset, behaviour
+// names and prompts made anew, the renderer's view forgotten (its tile caches, keyed by the tile
+// sheets they came from, are kept). The archive is loaded when `loadArchive`.
 struct TFuzzEngine {
-    TScriptedPrompts Prompts;
-    std::unique_ptr<TEngine> Engine;
+    TScriptedPrompts& Prompts;
+    TEngine* Engine;
     explicit TFuzzEngine(bool loadArchive);
-    TEngine* operator->() { return Engine.get(); }
+    TFuzzEngine(const TFuzzEngine&) = delete;
+    TFuzzEngine& operator=(const TFuzzEngine&) = delete;
+    TEngine* operator->() { return Engine; }
 };
 
 // A small fixed game used around the fuzzed piece: palette (entry 0), a 24-tile graphics entry
@@ -45,6 +59,9 @@ QByteArray FixedTiles();
 // then again incrementally with others, and the minimap when asked: what the map view does.
 void DrawSome(TEngine& e, const TMapCell* grid, int scrollX, int scrollY, int cols, int rows,
               bool miniMap = true);
+// The part of a level that the targets draw: every kind of cell, mark and label shows in a few
+// cells as well as in many, and the pixels cost the fuzzer most of a run.
+constexpr int DrawCols = 6, DrawRows = 4;
 
 // The fuzz targets: each takes one input and returns 0.
 int FuzzArchive(const uint8_t* data, size_t size);

@@ -1,7 +1,8 @@
 // Replays the regression corpus (every input that ever made a target fail, and the seeds) through
 // the fuzz targets in an ordinary build, so that the tests catch a regression without clang.
 //   quorbel_fuzz_replay CORPUS_FOLDER [TARGET]
-// runs every file of CORPUS_FOLDER/<target>/ through <target>; a failing input aborts the run.
+// runs every file of CORPUS_FOLDER/<target>/ through <target>, each with the writes that the fuzzers
+// only try on a sample of inputs; a failing input aborts the run.
 #include "env.h"
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     FuzzStart();
+    FuzzWriteEveryInput = true;   // every check on every input of the corpus
     size_t count = 0;
     const TFuzzTarget* targets = FuzzTargets(count);
     int ran = 0;

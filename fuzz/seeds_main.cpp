@@ -1,7 +1,10 @@
 // Writes seed inputs for every fuzz target from the demo game (and the editor's own INI files):
 //   quorbel_fuzz_seeds OUT_FOLDER
 // makes OUT_FOLDER/<target>/ with the archive, tile graphics entries, level records, level files,
-// INI files, tile sheet pictures and clipboard items of the demo.
+// INI files, tile sheet pictures and clipboard items of the demo. The seeds are small (a few
+// kilobytes to about 20): the levels are cut to their top left SeedCols x SeedRows cells, the
+// tile graphics to their first 40 tiles, the clipboard items to the columns of the block, so that
+// every seed fits whole in the -max_len that fuzz/run_all.sh gives its target.
 #include "_builder.h"
 #include "_demo.h"
 #include "_errors.h"
@@ -14,6 +17,8 @@
 #include <QImage>
 #include <QRegularExpression>
 #include "_tmx.h"
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <zlib.h>
@@ -21,6 +26,17 @@
 namespace {
 
 QString Out;
+
+constexpr int SeedCols = 24, SeedRows = 16;
+
+// The level cut to its top left SeedCols x SeedRows cells (its items stay where they are).
+TLevelData SeedLevel(const TLevelData& level) {
+    TLevelData l = level;
+    l.Width = uint16_t(std::min<int>(l.Width, SeedCols));
+    l.Height = uint16_t(std::min<int>(l.Height, SeedRows));
+    l.Leftover.clear();
+    return l;
+}
 
 void Put(const char* target, const QString& name, const QByteArray& data) {
     QDir().mkpath(Out + target);
@@ -40,7 +56,9 @@ QByteArray BlockItem(const TLevelData& level, int x, int y, int w, int h, bool a
     block->AllLayers = allLayers ? 1 : 0;
     for (int i = 0; i < w; ++i)
         for (int j = 0; j < h; ++j) block->Cells[CellIndex(i, j)] = level.Cell(x + i, y + j);
-    return QByteArray(reinterpret_cast<const char*>(block.get()), sizeof(TMapBlock));
+    // The columns of the block: the clipboard target takes a shorter item as its first bytes.
+    return QByteArray(reinterpret_cast<const char*>(block.get()), sizeof(TMapBlock))
+        .left(qsizetype(offsetof(TMapBlock, Cells) + sizeof(TMapCell) * CellIndex(w, 0)));
 }
 
 QByteArray Compress(const QByteArray& raw, bool gzip) {
@@ -100,6 +118,7 @@ void PutMaps(const TGameDescription& game, const QString& prefix) {
     for (size_t i = 0; i < game.Levels.size(); ++i) {
         const TGameLevel& l = game.Levels[i];
         e->Map.LoadFromArchive(int(i));
+        e->Map.Resize(std::min<int>(e->Map.Width, SeedCols), std::min<int>(e->Map.Height, SeedRows));
         const int tiles = int(game.Tilesets[size_t(l.Tileset)].Tiles.size());
         TTmxSheet sheet;
         sheet.Tileset = l.Tileset;
@@ -146,7 +165,8 @@ int main(int argc, char** argv) {
 
     Put("tiles", "fixed.bin", FixedTiles());
     for (const TGameTileset& t : demo.Tilesets) {
-        Put("tiles", t.Name + ".bin", BuildTileGraphics(t.Tiles, t.Word));
+        const std::vector<TTileImage> first(t.Tiles.begin(), t.Tiles.begin() + std::min<ptrdiff_t>(40, ptrdiff_t(t.Tiles.size())));
+        Put("tiles", t.Name + ".bin", BuildTileGraphics(first, t.Word));
         // The sheet of the tileset as a custom image.
         std::vector<TArchiveEntryData> entries{{BuildPalette(t.Palette)}, {BuildTileGraphics(t.Tiles, t.Word)}};
         WriteRelease("[Tilesets]\nT=1.0\n");
@@ -179,8 +199,9 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < demo.Levels.size(); ++i) {
         const TGameLevel& l = demo.Levels[i];
         const QString name = QString("%1 %2").arg(i).arg(l.Name);
-        Put("level_record", name + ".rec", BuildLevelRecord(l.Level) + l.Level.Leftover);
-        Put("qbl", name + ".qbl", BuildStandaloneLevel(l.Level, uint8_t(l.Tileset)));
+        const TLevelData cut = SeedLevel(l.Level);
+        Put("level_record", name + ".rec", BuildLevelRecord(cut));
+        Put("qbl", name + ".qbl", BuildStandaloneLevel(cut, uint8_t(l.Tileset)));
         const int w = std::min<int>(l.Level.Width, 12), h = std::min<int>(l.Level.Height, 8);
         if (i < 3) Put("clipboard", name + ".block", BlockItem(l.Level, 0, 0, w, h, i % 2 == 0));
     }

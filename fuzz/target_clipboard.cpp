@@ -9,7 +9,7 @@
 int FuzzClipboard(const uint8_t* data, size_t size) {
     FuzzStart();
     static std::vector<uint8_t> item(sizeof(TMapBlock));
-    auto block = std::make_unique<TMapBlock>();
+    static const auto block = std::make_unique<TMapBlock>();   // made once: it is large
     // The item as given: only one of exactly 143,624 bytes within the largest level is taken.
     const bool fits = size == sizeof(TMapBlock) && (data[0] | (data[1] << 8)) <= MaxMapWidth &&
                       (data[2] | (data[3] << 8)) <= MaxMapHeight;
@@ -24,14 +24,22 @@ int FuzzClipboard(const uint8_t* data, size_t size) {
     m.NewLevel(0, 40, 30);
     m.PasteBlock(3, 2, block->Layer, block->AllLayers != 0, *block);
     m.PasteBlock(m.Width - 2, m.Height - 1, 1, false, *block);
+    const int w = std::min<int>(block->Width, m.Width), h = std::min<int>(block->Height, m.Height);
+    std::vector<TMapCell> under;   // the level under the block at (0, 0)
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) under.push_back(m.Cell(x, y));
     m.PasteBlock(0, 0, 0, true, *block);
-    DrawSome(*e.Engine, block->Cells, 0, 0, std::min<int>(std::max<int>(block->Width, 1), 10),
-             std::min<int>(std::max<int>(block->Height, 1), 8), false);
-    DrawSome(*e.Engine, m.Cells, 0, 0, 10, 8);
-    // Pasted whole at (0, 0), the level holds the block's cells there.
-    for (int x = 0; x < std::min<int>(block->Width, m.Width); ++x)
-        for (int y = 0; y < std::min<int>(block->Height, m.Height); ++y)
-            FUZZ_CHECK(m.Cell(x, y) == block->Cells[CellIndex(x, y)]);
+    DrawSome(*e.Engine, block->Cells, 0, 0, std::min<int>(std::max<int>(block->Width, 1), DrawCols),
+             std::min<int>(std::max<int>(block->Height, 1), DrawRows), false);
+    DrawSome(*e.Engine, m.Cells, 0, 0, DrawCols, DrawRows);
+    // Pasted whole at (0, 0), the level holds the block's cells there; where the block's
+    // foreground holds nothing (BlockNothing), the level keeps its own foreground.
+    for (int x = 0, i = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y, ++i) {
+            const TMapCell c = block->Cells[CellIndex(x, y)];
+            const uint16_t fg = CellForeground(c) == BlockNothing ? CellForeground(under[size_t(i)]) : CellForeground(c);
+            FUZZ_CHECK(m.Cell(x, y) == MakeCell(CellBackground(c), fg));
+        }
     m.Undo();
     m.Undo();
     m.Undo();

@@ -1,5 +1,6 @@
 // INI text as each of the editor's INI files: the file itself (written back byte for byte), the
 // settings, the release configuration, a tileset definition with presets, the behaviour names.
+// The settings and presets are written back on the inputs that FuzzWrites picks.
 #include "_errors.h"
 #include "_ini.h"
 #include "env.h"
@@ -52,7 +53,8 @@ int FuzzIni(const uint8_t* data, size_t size) {
     TWindows windows;
     e->Settings.Load(&windows);
     e->Settings.LoadDialogPositions(&windows);
-    e->Settings.Save(&windows);
+    const bool writes = FuzzWrites(data, size);
+    if (writes) e->Settings.Save(&windows);
     // The release configuration.
     WriteFuzzFile("config/Fuzz.ini", text);
     try {
@@ -67,7 +69,7 @@ int FuzzIni(const uint8_t* data, size_t size) {
     e->Tileset.Current = 0;
     try {
         e->Tileset.LoadDefinition();
-        e->Tileset.PresetsModified = true;
+        e->Tileset.PresetsModified = writes;
         e->Tileset.SavePresets();
     } catch (const EEditorError&) {
     }

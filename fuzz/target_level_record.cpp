@@ -1,5 +1,6 @@
 // A level record in its archive slot: load, statistics, check, drawing, and saves that must
-// leave an unchanged record and everything outside the slot as they were.
+// leave an unchanged record and everything outside the slot as they were (on the inputs that
+// FuzzWrites picks).
 #include "_builder.h"
 #include "_errors.h"
 #include "env.h"
@@ -36,9 +37,10 @@ int FuzzLevelRecord(const uint8_t* data, size_t size) {
     (void)m.StatsText();
     (void)m.PointsText();
     (void)m.CheckErrors();
-    const int cols = std::min<int>(m.Width, 12), rows = std::min<int>(m.Height, 9);
+    const int cols = std::min<int>(m.Width, DrawCols), rows = std::min<int>(m.Height, DrawRows);
     DrawSome(*e.Engine, m.Cells, 0, 0, cols, rows);
     DrawSome(*e.Engine, m.Cells, m.Width - cols, m.Height - rows, cols, rows, false);
+    if (!FuzzWrites(data, size)) return 0;
 
     // Saved back unchanged, the archive stays byte for byte as it was.
     m.SaveToArchive(0);

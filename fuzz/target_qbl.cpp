@@ -1,4 +1,5 @@
-// A standalone level file: import, statistics, check, drawing, export and a save into a slot.
+// A standalone level file: import, statistics, check, drawing, and (on the inputs that FuzzWrites
+// picks) export and a save into a slot.
 #include "_builder.h"
 #include "_errors.h"
 #include "env.h"
@@ -33,7 +34,8 @@ int FuzzQbl(const uint8_t* data, size_t size) {
     }
     (void)m.StatsText();
     (void)m.CheckErrors();
-    DrawSome(*e.Engine, m.Cells, 0, 0, std::min<int>(m.Width, 12), std::min<int>(m.Height, 9));
+    DrawSome(*e.Engine, m.Cells, 0, 0, std::min<int>(m.Width, DrawCols), std::min<int>(m.Height, DrawRows));
+    if (!FuzzWrites(data, size)) return 0;
 
     // Exported again, the file holds what was imported (after the header's tileset byte).
     m.ExportFile(FuzzFolder() + "out.qbl");

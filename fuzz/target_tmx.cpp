@@ -1,12 +1,13 @@
 // A Tiled map, in XML or JSON (as the input's first character that is no blank says): read and
 // checked whole, taken as the open level, written as a map again and read
 // back, and saved into a slot. A map that is refused changes nothing; a map that is taken comes
-// back from its own written form as the same level.
+// back from its own written form as the same level. The save into a slot is tried on the inputs
+// that FuzzWrites picks.
 #include "_builder.h"
 #include "_errors.h"
 #include "_tmx.h"
 #include "env.h"
-#include <QFile>
+#include <QBuffer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -90,7 +91,7 @@ int FuzzTmx(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!m.Modified() && m.LevelIndex == -1);
     (void)m.StatsText();
     (void)m.CheckErrors();
-    DrawSome(*e.Engine, m.Cells, 0, 0, std::min<int>(m.Width, 12), std::min<int>(m.Height, 9));
+    DrawSome(*e.Engine, m.Cells, 0, 0, std::min<int>(m.Width, DrawCols), std::min<int>(m.Height, DrawRows));
 
     // The level written as a map reads back as the same level.
     TTmxSheet sheet;
@@ -101,9 +102,10 @@ int FuzzTmx(const uint8_t* data, size_t size) {
     sheet.ImageHeight = 32;
     sheet.TileCount = 40;
     {
-        QFile out(FuzzFolder() + "out" + suffix);
-        FUZZ_CHECK(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QBuffer out;
+        FUZZ_CHECK(out.open(QIODevice::WriteOnly));
         FUZZ_CHECK(WriteTmx(out, m, sheet, json ? TTiledFormat::Json : TTiledFormat::Xml));
+        WriteFuzzFile("out" + suffix, out.data());
     }
     TTmxLevel again;
     try {
@@ -114,6 +116,7 @@ int FuzzTmx(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(SameLevel(again, level));
 
+    if (!FuzzWrites(data, size)) return 0;
     try {
         m.SaveToArchive(0);
     } catch (const EEditorError&) {

@@ -533,7 +533,8 @@ TEST(MapItems, ABlockWordChangeIndexesTheBlocksAgain) {
         }
         EXPECT_EQ(b.Map.RefreshFlags, rfTransBlocks | rfSwitches | rfLocks);
     }
-    EXPECT_EQ(b.Map.TransBlock(1).X, 5);
+    // Read as a value: the block's fields are packed, and may lie at any address.
+    EXPECT_EQ(int(b.Map.TransBlock(1).X), 5);
 }
 
 // The one walk over transformation block data, on bytes of any source.

@@ -1,6 +1,8 @@
-// Undo and redo over the ring of 65,536 records, and the states of the Undo and Redo menu items.
+// Undo and redo over the ring of 65,536 records, the states of the Undo and Redo menu items, and
+// the reset of a model to the state of a fresh one.
 #include "map_fixture.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -292,4 +294,79 @@ TEST(MapUndo, AFullRingDropsWholeStrokes) {
         ++undone;
     }
     EXPECT_EQ(undone * 3, 65535 - 65535 % 3);
+}
+
+// A model that took many levels through one engine (the fuzz targets) and was reset is a fresh
+// one: nothing of the old level, its undo ring or an open stroke is left, the view is told, and
+// the same edits then do the same things on both.
+TEST(MapReset, AResetModelIsAFreshOne) {
+    TMapBench b(30, 20, {16});
+    TMap& m = b.Map;
+    m.FillArea(0, 0, 6, 4, 7);
+    m.FloodFill(10, 10, 3);
+    m.Undo();   // something to redo
+    TPattern p{};
+    p.Width = 2;
+    p.Height = 1;
+    p.Tiles[0][0] = 16;
+    m.SetPattern(p);
+    m.AddDoor();
+    m.SetDoorEntrance(0, 2, 2, 3, 4, true);
+    m.AddObjectCopy(0, 40, 40);
+    m.SetLevelField(TLevelField::CapsuleCount, 9);
+    m.TransBlockTail = {1, 2, 3};
+    m.TransBlockData[0] = 5;
+    m.TransBlockDataSize = 1;
+    m.BeginStroke();
+    m.PlaceTile(1, 1, 16);   // a stroke left open
+    ASSERT_TRUE(m.Modified());
+
+    m.ResetToFresh();
+    TScriptedPrompts prompts;
+    const auto freshEngine = TEngine::Create(prompts);
+    const TMap& f = freshEngine->Map;
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    EXPECT_EQ(m.Loaded, f.Loaded);
+    EXPECT_EQ(m.LevelIndex, f.LevelIndex);
+    EXPECT_EQ(m.Width, f.Width);
+    EXPECT_EQ(m.Height, f.Height);
+    EXPECT_TRUE(same(m.Cells, f.Cells));
+    EXPECT_TRUE(same(m.Block, f.Block));
+    EXPECT_EQ(m.RefreshFlags, f.RefreshFlags);
+    EXPECT_TRUE(same(m.TransBlockData, f.TransBlockData));
+    EXPECT_EQ(m.TransBlockDataSize, f.TransBlockDataSize);
+    EXPECT_EQ(m.TransBlockTail, f.TransBlockTail);
+    EXPECT_TRUE(same(m.TransBlocks, f.TransBlocks));
+    EXPECT_EQ(m.TransBlockIndexed, f.TransBlockIndexed);
+    EXPECT_TRUE(same(m.Stats, f.Stats));
+    EXPECT_EQ(m.ChangeCount, f.ChangeCount);
+    EXPECT_EQ(m.SavedChangeCount, f.SavedChangeCount);
+    EXPECT_EQ(std::memcmp(m.UndoRing.get(), f.UndoRing.get(), sizeof(TUndoRecord) * UndoCapacity), 0);
+    EXPECT_EQ(m.UndoOldest, f.UndoOldest);
+    EXPECT_EQ(m.UndoTop, f.UndoTop);
+    EXPECT_EQ(m.UndoPos, f.UndoPos);
+    EXPECT_EQ(m.NewStep, f.NewStep);
+    EXPECT_TRUE(same(m.Pattern, f.Pattern));
+    EXPECT_EQ(m.FillLayer, f.FillLayer);
+    EXPECT_EQ(m.FillTile, f.FillTile);
+    EXPECT_EQ(m.InStroke(), f.InStroke());
+    EXPECT_EQ(m.Modified(), f.Modified());
+    EXPECT_FALSE(b.View.UndoEnabled);
+    EXPECT_FALSE(b.View.RedoEnabled);
+    EXPECT_FALSE(b.View.Modified);
+
+    // The same edits on the reset model and on a fresh one leave the same level and history.
+    TMap& g = freshEngine->Map;
+    for (TMap* x : {&m, &g}) {
+        x->NewLevel(0, 12, 9);
+        x->FillArea(1, 1, 3, 3, 4);
+        x->BeginStroke();
+        x->PlaceTile(5, 5, 2);
+        x->PlaceTile(6, 5, 2);
+        x->EndStroke();
+        x->Undo();
+    }
+    EXPECT_TRUE(TMapSnapshot(m) == TMapSnapshot(g));
+    EXPECT_EQ(m.ChangeCount, g.ChangeCount);
+    EXPECT_EQ(std::memcmp(m.UndoRing.get(), g.UndoRing.get(), sizeof(TUndoRecord) * 8), 0);
 }

@@ -1061,7 +1061,8 @@ TEST_F(TRendererTest, PngPictureHoldsThePixelsOfTheWholePicture) {
     const QString path = dir.filePath("level.png");
     for (const auto& [sheetName, sheet] : sheets) {
         E->Tileset.TileSheet = sheet;
-        E->Tileset.MaskSheet = MakeMask(sheet, [&](int x, int y) { return sheet.pixel(x, y) == Key; });
+        // Captured by name: clang before 16 cannot capture a structured binding.
+        E->Tileset.MaskSheet = MakeMask(sheet, [&picture = sheet](int x, int y) { return picture.pixel(x, y) == Key; });
         for (const auto& [name, s] : settings) {
             for (int percent : TViewGeometry::Scales) {
                 SCOPED_TRACE(std::string(sheetName) + ", " + name + ", " + std::to_string(percent) + " %");

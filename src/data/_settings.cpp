@@ -139,6 +139,9 @@ template <class... T>
 struct TOverloaded : T... {
     using T::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang before 17).
+template <class... T>
+TOverloaded(T...) -> TOverloaded<T...>;
 
 // Reads the keys of one phase into the settings and the windows (none: their keys are skipped).
 void ReadKeys(const TIniFile& ini, TPhase phase, TSettings& s, TSettingsWindows* windows) {

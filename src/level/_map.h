@@ -677,6 +677,11 @@ public:
     // is none.
     TStepName UndoStepName() const;
     TStepName RedoStepName() const;
+    // Puts the model into the state of a freshly constructed one (no level, zeroed grid, block
+    // and buffers, an empty zeroed undo ring, nothing counted), keeping its arrays and listeners;
+    // a view listener is told the state at once. For a program that takes many levels through
+    // one engine (the fuzz targets).
+    void ResetToFresh();
     // A stroke: from BeginStroke to EndStroke every tile edit (stamps, erasures, pastes, edge
     // traces, fills) joins the first one's undo step, so the whole stroke is undone and redone at
     // once. Outside a stroke each edit is a step of its own. Undo and redo inside a stroke close

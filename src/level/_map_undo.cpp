@@ -254,3 +254,37 @@ TStepName TMap::RedoStepName() const {
     if (UndoPos == UndoTop) return {};
     return UndoNames[UndoPos];
 }
+
+void TMap::ResetToFresh() {
+    Loaded = false;
+    LevelIndex = -1;
+    std::memset(Cells, 0, sizeof Cells);
+    Width = Height = 0;
+    std::memset(&Block, 0, sizeof Block);
+    RefreshFlags = 0;
+    std::memset(TransBlockData, 0, sizeof TransBlockData);
+    TransBlockDataSize = 0;
+    std::vector<uint8_t>().swap(TransBlockTail);
+    std::memset(TransBlocks, 0, sizeof TransBlocks);
+    TransBlockIndexed = 0;
+    Stats = {};
+    ChangeCount = SavedChangeCount = 0;
+    std::memset(UndoRing.get(), 0, sizeof(TUndoRecord) * UndoCapacity);
+    UndoOldest = UndoTop = UndoPos = 0;
+    std::memset(UndoNames.get(), 0, sizeof(TStepName) * UndoCapacity);
+    std::memset(UndoPool.get(), 0, UndoPoolSize);
+    UndoPoolHead = UndoPoolTail = 0;
+    UndoItems = JoinTyping = false;
+    ItemStepOpen = ItemStepBegun = StatsCounted = false;
+    ItemStepStart = 0;
+    ItemStepDepth = 0;
+    NewStep = false;
+    Pattern = {};
+    FillLayer = 0;
+    FillTile = 0;
+    std::memset(RecordBuffer, 0, sizeof RecordBuffer);
+    std::memset(FillStack.get(), 0, sizeof(TFillFrame) * size_t(MaxMapWidth) * MaxMapHeight);
+    StrokeOpen = StrokeStepBegun = false;
+    UndoShown = RedoShown = false;
+    SetViewListener(ViewListener);
+}

@@ -89,9 +89,10 @@ inline TPxRect CellSpan(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
 }
 
 inline TPxRect DoorRect(const TDoor& d) {
-    return CellSpan(std::min(d.EntranceLeft, d.EntranceRight), std::min(d.EntranceTop, d.EntranceBottom),
-                    std::max(d.EntranceLeft, d.EntranceRight) + 1,
-                    std::max(d.EntranceTop, d.EntranceBottom) + 1);
+    // The packed fields are read into values: std::min and std::max take references.
+    const int left = d.EntranceLeft, right = d.EntranceRight, top = d.EntranceTop, bottom = d.EntranceBottom;
+    return CellSpan(std::min(left, right), std::min(top, bottom), std::max(left, right) + 1,
+                    std::max(top, bottom) + 1);
 }
 inline TPxRect CellRect(uint16_t x, uint16_t y) { return CellSpan(x, y, x + 1, y + 1); }
 inline TPxRect AreaRect(const TSwitch& s) {

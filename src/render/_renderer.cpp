@@ -70,6 +70,20 @@ void TRenderer::Initialize() {
     SaveBitmap.fill(0xff000000u);
 }
 
+void TRenderer::ForgetViewKeepTiles() {
+    LastScrollX = LastScrollY = 0;
+    DirtyValid = false;
+    SkipNextDraw = false;
+    std::fill(std::begin(DirtyRect), std::end(DirtyRect), 0);
+    SaveRect = QRect();
+    SaveValid = false;
+    Damage = QRect();
+    MiniMapKind = TMiniMapKind::TileClasses;
+    ViewGeometry = TViewGeometry();
+    Outlines.clear();
+    Initialize();
+}
+
 QFont TRenderer::LabelFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);

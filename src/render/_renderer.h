@@ -92,6 +92,11 @@ public:
     }
 
     void Initialize();
+    // Back to the state of a renderer just made and initialised: the view's scale, incremental
+    // state, damage, saved overlay pixels, outlines and minimap kind. The tile caches stay: they
+    // are keyed by the tile sheet and mask they were made from. For a program that draws many
+    // levels with one engine (the fuzz targets).
+    void ForgetViewKeepTiles();
     // The map view's scale. A new one forgets the incremental state (the next DrawMap draws the
     // whole view) and the saved overlay pixels, which belong to the old scale.
     const TViewGeometry& Geometry() const { return ViewGeometry; }

@@ -189,7 +189,8 @@ TEST(SetDialog, ListsShowEveryNameWhole) {
         SCOPED_TRACE(mode);
         std::vector<std::pair<QRect, int>> items;   // where each name is, and its width
         QRect viewport;
-        RunModal(d, mode, [&] {
+        // The list captured by name: clang before 16 cannot capture a structured binding.
+        RunModal(d, mode, [&, list = list] {
             viewport = list->viewport()->rect();
             for (int i = 0; i < list->count(); ++i)
                 items.push_back({list->visualItemRect(list->item(i)),
