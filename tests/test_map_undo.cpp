@@ -310,6 +310,7 @@ TEST(MapReset, AResetModelIsAFreshOne) {
     p.Height = 1;
     p.Tiles[0][0] = 16;
     m.SetPattern(p);
+    m.UndoItems = true;   // the item edits below are undo steps with held bytes and names
     m.AddDoor();
     m.SetDoorEntrance(0, 2, 2, 3, 4, true);
     m.AddObjectCopy(0, 40, 40);
@@ -346,6 +347,12 @@ TEST(MapReset, AResetModelIsAFreshOne) {
     EXPECT_EQ(m.UndoTop, f.UndoTop);
     EXPECT_EQ(m.UndoPos, f.UndoPos);
     EXPECT_EQ(m.NewStep, f.NewStep);
+    EXPECT_EQ(m.UndoItems, f.UndoItems);
+    EXPECT_EQ(m.JoinTyping, f.JoinTyping);
+    EXPECT_EQ(m.UndoPoolHead, f.UndoPoolHead);
+    EXPECT_EQ(m.UndoPoolTail, f.UndoPoolTail);
+    EXPECT_EQ(std::memcmp(m.UndoNames.get(), f.UndoNames.get(), sizeof(TStepName) * UndoCapacity), 0);
+    EXPECT_EQ(std::memcmp(m.UndoPool.get(), f.UndoPool.get(), UndoPoolSize), 0);
     EXPECT_TRUE(same(m.Pattern, f.Pattern));
     EXPECT_EQ(m.FillLayer, f.FillLayer);
     EXPECT_EQ(m.FillTile, f.FillTile);
