@@ -1,6 +1,7 @@
 // The test launch: its checks and messages, the DATA.DAT bytes, and what a stand-in DOSBox
 // receives; and the level check before saving.
 #include "editor_fixture.h"
+#include "fake_dosbox.h"
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -21,16 +22,7 @@ protected:
     Launch() {
         F.Game.WriteFile("QUORBEL.EXE", QByteArray("MZ stand-in"));
         F.Game.WriteFile("DATA.DAT", OldSaveGame());
-        // A stand-in DOSBox that records its arguments (one a line) and its working folder.
-        const QString script = F.Game.Path("fake-dosbox.sh");
-        F.Game.WriteFile("fake-dosbox.sh",
-                         "#!/bin/sh\n"
-                         "out=\"$(dirname \"$0\")/dosbox-run\"\n"
-                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.args.tmp\"\n"
-                         "pwd > \"$out.cwd\"\n"
-                         "mv \"$out.args.tmp\" \"$out.args\"\n");
-        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-        S().DosboxPath = script;
+        S().DosboxPath = WriteFakeDosbox(F.Game);
         S().GameExecutable = F.Game.Path("QUORBEL.EXE");
     }
 
@@ -38,14 +30,8 @@ protected:
     TMainWindow& W() { return F.W(); }
 
     // The arguments the stand-in received, once it has run.
-    QStringList DosboxArguments() {
-        const QString args = F.Game.Path("dosbox-run.args");
-        if (!QTest::qWaitFor([&] { return QFileInfo::exists(args); }, 10000)) return {"<not started>"};
-        QStringList lines = QString::fromUtf8(F.Game.ReadFile("dosbox-run.args")).split('\n');
-        lines.removeLast();
-        return lines;
-    }
-    QString DosboxFolder() { return QString::fromUtf8(F.Game.ReadFile("dosbox-run.cwd")).trimmed(); }
+    QStringList DosboxArguments() { return FakeDosboxArguments(F.Game); }
+    QString DosboxFolder() { return FakeDosboxFolder(F.Game); }
 
     TEditorFixture F;
 };

@@ -1,6 +1,7 @@
 // "Test from here" and "Test without saving" on a test copy of the game, and the "Level check"
 // panel: its findings as the level is made and mended, and where choosing one leads.
 #include "_testcopy.h"
+#include "fake_dosbox.h"
 #include "input_helpers.h"
 #include "level_check_panel.h"
 #include "page_fixture.h"
@@ -32,17 +33,7 @@ protected:
         TTestCopy::Root = Roots.path();
         F.Game.WriteFile("QUORBEL.EXE", QByteArray("MZ stand-in"));
         F.Game.WriteFile("DATA.DAT", SaveGame());
-        // A stand-in DOSBox that records its arguments (one a line) and its working folder
-        // beside itself.
-        F.Game.WriteFile("fake-dosbox.sh",
-                         "#!/bin/sh\n"
-                         "out=\"$(dirname \"$0\")/dosbox-run\"\n"
-                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.args.tmp\"\n"
-                         "pwd > \"$out.cwd\"\n"
-                         "mv \"$out.args.tmp\" \"$out.args\"\n");
-        const QString script = F.Game.Path("fake-dosbox.sh");
-        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-        S().DosboxPath = script;
+        S().DosboxPath = WriteFakeDosbox(F.Game);
         S().GameExecutable = F.Game.Path("QUORBEL.EXE");
     }
     ~TestRun() override { TTestCopy::WriteFault = nullptr; }
@@ -50,14 +41,8 @@ protected:
     TSettings& S() { return F.Engine->Settings; }
     QStringList Copies() const { return QDir(Roots.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
     // The arguments and working folder the stand-in DOSBox received, once it has run.
-    QStringList DosboxArguments() {
-        const QString args = F.Game.Path("dosbox-run.args");
-        if (!QTest::qWaitFor([&] { return QFileInfo::exists(args); }, 10000)) return {"<not started>"};
-        QStringList lines = QString::fromUtf8(F.Game.ReadFile("dosbox-run.args")).split('\n');
-        lines.removeLast();
-        return lines;
-    }
-    QString DosboxFolder() { return QString::fromUtf8(F.Game.ReadFile("dosbox-run.cwd")).trimmed() + '/'; }
+    QStringList DosboxArguments() { return FakeDosboxArguments(F.Game); }
+    QString DosboxFolder() { return FakeDosboxFolder(F.Game) + '/'; }
     // The start object's position in the archive file `archive` (level 0).
     QPoint StartIn(const QByteArray& archive) {
         TMap& m = F.Map();
