@@ -69,10 +69,10 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndTheFirstCloseWritesEveryKey) {
     EXPECT_EQ(ReadIni(),
               "[Preferences]\nPreserveGUISettings=1\nHidePresetWindow=1\nCheckMapErrorsOnSave=1\n"
               "CheckMapErrorsOnTest=1\nAlwaysAskOnQuit=1\nDrawObjectBrush=1\nDrawPaintBrush=1\n"
-              "TestMapDifficulty=2\nDosboxParameters=\nViewScale=200\nMiniMapShowsTiles=0\nUndoWholeStrokes=0\nShowLevelCheck=0\nUndoCoversItems=0\n\n[Paths]\nGameFolder=" + Folder.toUtf8() +
+              "TestMapDifficulty=2\nDosboxParameters=\nViewScale=200\nMiniMapShowsTiles=0\nUndoWholeStrokes=0\nShowLevelCheck=0\nUndoCoversItems=0\nPictureScale=200\n\n[Paths]\nGameFolder=" + Folder.toUtf8() +
                   "\nGameExecutable=" + Folder.toUtf8() + "QUORBEL.EXE\nDosboxPath=" +
                   Settings.DosboxPath.toUtf8() +
-                  "\n\n[GUI]\nMainWindow.Left=10\nMainWindow.Top=20\nMainWindow.Width=800\n"
+                  "\n\n[Folders]\nLevels=\nTiledMaps=\nPictures=\nGameFolders=\n\n[GUI]\nMainWindow.Left=10\nMainWindow.Top=20\nMainWindow.Width=800\n"
                   "MainWindow.Height=600\nMainWindow.cbAllLayers.Checked=1\n"
                   "MainWindow.Usepredefinedtiles1.Checked=0\nBlockPresetDialog.Left=192\n"
                   "BlockPresetDialog.Top=114\nSetDialog.Left=365\nSetDialog.Top=188\n"

@@ -2,6 +2,7 @@
 // file named on the command line.
 #include "_engine.h"
 #include "application.h"
+#include "editor_options.h"
 #include "main.h"
 #include "prompts.h"
 #include <QElapsedTimer>
@@ -11,6 +12,19 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // --help and --version print and end before any window (or display) is needed.
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == "--") break;
+        if (a == "--help" || a == "-h") {
+            std::fputs(EditorHelpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("quorbel-editor %s\n", QUORBEL_VERSION);
+            return 0;
+        }
+    }
     QElapsedTimer sinceStart;
     sinceStart.start();
     // A file-size limit makes a write fail with an error that is reported (and the old bytes put
@@ -53,6 +67,7 @@ int main(int argc, char** argv) {
     // 4-6. Dialog positions, the selection lists, the level file named first on the command line.
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    if (!arguments.isEmpty() && arguments.first() == "--") arguments.removeFirst();
     window->FinishStartUp(arguments);
     // 7. The message loop.
     const int result = app.exec();

@@ -306,10 +306,24 @@ void TArchive::CheckUnchangedOnDisk() {
     if (!TFileStamp::OfPath(FileName).SameFile(Stamp)) FailChangedOnDisk();
 }
 
+void TArchive::CheckWritable() const {
+    const QString advice = "nothing was written and the map is kept. Keep it in a file with "
+                           "\"Export map\" (Ctrl+E), or make the game folder writable and save again.";
+    const QString folder = QFileInfo(FileName).absolutePath();
+    auto readOnly = [](const QString& path) {
+        return ::access(QFile::encodeName(path).constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+    };
+    if (readOnly(folder))
+        throw EInOutError(QString("%1 cannot be written: its folder %2 is read-only, so %3").arg(FileName, folder, advice));
+    if (readOnly(FileName))
+        throw EInOutError(QString("%1 cannot be written: the file is read-only, so %2").arg(FileName, advice));
+}
+
 void TArchive::WriteBytes(const void* buffer, qint64 offset, qint64 count) {
     if (offset < 0 || count < 0)
         throw EInOutError(QString("%1: cannot write %2 bytes at offset %3").arg(FileName).arg(count).arg(offset));
     if (count > 0) CheckUnchangedOnDisk();
+    if (count > 0) CheckWritable();
     OpenFile(2, false);
     if (count > 0) {
         const int fd = File->handle();

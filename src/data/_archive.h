@@ -119,6 +119,9 @@ private:
 
     void CheckUnchangedOnDisk();
     [[noreturn]] void FailChangedOnDisk();
+    // Refuses a write, before anything is written, when the file or its folder (where the backup
+    // and the rollback record go) is read-only, with what the user can do instead.
+    void CheckWritable() const;
     void SettleLeftoversAtLoad();
     QString PathOnDisk() const;   // where Load would look for the archive now
 

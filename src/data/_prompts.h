@@ -4,12 +4,22 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 enum class TPromptIcon { None, Information, Warning, Error, Question };
 // SaveDiscardCancel: the question before unsaved changes would be lost; Save is the first button.
 enum class TPromptButtons { Ok, YesNo, SaveDiscardCancel };
 enum class TPromptAnswer { Ok, Yes, No, Cancel, Save, Discard };
+
+// What "Save map image" draws: its scale and the layers of marks over the tiles.
+struct TPictureChoice {
+    int Scale = 200;   // percent of the game's pixels: 100 is one game pixel per picture pixel
+    bool Objects = true;
+    bool Markers = true;
+    bool Marks = false;
+    bool Grid = false;
+};
 
 class TPrompts {
 public:
@@ -28,6 +38,12 @@ public:
         (void)title;
         (void)initialDir;
         return QString();
+    }
+    // The picture's options, shown as `choice` holds them; false when cancelled. Without a screen
+    // the options stand as given.
+    virtual bool PictureOptions(TPictureChoice& choice) {
+        (void)choice;
+        return true;
     }
 };
 
@@ -52,6 +68,9 @@ public:
     std::vector<TShownDialog> Dialogs;
     std::deque<TPromptAnswer> Answers;   // answers to questions, in order; empty: the first button
     std::deque<QString> FileNames;       // answers to file dialogs; empty: cancelled
+    std::vector<TPictureChoice> PicturesAsked;   // the picture options as each was shown
+    // Answers the picture options (changes the choice, returns false to cancel); none: OK as shown.
+    std::function<bool(TPictureChoice&)> PictureAnswer;
 
     TPromptAnswer MessageBox(const QString& title, const QString& text, TPromptIcon icon,
                              TPromptButtons buttons) override {
@@ -79,6 +98,10 @@ public:
     // Recorded as an open dialog without filter; answered from FileNames.
     QString FolderDialog(const QString& title, const QString& initialDir) override {
         return NextFile(false, title, QString(), QString(), initialDir);
+    }
+    bool PictureOptions(TPictureChoice& choice) override {
+        PicturesAsked.push_back(choice);
+        return PictureAnswer ? PictureAnswer(choice) : true;
     }
 
 private:

@@ -11,6 +11,7 @@ const char* const Preferences = "Preferences";
 const char* const Paths = "Paths";
 const char* const Gui = "GUI";
 const char* const Recent = "RecentMaps";
+const char* const Folders = "Folders";
 
 // Window bounds: a number outside what a screen coordinate can be counts as unreadable (the
 // key's default), so that no later arithmetic on it can overflow.
@@ -79,6 +80,7 @@ const TKey Keys[] = {
     {Preferences, "UndoWholeStrokes", TPhase::Settings, TFlag{&TSettings::UndoWholeStrokes, false}},
     {Preferences, "ShowLevelCheck", TPhase::Settings, TFlag{&TSettings::ShowLevelCheck, false}},
     {Preferences, "UndoCoversItems", TPhase::Settings, TFlag{&TSettings::UndoCoversItems, false}},
+    {Preferences, "PictureScale", TPhase::Settings, TNumber{&TSettings::PictureScale, 200}},
 
     {Paths, "GameFolder", TPhase::Settings,
      TText{&TSettings::GameFolder, [](const TSettings& s) { return s.EditorFolder; },
@@ -93,6 +95,10 @@ const TKey Keys[] = {
     {Paths, "DosboxPath", TPhase::Settings,
      TText{&TSettings::DosboxPath, [](const TSettings& s) { return DefaultDosboxPath(s.EditorFolder); }}},
     {Recent, "Map", TPhase::Settings, TTextList{&TSettings::RecentMaps, TSettings::MaxRecentMaps}},
+    {Folders, "Levels", TPhase::Settings, TText{&TSettings::LevelsFolder, NoText}},
+    {Folders, "TiledMaps", TPhase::Settings, TText{&TSettings::TiledMapsFolder, NoText}},
+    {Folders, "Pictures", TPhase::Settings, TText{&TSettings::PicturesFolder, NoText}},
+    {Folders, "GameFolders", TPhase::Settings, TText{&TSettings::GameFoldersFolder, NoText}},
 
     // Each bound is applied right after it is read; the next key's default is then the window's
     // value as it stands.

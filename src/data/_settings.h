@@ -64,6 +64,13 @@ public:
     // The levels and files opened last, newest first, at most MaxRecentMaps (see RecentMap).
     QStringList RecentMaps;
     static constexpr int MaxRecentMaps = 8;
+    // The scale of "Save map image", in percent of the game's pixels.
+    int PictureScale = 200;
+    // Where the file dialogs of each kind last picked something (empty: not yet).
+    QString LevelsFolder;        // level files (.qbl)
+    QString TiledMapsFolder;     // Tiled maps
+    QString PicturesFolder;      // map pictures and custom tileset images
+    QString GameFoldersFolder;   // the folder in which "Choose game folder..." starts
 
     // Beside the editor, or in the user's XDG config folder when the editor cannot write there.
     QString FileName() const {

@@ -3,7 +3,10 @@
 // table, options and help texts) and quorbel-editor.1 (with the editor's own key and mouse help),
 // and the bash completion of quorbel-tool (its commands, their options and the file types their
 // arguments name). Nothing of it is written twice by hand.
+#include "editor_options.h"
+#include "key_table.h"
 #include "main_texts.h"
+#include "menu_table.h"
 #include "tool.h"
 #include <QDir>
 #include <QFile>
@@ -129,7 +132,8 @@ QString HelpSection(const QString& text) {
 QString EditorPage() {
     QString m = Header("quorbel-editor", "User Commands");
     m += ".SH NAME\nquorbel\\-editor \\- level editor for the DOS platform game Quorbel\n";
-    m += ".SH SYNOPSIS\n.B quorbel\\-editor\n[\\fILEVEL.qbl\\fR | \\fIMAP.tmx\\fR]\n";
+    m += ".SH SYNOPSIS\n.B quorbel\\-editor\n[\\fILEVEL.qbl\\fR | \\fIMAP.tmx\\fR | \\fIMAP.tmj\\fR]\n"
+         ".br\n.B quorbel\\-editor\n\\fB\\-\\-help\\fR | \\fB\\-\\-version\\fR\n";
     m += ".SH DESCRIPTION\n"
          "The Quorbel Level Editor opens the levels of Quorbel straight out of the game's archive "
          "\\fIQUORBEL.LBR\\fR, paints their tiles with the game's own graphics, places objects, "
@@ -143,7 +147,28 @@ QString EditorPage() {
          "until the settings name the real game folder. A game folder that the settings name is "
          "never replaced: when it is missing, the empty map area names it and offers to try it "
          "again, to choose another or to make the demo game.\n";
-    m += ".SH KEYS\n" + HelpSection(MainTexts::KeyHelpText());
+    m += ".SH OPTIONS\n.TP\n\\fILEVEL.qbl\\fR, \\fIMAP.tmx\\fR, \\fIMAP.tmj\\fR\n" + Roff(EditorArgumentHelp) + "\n";
+    for (const TEditorOption& o : EditorOptions) m += ".TP\n\\fB" + Roff(o.Name) + "\\fR\n" + Roff(o.Help) + "\n";
+    m += ".SH KEYS\n"
+         "The keys act while the main window is active and no text or number field has the "
+         "focus (a field keeps the characters it takes). The menus' shortcuts are listed under "
+         "MENUS.\n";
+    for (const TKeyRow& k : KeyTable())
+        m += ".TP\n\\fB" + Roff(k.Keys) + "\\fR (" + Roff(k.Condition) + ")\n" + Roff(k.Effect) + "\n";
+    m += ".SH MENUS\n"
+         "Alt with the underlined letter opens a menu (Alt+F the File menu), F10 the menu bar; "
+         "in an open menu the underlined letter picks the item.\n";
+    for (const TMenuTitle& t : MenuTitles()) {
+        m += ".SS " + Roff(PlainCaption(t.Caption)) + " (Alt+" + MnemonicOf(t.Caption) + ")\n";
+        for (const TMenuEntry& e : MenuEntries()) {
+            if (QLatin1String(e.Menu) != QLatin1String(t.Name) || QLatin1String(e.Name) == QLatin1String("-") ||
+                !*e.Caption)
+                continue;
+            m += ".TP\n\\fB" + Roff(PlainCaption(e.Caption)) + "\\fR";
+            if (*e.Shortcuts) m += " (" + Roff(QString(e.Shortcuts).replace("; ", " or ")) + ")";
+            m += "\n" + Roff(e.Help) + "\n";
+        }
+    }
     m += ".SH MOUSE\n" + HelpSection(MainTexts::MouseHelpText());
     m += ".SH FILES\n"
          ".TP\n\\fI$XDG_CONFIG_HOME/quorbel\\-editor/QuorbelEditor.ini\\fR\n"

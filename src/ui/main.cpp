@@ -316,6 +316,7 @@ void TMainWindow::CreateComponents() {
     AddComfortItems();
     AddGameFolderItems();
     AddTestRunItems();
+    ArrangeMenus();
 
     ClientArea = new TClientArea(this);
     ClientArea->setObjectName("ClientArea");
@@ -384,110 +385,6 @@ void TMainWindow::CreateSidePanel() {
     connect(EditorPages, &QTabWidget::currentChanged, this,
             [this] { Guard([this] { EditorPagesChange(); }); });
     for (QToolButton* b : EditorMenu->findChildren<QToolButton*>()) PageParts::StyleToolButton(b);
-}
-
-QAction* TMainWindow::AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
-                                  const QKeySequence& shortcut, void (TMainWindow::*handler)()) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(name);
-    item->setShortcut(shortcut);
-    item->setShortcutContext(Qt::WindowShortcut);
-    MenuItems.push_back(item);
-    if (handler) connect(item, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
-    return item;
-}
-
-void TMainWindow::CreateMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName("MainMenu");
-
-    QMenu* file = bar->addMenu("File");
-    file->setObjectName("File1");
-    Newmap1 = AddMenuItem(file, "Newmap1", "New map", QKeySequence("Ctrl+N"), &TMainWindow::Newmap1Click);
-    Openmap1 = AddMenuItem(file, "Openmap1", "Open map", QKeySequence("Ctrl+O"), &TMainWindow::Openmap1Click);
-    Reopenmap1 = AddMenuItem(file, "Reopenmap1", "Reopen map", QKeySequence("Ctrl+R"), &TMainWindow::Reopenmap1Click);
-    file->addSeparator();
-    Importmap1 = AddMenuItem(file, "Importmap1", "Import map", QKeySequence("Ctrl+I"), &TMainWindow::Importmap1Click);
-    Savemap1 = AddMenuItem(file, "Savemap1", "Save map", QKeySequence("Ctrl+S"), &TMainWindow::Savemap1Click);
-    Savemapas1 = AddMenuItem(file, "Savemapas1", "Save map as...", QKeySequence(), &TMainWindow::Savemapas1Click);
-    Exportmap1 = AddMenuItem(file, "Exportmap1", "Export map", QKeySequence("Ctrl+E"), &TMainWindow::Exportmap1Click);
-    file->addSeparator();
-    Savemapimage1 = AddMenuItem(file, "Savemapimage1", "Save map image", QKeySequence(), &TMainWindow::Savemapimage1Click);
-    file->addSeparator();
-    Exit1 = AddMenuItem(file, "Exit1", "Exit", QKeySequence(), &TMainWindow::Exit1Click);
-
-    QMenu* edit = bar->addMenu("Edit");
-    edit->setObjectName("Edit1");
-    Undo1 = AddMenuItem(edit, "Undo1", "Undo", QKeySequence("Ctrl+Z"), &TMainWindow::Undo1Click);
-    Redo1 = AddMenuItem(edit, "Redo1", "Redo", QKeySequence("Ctrl+Y"), &TMainWindow::Redo1Click);
-    edit->addSeparator();
-    Copy1 = AddMenuItem(edit, "Copy1", "Copy", QKeySequence("Ctrl+C"), &TMainWindow::Copy1Click);
-    Paste1 = AddMenuItem(edit, "Paste1", "Paste", QKeySequence("Ctrl+V"), &TMainWindow::Paste1Click);
-    Undo1->setEnabled(false);
-    Redo1->setEnabled(false);
-
-    QMenu* map = bar->addMenu("Map");
-    map->setObjectName("Map1");
-    Levelproperties1 = AddMenuItem(map, "Levelproperties1", "Level properties...", QKeySequence(Qt::Key_F4), &TMainWindow::Levelproperties1Click);
-    Tileproperties1 = AddMenuItem(map, "Tileproperties1", "Tile properties...", QKeySequence(Qt::Key_F7), &TMainWindow::Tileproperties1Click);
-    map->addSeparator();
-    Setmapsize1 = AddMenuItem(map, "Setmapsize1", "Set map size", QKeySequence(Qt::Key_F5), &TMainWindow::Setmapsize1Click);
-    Shiftmap1 = AddMenuItem(map, "Shiftmap1", "Shift map", QKeySequence(Qt::Key_F6), &TMainWindow::Shiftmap1Click);
-
-    QMenu* tileset = bar->addMenu("Tileset");
-    tileset->setObjectName("Tileset1");
-    Selecttileset1 = AddMenuItem(tileset, "Selecttileset1", "Select tileset...", QKeySequence(), &TMainWindow::Selecttileset1Click);
-    Selectnext1 = AddMenuItem(tileset, "Selectnext1", "Select next", QKeySequence("Ctrl+T"), &TMainWindow::Selectnext1Click);
-    Loadcustomimage1 = AddMenuItem(tileset, "Loadcustomimage1", "Load custom image", QKeySequence(), &TMainWindow::Loadcustomimage1Click);
-    tileset->addSeparator();
-    Usepredefinedtiles1 = AddMenuItem(tileset, "Usepredefinedtiles1", "Use predefined tiles", QKeySequence("Ctrl+U"), &TMainWindow::Usepredefinedtiles1Click);
-    Usepredefinedtiles1->setCheckable(true);
-
-    QMenu* test = bar->addMenu("Test");
-    test->setObjectName("Test1");
-    LaunchGame1 = AddMenuItem(test, "LaunchGame1", "Launch game", QKeySequence(Qt::Key_F8), &TMainWindow::LaunchGame1Click);
-    test->addSeparator();
-    DifficultyGroup = new QActionGroup(this);
-    DifficultyGroup->setExclusive(true);
-    Easy1 = AddMenuItem(test, "Easy1", "Easy", QKeySequence(), nullptr);
-    Moderate1 = AddMenuItem(test, "Moderate1", "Moderate", QKeySequence(), nullptr);
-    Hard1 = AddMenuItem(test, "Hard1", "Hard", QKeySequence(), nullptr);
-    int tag = 0;
-    for (QAction* item : {Easy1, Moderate1, Hard1}) {
-        item->setCheckable(true);
-        item->setData(tag++);
-        DifficultyGroup->addAction(item);
-        connect(item, &QAction::triggered, this,
-                [this, item] { Guard([this, item] { TestMapDifficultyClick(item); }); });
-    }
-    Moderate1->setChecked(true);
-
-    QMenu* help = bar->addMenu("Help");
-    help->setObjectName("Help1");
-    KeyShortcuts1 = AddMenuItem(help, "KeyShortcuts1", "Key Shortcuts", QKeySequence(), &TMainWindow::KeyShortcuts1Click);
-    Mouseactions1 = AddMenuItem(help, "Mouseactions1", "Mouse actions", QKeySequence(), &TMainWindow::Mouseactions1Click);
-    help->addSeparator();
-    About1 = AddMenuItem(help, "About1", "About...", QKeySequence(), &TMainWindow::About1Click);
-
-    CreateViewMenu(map);
-}
-
-void TMainWindow::CreateViewMenu(QMenu* before) {
-    auto* view = new QMenu("View", this);
-    view->setObjectName("View1");
-    menuBar()->insertMenu(before->menuAction(), view);
-    Viewscale1 = view->addAction(QString("Scale: %1 %").arg(Renderer.Geometry().Percent()));
-    Viewscale1->setObjectName("Viewscale1");
-    Viewscale1->setEnabled(false);
-    view->addSeparator();
-    Zoomin1 = AddMenuItem(view, "Zoomin1", "Zoom in", QKeySequence("Ctrl+="), &TMainWindow::Zoomin1Click);
-    Zoomin1->setShortcuts({QKeySequence("Ctrl+="), QKeySequence("Ctrl++")});
-    Zoomout1 = AddMenuItem(view, "Zoomout1", "Zoom out", QKeySequence("Ctrl+-"), &TMainWindow::Zoomout1Click);
-    Normalsize1 = AddMenuItem(view, "Normalsize1", "Normal size", QKeySequence("Ctrl+0"), &TMainWindow::Normalsize1Click);
-    view->addSeparator();
-    Minimapshowstiles1 = AddMenuItem(view, "Minimapshowstiles1", "Minimap shows the tiles", QKeySequence(),
-                                     &TMainWindow::Minimapshowstiles1Click);
-    Minimapshowstiles1->setCheckable(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -641,6 +538,9 @@ bool TMainWindow::IsMenuShortcut(const QKeyEvent* e) const {
 // The window sees every key before its focused control: menu shortcuts first, then Tab, then the
 // key handler. Returns true when the key is used up.
 bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
+    // An open menu has the keyboard: the arrows it hands on to the menu bar move between the
+    // menus, they do not scroll the map.
+    if (QApplication::activePopupWidget()) return false;
     QWidget* window = target->window();
     if (e->type() == QEvent::ShortcutOverride) {
         KeySeen = nullptr;
@@ -662,6 +562,12 @@ bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
         return false;
     }
     int key = PhysicalKey(*e);
+    // F10 opens the menu bar (its first menu), as on other desktop programs; the arrows then
+    // move through the menus.
+    if (key == Qt::Key_F10 && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        if (QAction* first = menuBar()->actions().value(0)) menuBar()->setActiveAction(first);
+        return true;
+    }
     bool used = false;
     Guard([&] {
         used = key == Qt::Key_Tab    ? CMDialogKey(key)

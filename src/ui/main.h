@@ -138,6 +138,7 @@ public:
     QAction* Savemapas1 = nullptr;
     QAction* Exportmap1 = nullptr;
     QAction* Savemapimage1 = nullptr;
+    QAction* ExportTiledmap1 = nullptr;
     QAction* Exit1 = nullptr;
     QAction* Undo1 = nullptr;
     QAction* Redo1 = nullptr;
@@ -171,6 +172,7 @@ public:
     void Savemap1Click();
     void Savemapas1Click();
     void Exportmap1Click();
+    void ExportTiledmap1Click();   // File > Export as Tiled map...
     void Savemapimage1Click();
     void Exit1Click();
     void Undo1Click();
@@ -199,6 +201,14 @@ public:
     void OpenLevel(int level);
     void ImportLevelFile(const QString& fileName);
     void ExportLevelFile(const QString& fileName);
+    // The kinds of file the dialogs remember a folder for, in the settings.
+    enum class TFolderKind { Levels, TiledMaps, Pictures, GameFolders };
+    // Where a dialog of that kind starts: the folder last used for it while it exists, else the
+    // game folder.
+    QString StartFolder(TFolderKind kind) const;
+    void RememberFolder(TFolderKind kind, const QString& folder);
+    // The open level's name as a file in the kind's start folder, with extension `ext`.
+    QString SuggestedFile(TFolderKind kind, const QString& ext) const;
     // The window shows the level that the model now holds: the view, the lists, the dialogs.
     void LevelRefresh();
     void ResizeLevel(int width, int height);
@@ -260,6 +270,18 @@ public:
     void CreateDemoGameClick();
     // Archive, release, tilesets, object catalogue and selection lists, from Settings.GameFolder.
     void LoadGame();
+
+    // ---- The key handlers (main_keys.cpp); every key they use is a row of the key table
+    // `key` is the key as the key table means it (see main_keys.h). Returns true when the key
+    // was used; a used key does not reach the focused control.
+    bool FormKeyDown(int& key, Qt::KeyboardModifiers modifiers);
+    // Tab: switches between the Tiles and the Objects page and never moves the focus.
+    bool CMDialogKey(int key);
+
+    // Opens the first of the files dropped on the window.
+    void OpenDroppedFiles(const QStringList& files);
+    // The settings written (the dialogs made first, so that their places are written too).
+    void SaveSettings();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -366,17 +388,16 @@ private:
     void FormActivate();
     void FormDeactivate();
     void ActivationChanged();
-    void OpenDroppedFiles(const QStringList& files);
     // Before an action replaces the level or ends the program: with unsaved changes, asks
     // "Save changes to <level>?" (Save / Discard / Cancel). True when the action may go on:
     // nothing was unsaved, the user chose Discard, or Save saved the level.
     bool MaySaveOrDiscard();
     void CreateComponents();
-    void CreateMenus();
-    void CreateViewMenu(QMenu* before);
+    void CreateMenus();                 // the menu bar's menus and the items of the menu table
+    void ArrangeMenus();                // every menu's items in the table's order, with separators
     void CreateSidePanel();
-    QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
-                         const QKeySequence& shortcut, void (TMainWindow::*handler)());
+    // Item `name` of the menu table (its caption, mnemonic and shortcuts from there) in `menu`.
+    QAction* AddMenuItem(QMenu* menu, const QString& name, void (TMainWindow::*handler)());
     // Wires the two property windows to the window (map redraws, side lists).
     void LinkPropertyDialogs();
     std::vector<QAction*> MenuItems;   // every item of the main menu
@@ -386,18 +407,11 @@ private:
     // Dialog positions from the settings for dialogs not made yet: left and top of the preset,
     // set and level properties windows (sdBlockPreset ...).
     std::array<std::optional<int>, 6> PendingDialogPosition;
-    // The settings written (the dialogs made first, so that their places are written too).
-    void SaveSettings();
 
     // ---- Keys and the wheel (main.cpp, main_keys.cpp)
     bool FilterKeyEvent(QWidget* target, QKeyEvent* e);
     bool FieldTakesKey(QWidget* target, const QKeyEvent& e) const;
     bool IsMenuShortcut(const QKeyEvent* e) const;
-    // `key` is the key as the key table means it (see main_keys.h). Returns true when the key
-    // was used; a used key does not reach the focused control.
-    bool FormKeyDown(int& key, Qt::KeyboardModifiers modifiers);
-    // Tab: switches between the Tiles and the Objects page and never moves the focus.
-    bool CMDialogKey(int key);
     // The key press that the key handler has seen: a key that it did not use travels on to the
     // parents of the focused control, and must not be handled again there.
     const QEvent* KeySeen = nullptr;

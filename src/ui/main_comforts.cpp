@@ -43,16 +43,14 @@ QMenu* MenuNamed(QMenuBar* bar, const char* name) { return bar->findChild<QMenu*
 void TMainWindow::AddComfortItems() {
     QMenu* edit = MenuNamed(menuBar(), "Edit1");
     edit->addSeparator();
-    Undowholestrokes1 = AddMenuItem(edit, "Undowholestrokes1", "Undo whole strokes", QKeySequence(),
-                                    &TMainWindow::Undowholestrokes1Click);
+    Undowholestrokes1 = AddMenuItem(edit, "Undowholestrokes1", &TMainWindow::Undowholestrokes1Click);
     Undowholestrokes1->setCheckable(true);
     AddUndoItems();
 
     QMenu* file = MenuNamed(menuBar(), "File1");
     RecentMaps1 = new QMenu("Recent maps", file);
     RecentMaps1->setObjectName("RecentMaps1");
-    file->insertMenu(Exit1, RecentMaps1);
-    file->insertSeparator(Exit1);
+    file->addMenu(RecentMaps1);
     ShowRecentMaps();
 }
 

@@ -4,10 +4,12 @@
 #include "_errors.h"
 #include "_savegame.h"
 #include "_tmx.h"
+#include "_view_geometry.h"
 #include "level_props_dialog.h"
 #include "page_other.h"
 #include "set_dialog.h"
 #include "tile_props_dialog.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSpinBox>
@@ -130,15 +132,56 @@ void TMainWindow::OpenLevel(int level) {
     RememberRecentLevel(level, info.Name);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The folders the file dialogs start in
+
+namespace {
+QString& FolderOf(TSettings& s, TMainWindow::TFolderKind kind) {
+    switch (kind) {
+    case TMainWindow::TFolderKind::Levels: return s.LevelsFolder;
+    case TMainWindow::TFolderKind::TiledMaps: return s.TiledMapsFolder;
+    case TMainWindow::TFolderKind::Pictures: return s.PicturesFolder;
+    case TMainWindow::TFolderKind::GameFolders: break;
+    }
+    return s.GameFoldersFolder;
+}
+}  // namespace
+
+QString TMainWindow::StartFolder(TFolderKind kind) const {
+    const QString folder = FolderOf(const_cast<TSettings&>(Settings), kind);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : Settings.GameFolder;
+}
+
+void TMainWindow::RememberFolder(TFolderKind kind, const QString& folder) {
+    if (!folder.isEmpty()) FolderOf(Settings, kind) = QDir(folder).absolutePath();
+}
+
+QString TMainWindow::SuggestedFile(TFolderKind kind, const QString& ext) const {
+    QString name = LevelName;
+    // A level opened from a file is named by that file; its extension goes.
+    const QFileInfo shown(name);
+    if (QStringList{"qbl", "tmx", "tmj", "json"}.contains(shown.suffix(), Qt::CaseInsensitive))
+        name = shown.completeBaseName();
+    for (QChar& c : name)
+        if (c == '/' || c == '\\' || c.unicode() < 32) c = '_';
+    name = name.trimmed();
+    if (name.isEmpty() || name.startsWith('.')) name = "level" + name;
+    return QDir(StartFolder(kind)).filePath(name + '.' + ext);
+}
+
 void TMainWindow::Importmap1Click() {
     const QString file = Prompts.OpenFileDialog(ImportDialogTitle, LevelImportFilter, LevelFileExt,
-                                                Settings.GameFolder);
-    if (!file.isEmpty()) ImportLevelFile(file);
+                                                StartFolder(TFolderKind::Levels));
+    if (file.isEmpty()) return;
+    const QString folder = QFileInfo(file).absolutePath();
+    RememberFolder(TFolderKind::Levels, folder);
+    if (IsTiledMapName(file)) RememberFolder(TFolderKind::TiledMaps, folder);
+    ImportLevelFile(file);
 }
 
 void TMainWindow::ImportLevelFile(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) return;
-    if (fileName.right(4).toUpper() == ".TMX") {
+    if (IsTiledMapName(fileName)) {
         // A map from Tiled is read and checked whole first: one that the level cannot hold
         // leaves the level as it was, and asks nothing. Then, as for every level that replaces
         // the open one, unsaved changes are asked about.
@@ -251,8 +294,22 @@ void TMainWindow::Exportmap1Click() {
     if (!Map.Loaded) return;
     if (Settings.CheckMapErrorsOnSave) CheckLevel();
     const QString file = Prompts.SaveFileDialog(ExportDialogTitle, LevelFileFilter, LevelFileExt,
-                                                Settings.GameFolder);
-    if (!file.isEmpty()) ExportLevelFile(file);
+                                                SuggestedFile(TFolderKind::Levels, LevelFileExt));
+    if (file.isEmpty()) return;
+    RememberFolder(TFolderKind::Levels, QFileInfo(file).absolutePath());
+    ExportLevelFile(file);
+}
+
+// The level as a Tiled map (XML, or JSON for a name ending in .tmj or .json) with the tile sheet
+// beside it, as quorbel-tool tmx writes them; "Import map" reads either back.
+void TMainWindow::ExportTiledmap1Click() {
+    if (!Map.Loaded) return;
+    const QString file = Prompts.SaveFileDialog(TiledExportDialogTitle, TiledMapFilter, TiledMapExt,
+                                                SuggestedFile(TFolderKind::TiledMaps, TiledMapExt));
+    if (file.isEmpty()) return;
+    RememberFolder(TFolderKind::TiledMaps, QFileInfo(file).absolutePath());
+    Archive.RefuseOutputOverGameFiles(file, "a Tiled map");
+    ExportTiledMap(file, Map, Tileset, Archive);
 }
 
 void TMainWindow::ExportLevelFile(const QString& fileName) {
@@ -268,14 +325,31 @@ void TMainWindow::ExportLevelFile(const QString& fileName) {
 
 void TMainWindow::Savemapimage1Click() {
     if (!Map.Loaded) return;
+    // The scale is remembered; what is shown starts from the render buttons each time, so that
+    // the picture shows what the view shows unless the user says otherwise.
+    TRenderSettings settings = CurrentRenderSettings();
+    TPictureChoice choice;
+    choice.Scale = TViewGeometry::Nearest(Settings.PictureScale).Percent();
+    choice.Objects = settings.ShowObjects;
+    choice.Markers = settings.ShowMarkers;
+    choice.Marks = settings.MarkTiles;
+    choice.Grid = settings.ShowGrid;
+    if (!Prompts.PictureOptions(choice)) return;
+    const TViewGeometry geometry = TViewGeometry::Nearest(choice.Scale);
+    Settings.PictureScale = geometry.Percent();
+    settings.ShowObjects = choice.Objects;
+    settings.ShowMarkers = choice.Markers;
+    settings.MarkTiles = choice.Marks;
+    settings.ShowGrid = choice.Grid;
     const QString file = Prompts.SaveFileDialog(MapImageDialogTitle, MapImageFilter, MapImageExt,
-                                                Settings.GameFolder);
+                                                SuggestedFile(TFolderKind::Pictures, MapImageExt));
     if (file.isEmpty()) return;
+    RememberFolder(TFolderKind::Pictures, QFileInfo(file).absolutePath());
     Archive.RefuseOutputOverGameFiles(file, "a picture");
-    // The same drawing as the view, whole, with the buttons' render settings; drawn and written
-    // in bands so that the largest level does not need its whole picture in memory. A name
-    // ending in ".png" gives a PNG file, any other a BMP file.
-    Renderer.SaveLevelPicture(CurrentRenderSettings(), file);
+    // The same drawing as the view, whole; drawn and written in bands so that the largest level
+    // does not need its whole picture in memory. A name ending in ".png" gives a PNG file, any
+    // other a BMP file.
+    Renderer.SaveLevelPicture(settings, file, geometry);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -344,9 +418,12 @@ void TMainWindow::Selectnext1Click() {
 }
 
 void TMainWindow::Loadcustomimage1Click() {
-    const QString file = Prompts.OpenFileDialog(TilesetImageDialogTitle, TilesetImageFilter, TilesetImageExt,
-                                                EditorFolder + "tilesets");
+    const QString start = Settings.PicturesFolder.isEmpty() || !QFileInfo(Settings.PicturesFolder).isDir()
+                              ? EditorFolder + "tilesets"
+                              : Settings.PicturesFolder;
+    const QString file = Prompts.OpenFileDialog(TilesetImageDialogTitle, TilesetImageFilter, TilesetImageExt, start);
     if (file.isEmpty()) return;
+    RememberFolder(TFolderKind::Pictures, QFileInfo(file).absolutePath());
     Tileset.LoadCustomImage(file);
     View().RedrawMap();
 }

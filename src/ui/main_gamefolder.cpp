@@ -19,14 +19,7 @@ using namespace MainTexts;
 
 void TMainWindow::AddGameFolderItems() {
     QMenu* file = menuBar()->findChild<QMenu*>("File1");
-    QAction* item = AddMenuItem(file, "Choosegamefolder1", ChooseGameFolder, QKeySequence(),
-                                &TMainWindow::Choosegamefolder1Click);
-    // Beside the recent maps, above Exit.
-    file->removeAction(item);
-    const QList<QAction*> items = file->actions();
-    const int exit = items.indexOf(Exit1);
-    file->insertAction(exit > 0 ? items[exit - 1] : Exit1, item);
-    Choosegamefolder1 = item;
+    Choosegamefolder1 = AddMenuItem(file, "Choosegamefolder1", &TMainWindow::Choosegamefolder1Click);
 }
 
 void TMainWindow::ShowGameHint() {
@@ -60,8 +53,12 @@ QString TMainWindow::DemoGameFolder() {
 }
 
 void TMainWindow::Choosegamefolder1Click() {
-    const QString folder = Prompts.FolderDialog(ChooseGameFolder, Settings.GameFolder);
-    if (!folder.isEmpty()) UseGameFolder(folder);
+    // The chooser starts beside the game folder chosen last (where copies of the game tend to
+    // sit side by side), else in the game folder.
+    const QString folder = Prompts.FolderDialog(ChooseGameFolder, StartFolder(TFolderKind::GameFolders));
+    if (folder.isEmpty()) return;
+    RememberFolder(TFolderKind::GameFolders, QFileInfo(QDir(folder).absolutePath()).absolutePath());
+    UseGameFolder(folder);
 }
 
 void TMainWindow::CreateDemoGameClick() {

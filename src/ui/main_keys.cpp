@@ -157,7 +157,9 @@ bool TMainWindow::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
     }
 
     const TTilesPage::TMode mode = tiles.Mode();
-    if ((mode == TTilesPage::TMode::Pattern || mode == TTilesPage::TMode::Block) && !keypad) {
+    // Alt+letter is the menu bar's, never a preset key.
+    const bool alt = modifiers & Qt::AltModifier;
+    if ((mode == TTilesPage::TMode::Pattern || mode == TTilesPage::TMode::Block) && !keypad && !alt) {
         if (const char c = PresetKeyCharacter(key)) {
             tiles.PresetChosen(tiles.PresetKind, TTileset::PresetIndexForKey(c));
             return true;

@@ -20,16 +20,9 @@ constexpr const char* NoPointedCell = "Point at a cell of the map to start the t
 }
 
 void TMainWindow::AddTestRunItems() {
-    // Test menu: after "Launch game", before the difficulties.
     auto* test = findChild<QMenu*>("Test1");
-    TestFromHere1 = AddMenuItem(test, "TestFromHere1", "Test from here", QKeySequence("Shift+F8"),
-                                &TMainWindow::TestFromHere1Click);
-    TestWithoutSaving1 = AddMenuItem(test, "TestWithoutSaving1", "Test without saving", QKeySequence(),
-                                     &TMainWindow::TestWithoutSaving1Click);
-    const QList<QAction*> items = test->actions();
-    QAction* afterLaunch = items.value(items.indexOf(LaunchGame1) + 1);
-    test->insertAction(afterLaunch, TestFromHere1);
-    test->insertAction(afterLaunch, TestWithoutSaving1);
+    TestFromHere1 = AddMenuItem(test, "TestFromHere1", &TMainWindow::TestFromHere1Click);
+    TestWithoutSaving1 = AddMenuItem(test, "TestWithoutSaving1", &TMainWindow::TestWithoutSaving1Click);
 
     // The level check panel, beside the map; hidden until the user shows it.
     LevelCheckPanel = new TLevelCheckPanel(this);
@@ -37,10 +30,8 @@ void TMainWindow::AddTestRunItems() {
     LevelCheckPanel->hide();
     LevelCheckPanel->OnChosen = [this](const TLevelProblem& p) { Guard([&] { ShowLevelProblem(p); }); };
     auto* view = findChild<QMenu*>("View1");
-    view->addSeparator();
     Levelcheck1 = LevelCheckPanel->toggleViewAction();
     Levelcheck1->setObjectName("Levelcheck1");
-    Levelcheck1->setText(TLevelCheckPanel::Caption);
     view->addAction(Levelcheck1);
     // Shown or hidden by the menu or the panel's own close button: remembered, and up to date
     // when it appears.

@@ -76,7 +76,8 @@ inline constexpr const char* MouseActionsTitle = "Mouse Actions";
 inline constexpr const char* LevelFileFilter = "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*";
 // "Import map" also reads maps that quorbel-tool tmx wrote and Tiled edited.
 inline constexpr const char* LevelImportFilter =
-    "Quorbel level (*.qbl)|*.qbl|Tiled map (*.tmx)|*.tmx|All files (*.*)|*.*";
+    "Quorbel level or Tiled map (*.qbl;*.tmx;*.tmj;*.json)|*.qbl;*.tmx;*.tmj;*.json|"
+    "Quorbel level (*.qbl)|*.qbl|Tiled map (*.tmx;*.tmj;*.json)|*.tmx;*.tmj;*.json|All files (*.*)|*.*";
 inline constexpr const char* LevelFileExt = "qbl";
 inline constexpr const char* ImportDialogTitle = "Import map";
 inline constexpr const char* ExportDialogTitle = "Export map";
@@ -85,9 +86,14 @@ inline constexpr const char* InvalidFileType = "Invalid file type";
 inline constexpr const char* WarningTitle = "Warning";
 inline constexpr const char* MapErrorTitle = "Map error";
 inline constexpr const char* MapImageDialogTitle = "Save map image";
-// BMP stays the default; PNG is offered beside it.
-inline constexpr const char* MapImageFilter = "Image (*.bmp)|*.bmp|PNG image (*.png)|*.png";
-inline constexpr const char* MapImageExt = "bmp";
+// PNG first, as Tiled users make pictures; BMP beside it.
+inline constexpr const char* MapImageFilter = "PNG image (*.png)|*.png|Image (*.bmp)|*.bmp";
+inline constexpr const char* MapImageExt = "png";
+// File > Export as Tiled map...: either of Tiled's map formats, by the name's extension.
+inline constexpr const char* TiledExportDialogTitle = "Export as Tiled map";
+inline constexpr const char* TiledMapFilter =
+    "Tiled map (*.tmx)|*.tmx|Tiled JSON map (*.tmj)|*.tmj|JSON map (*.json)|*.json";
+inline constexpr const char* TiledMapExt = "tmx";
 
 // Tileset menu
 inline constexpr const char* TilesetImageDialogTitle = "Load Tileset image";

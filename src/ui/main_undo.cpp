@@ -2,6 +2,7 @@
 // captions that name the step, and the record that an undone or redone item step changed, shown
 // by the page or window that owns it.
 #include "main.h"
+#include "menu_table.h"
 #include "level_props_dialog.h"
 #include "page_other.h"
 #include "tile_props_dialog.h"
@@ -134,8 +135,7 @@ QString TMainWindow::StepText(TStepName step) {
 
 void TMainWindow::AddUndoItems() {
     auto* edit = menuBar()->findChild<QMenu*>("Edit1");
-    Undocoversitems1 = AddMenuItem(edit, "Undocoversitems1", "Undo covers items", QKeySequence(),
-                                   &TMainWindow::Undocoversitems1Click);
+    Undocoversitems1 = AddMenuItem(edit, "Undocoversitems1", &TMainWindow::Undocoversitems1Click);
     Undocoversitems1->setCheckable(true);
 }
 
@@ -157,8 +157,8 @@ void TMainWindow::UndoStepsChanged() {
     if (!Undo1 || !Redo1) return;
     if (!Settings.UndoCoversItems) {
         if (CaptionsName) {
-            Undo1->setText(UndoCaption);
-            Redo1->setText(RedoCaption);
+            Undo1->setText(WithMnemonic(UndoCaption, "Undo1"));
+            Redo1->setText(WithMnemonic(RedoCaption, "Redo1"));
             CaptionsName = false;
         }
         return;
@@ -168,8 +168,8 @@ void TMainWindow::UndoStepsChanged() {
         const QString text = StepText(step);
         return text.isEmpty() ? command : command + ' ' + text;
     };
-    Undo1->setText(caption(UndoCaption, Map.UndoStepName()));
-    Redo1->setText(caption(RedoCaption, Map.RedoStepName()));
+    Undo1->setText(WithMnemonic(caption(UndoCaption, Map.UndoStepName()), "Undo1"));
+    Redo1->setText(WithMnemonic(caption(RedoCaption, Map.RedoStepName()), "Redo1"));
 }
 
 void TMainWindow::Undo1Click() {

@@ -1,4 +1,12 @@
 #include "prompts.h"
+#include "_view_geometry.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -87,6 +95,9 @@ void FitBoxToTitle(QMessageBox& box) {
 }
 
 QString TQtPrompts::StartFolder(const QString& title, const QString& initialDir) const {
+    // A file the caller suggests (in a folder that exists) is shown as it is.
+    const QFileInfo suggested(initialDir);
+    if (!initialDir.isEmpty() && !suggested.isDir() && suggested.absoluteDir().exists()) return initialDir;
     const QString last = LastFolders.value(title);
     return !last.isEmpty() && QFileInfo(last).isDir() ? last : initialDir;
 }
@@ -126,4 +137,47 @@ QString TQtPrompts::FolderDialog(const QString& title, const QString& initialDir
 QString TQtPrompts::SaveFileDialog(const QString& title, const QString& filter,
                                    const QString& defaultExt, const QString& initialDir) {
     return RunFileDialog(true, title, filter, defaultExt, initialDir);
+}
+
+bool TQtPrompts::PictureOptions(TPictureChoice& choice) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName("PictureOptions");
+    dialog.setWindowTitle("Save map image");
+    auto* scale = new QComboBox(&dialog);
+    scale->setObjectName("PictureScale");
+    for (int s : TViewGeometry::Scales) {
+        scale->addItem(QString("%1 %").arg(s), s);
+        if (s == choice.Scale) scale->setCurrentIndex(scale->count() - 1);
+    }
+    auto* form = new QFormLayout;
+    auto* label = new QLabel("&Scale:", &dialog);
+    label->setBuddy(scale);
+    form->addRow(label, scale);
+    auto* note = new QLabel("100 % is one game pixel per pixel, as in Tiled.", &dialog);
+    form->addRow(QString(), note);
+    struct TBox {
+        const char* Caption;
+        bool* Value;
+    };
+    const TBox boxes[] = {{"&Objects", &choice.Objects},
+                          {"&Markers (doors, switches, locks, borders)", &choice.Markers},
+                          {"&Tile marks", &choice.Marks},
+                          {"&Grid", &choice.Grid}};
+    std::vector<QCheckBox*> checks;
+    for (const TBox& b : boxes) {
+        auto* check = new QCheckBox(b.Caption, &dialog);
+        check->setChecked(*b.Value);
+        form->addRow(QString(), check);
+        checks.push_back(check);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    choice.Scale = scale->currentData().toInt();
+    for (size_t i = 0; i < checks.size(); ++i) *boxes[i].Value = checks[i]->isChecked();
+    return true;
 }

@@ -19,6 +19,7 @@ public:
     QString SaveFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
                            const QString& initialDir) override;
     QString FolderDialog(const QString& title, const QString& initialDir) override;
+    bool PictureOptions(TPictureChoice& choice) override;
 
     // The folder in which a dialog of this title starts: where the last one picked a file, else
     // `initialDir`.

@@ -37,9 +37,21 @@ done
 for option in $(grep -o '^--[a-z-]*' "$work/usage.txt"); do
     grep -q "^       $option" "$work/quorbel-tool.txt" || fail "quorbel-tool(1) does not name $option"
 done
-# The editor's page carries its key and mouse help.
-grep -q '^KEYS' "$work/quorbel-editor.txt" && grep -q '^MOUSE' "$work/quorbel-editor.txt" ||
-    fail "quorbel-editor(1) has no KEYS or MOUSE section"
-grep -q 'Open preset window' "$work/quorbel-editor.txt" && grep -q 'Paint tile' "$work/quorbel-editor.txt" ||
-    fail "quorbel-editor(1) lacks the editor's help"
+# The editor's page: its options as --help names them, its keys from the window's key table (Tab
+# switches pages, it toggles no layer), every menu with its shortcuts, and the mouse help.
+for section in OPTIONS KEYS MENUS MOUSE; do
+    grep -q "^$section" "$work/quorbel-editor.txt" || fail "quorbel-editor(1) has no $section section"
+done
+"$build/bin/quorbel-editor" --help >"$work/editor-usage.txt" || fail "quorbel-editor --help fails"
+grep -q '^Usage: quorbel-editor' "$work/editor-usage.txt" || fail "quorbel-editor --help prints no usage"
+"$build/bin/quorbel-editor" --version | grep -q '^quorbel-editor [0-9]' || fail "quorbel-editor --version"
+for option in $(grep -o '^  --[a-z-]*' "$work/editor-usage.txt"); do
+    grep -q "^       $option" "$work/quorbel-editor.txt" || fail "quorbel-editor(1) does not name $option"
+done
+grep -q 'Tab (also with Shift, Ctrl or Alt)' "$work/quorbel-editor.txt" || fail "quorbel-editor(1) lacks Tab"
+! grep -q 'Toggle background/foreground' "$work/quorbel-editor.txt" || fail "quorbel-editor(1) says Tab toggles layers"
+for item in 'New map (Ctrl+N)' 'Export as Tiled map...' 'Test from here (Shift+F8)' 'Zoom in (Ctrl+= or Ctrl++)' \
+            'File (Alt+F)' 'Paint tile'; do
+    grep -qF "$item" "$work/quorbel-editor.txt" || fail "quorbel-editor(1) lacks '$item'"
+done
 echo "manual pages render and list $(wc -w <<<"$commands") commands"

@@ -17,7 +17,9 @@ QByteArray ArchiveWithRecord(const TTempGame& game, int level, const TLevelData&
 }
 
 const QString LevelFilter = "Quorbel level (*.qbl)|*.qbl|All files (*.*)|*.*";
-const QString ImportFilter = "Quorbel level (*.qbl)|*.qbl|Tiled map (*.tmx)|*.tmx|All files (*.*)|*.*";
+const QString ImportFilter =
+    "Quorbel level or Tiled map (*.qbl;*.tmx;*.tmj;*.json)|*.qbl;*.tmx;*.tmj;*.json|"
+    "Quorbel level (*.qbl)|*.qbl|Tiled map (*.tmx;*.tmj;*.json)|*.tmx;*.tmj;*.json|All files (*.*)|*.*";
 }  // namespace
 
 class Files : public ::testing::Test {
@@ -194,7 +196,8 @@ TEST_F(Files, ExportWritesTheLevelFile) {
     EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Export map");
     EXPECT_EQ(F.Prompts.Dialogs[0].Filter, LevelFilter);
     EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "qbl");
-    EXPECT_EQ(F.Prompts.Dialogs[0].InitialDir, F.Game.Folder);
+    // The level's name is suggested, in the game folder until a level file was picked elsewhere.
+    EXPECT_EQ(F.Prompts.Dialogs[0].InitialDir, F.Game.Folder + "One.qbl");
     EXPECT_EQ(out.ReadFile("one.qbl"), BuildStandaloneLevel(F.Game.Game.Levels[0].Level, 0));
     // A level of the archive keeps its name.
     EXPECT_EQ(Title(), "Quorbel Level Editor - One");
@@ -282,8 +285,8 @@ TEST_F(Files, MapImageIsTheWholeLevelPicture) {
     W().Savemapimage1->trigger();
     ASSERT_EQ(F.Prompts.Dialogs.size(), 1u);
     EXPECT_EQ(F.Prompts.Dialogs[0].Title, "Save map image");
-    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, "Image (*.bmp)|*.bmp|PNG image (*.png)|*.png");
-    EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "bmp");
+    EXPECT_EQ(F.Prompts.Dialogs[0].Filter, "PNG image (*.png)|*.png|Image (*.bmp)|*.bmp");
+    EXPECT_EQ(F.Prompts.Dialogs[0].DefaultExt, "png");
     QImage saved(out.Path("one"), "BMP");
     ASSERT_EQ(saved.size(), QSize(128, 96));
     const QImage whole = F.Engine->Renderer.RenderLevelPicture(W().CurrentRenderSettings());

@@ -1,6 +1,7 @@
 // "Edit > Undo covers items": item edits made on the pages, on the map and in the two property
 // windows are undone and redone with Ctrl+Z and Ctrl+Y; the page that owns the record shows it;
 // a typed value is one step; the captions name the step; the option is kept in the settings.
+#include "menu_table.h"
 #include "input_helpers.h"
 #include "level_props_dialog.h"
 #include "page_fixture.h"
@@ -53,7 +54,7 @@ TEST_F(UndoItems, UndoOfAFieldShowsTheRecordAndATypedValueIsOneStep) {
     TypeInto(Objects().seObjectVar[2], "1234");
     EXPECT_EQ(B().Objects[1].Var3, 1234);
     EXPECT_EQ(UndoSteps(M()), steps + 1);
-    EXPECT_EQ(W().Undo1->text(), "Undo Object 1 property 3");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo Object 1 property 3");
     // Enter commits the value: what is typed then is a step of its own.
     QTest::keyClick(Objects().seObjectVar[2], Qt::Key_Return);
     TypeInto(Objects().seObjectVar[2], "56");
@@ -69,9 +70,9 @@ TEST_F(UndoItems, UndoOfAFieldShowsTheRecordAndATypedValueIsOneStep) {
     EXPECT_EQ(Objects().lstObjectList->currentRow(), 1);
     EXPECT_EQ(Objects().lbObjectNumber->text(), "Object 1");
     EXPECT_EQ(Objects().seObjectVar[2]->value(), before);
-    EXPECT_EQ(W().Redo1->text(), "Redo Object 1 property 3");
+    EXPECT_EQ(PlainCaption(W().Redo1->text()), "Redo Object 1 property 3");
     EXPECT_FALSE(W().Undo1->isEnabled());
-    EXPECT_EQ(W().Undo1->text(), "Undo");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo");
 
     // Redo from another record shows the record again, with the value typed.
     ClickEntry(Objects().lstObjectList, 0);
@@ -154,7 +155,7 @@ TEST_F(UndoItems, EveryPageEditIsOneStepAndItsUndoShowsTheRecord) {
         EXPECT_EQ(BlockBytes(B()), before);
         EXPECT_TRUE(W().EditorPages->currentWidget()->isAncestorOf(list));
         EXPECT_EQ(list->currentRow(), shown);
-        EXPECT_TRUE(W().Redo1->text().startsWith("Redo ")) << W().Redo1->text().toStdString();
+        EXPECT_TRUE(PlainCaption(W().Redo1->text()).startsWith("Redo ")) << PlainCaption(W().Redo1->text()).toStdString();
         W().SetActivePage(TPage::Tiles);
         Redo();
         EXPECT_EQ(BlockBytes(B()), after);
@@ -171,14 +172,14 @@ TEST_F(UndoItems, ClearedObjectComesBackAndTheSaveHasTheBytesOfBefore) {
     W().SetActivePage(TPage::Tiles);
     W().Tiles().SelectedTile = 5;
     Click(3, 3);
-    EXPECT_EQ(W().Undo1->text(), "Undo painting");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo painting");
     W().SetActivePage(TPage::Objects);
     ClickEntry(Objects().lstObjectList, 1);
     const QString stats = W().StatusBar->Text(5);
     Objects().btnObjectClear->click();
     EXPECT_EQ(B().Objects[1].ObjType, FreeSlot);
     EXPECT_EQ(Objects().lstObjectList->item(1)->text(), "1");
-    EXPECT_EQ(W().Undo1->text(), "Undo clearing Object 1");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo clearing Object 1");
     W().SetActivePage(TPage::Tiles);
     Click(4, 3);
 
@@ -194,7 +195,7 @@ TEST_F(UndoItems, ClearedObjectComesBackAndTheSaveHasTheBytesOfBefore) {
     EXPECT_EQ(W().StatusBar->Text(5), stats);
     Undo();
     EXPECT_EQ(CellBackground(M().Cell(3, 3)), 0);
-    EXPECT_EQ(W().Redo1->text(), "Redo painting");
+    EXPECT_EQ(PlainCaption(W().Redo1->text()), "Redo painting");
     ExpectSavedAs(Original());
 }
 
@@ -208,13 +209,13 @@ TEST_F(UndoItems, ADoorEntranceWithThePartnersDestinationIsOneStep) {
     ASSERT_EQ(B().Doors[3].EntranceLeft, 14);
     ASSERT_EQ(B().Doors[2].DestX, 14 * 16 + 6);
     const QByteArray after = BlockBytes(B());
-    EXPECT_EQ(W().Undo1->text(), "Undo Door 3 entrance");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo Door 3 entrance");
     ClickEntry(Doors().lstDoorList, 0);
     Undo();
     EXPECT_EQ(BlockBytes(B()), before);
     EXPECT_EQ(Doors().lstDoorList->currentRow(), 3);
     EXPECT_EQ(Doors().lstDoorList->item(3)->text(), "Door 3  (40 , 30)");
-    EXPECT_EQ(W().Redo1->text(), "Redo Door 3 entrance");
+    EXPECT_EQ(PlainCaption(W().Redo1->text()), "Redo Door 3 entrance");
     Redo();
     EXPECT_EQ(BlockBytes(B()), after);
     EXPECT_EQ(Doors().lstDoorList->item(3)->text(), "Door 3  (14 , 8)");
@@ -225,7 +226,7 @@ TEST_F(UndoItems, AnUndoneAddTakesTheRecordAway) {
     W().SetActivePage(TPage::Doors);
     Doors().btnDoorAdd->click();
     ASSERT_EQ(Doors().lstDoorList->count(), 5);
-    EXPECT_EQ(W().Undo1->text(), "Undo adding Door 4");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo adding Door 4");
     Undo();
     EXPECT_EQ(M().DoorsInUse(), 4);
     EXPECT_EQ(Doors().lstDoorList->count(), 4);
@@ -239,7 +240,7 @@ TEST_F(UndoItems, TheOtherPagesValuesAreUndoneOnTheOtherPage) {
     TypeInto(top, "12");
     LeaveField(top);
     EXPECT_EQ(B().BorderTop, 12);
-    EXPECT_EQ(W().Undo1->text(), "Undo top scrolling border");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo top scrolling border");
     W().SetActivePage(TPage::Objects);
     Undo();
     EXPECT_EQ(B().BorderTop, 0);
@@ -256,7 +257,7 @@ TEST_F(UndoItems, ThePropertyWindowsEditsAreUndone) {
     const uint16_t first = B().LadderTiles.First;
     tiles.TilePropsImageMouseDown(Qt::LeftButton, 16 * 7, 16 * 1);   // tile 27
     EXPECT_EQ(B().LadderTiles.First, 27);
-    EXPECT_EQ(W().Undo1->text(), "Undo Ladder tiles (first tile)");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo Ladder tiles (first tile)");
     tiles.TilePropsGrid->setCurrentCell(0, 1);
     W().activateWindow();
     Undo();
@@ -269,7 +270,7 @@ TEST_F(UndoItems, ThePropertyWindowsEditsAreUndone) {
     const uint16_t raw = B().RawValuesB[100];
     level.ValueListEditor2->item(100, 1)->setText("4321");
     EXPECT_EQ(B().RawValuesB[100], 4321);
-    EXPECT_EQ(W().Undo1->text(), "Undo Values B 200");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo Values B 200");
     Undo();
     EXPECT_EQ(B().RawValuesB[100], raw);
     EXPECT_EQ(level.ValueListEditor2->item(100, 1)->text(), QString::number(raw));
@@ -282,10 +283,10 @@ TEST_F(UndoItems, ThePropertyWindowsEditsAreUndone) {
 TEST_F(UndoItems, OffItemEditsRecordNothingAndTheCaptionsArePlain) {
     W().Undocoversitems1->trigger();
     ASSERT_FALSE(W().Undocoversitems1->isChecked());
-    EXPECT_EQ(W().Undo1->text(), "Undo");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo");
     W().SetActivePage(TPage::Tiles);
     Click(3, 3);
-    EXPECT_EQ(W().Undo1->text(), "Undo");
+    EXPECT_EQ(PlainCaption(W().Undo1->text()), "Undo");
     const int steps = UndoSteps(M());
     W().SetActivePage(TPage::Objects);
     ClickEntry(Objects().lstObjectList, 1);
@@ -294,7 +295,7 @@ TEST_F(UndoItems, OffItemEditsRecordNothingAndTheCaptionsArePlain) {
     Undo();
     EXPECT_EQ(B().Objects[1].ObjType, FreeSlot);
     EXPECT_EQ(CellBackground(M().Cell(3, 3)), 0);
-    EXPECT_EQ(W().Redo1->text(), "Redo");
+    EXPECT_EQ(PlainCaption(W().Redo1->text()), "Redo");
 }
 
 // The option is off by default and kept in the settings.
