@@ -209,6 +209,9 @@ public:
     void RememberFolder(TFolderKind kind, const QString& folder);
     // The open level's name as a file in the kind's start folder, with extension `ext`.
     QString SuggestedFile(TFolderKind kind, const QString& ext) const;
+    // The kind of map file the user last picked (level files or Tiled maps): "Import map", which
+    // opens either, starts in its folder.
+    TFolderKind LastMapKind = TFolderKind::Levels;
     // The window shows the level that the model now holds: the view, the lists, the dialogs.
     void LevelRefresh();
     void ResizeLevel(int width, int height);

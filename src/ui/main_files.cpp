@@ -171,11 +171,10 @@ QString TMainWindow::SuggestedFile(TFolderKind kind, const QString& ext) const {
 
 void TMainWindow::Importmap1Click() {
     const QString file = Prompts.OpenFileDialog(ImportDialogTitle, LevelImportFilter, LevelFileExt,
-                                                StartFolder(TFolderKind::Levels));
+                                                StartFolder(LastMapKind));
     if (file.isEmpty()) return;
-    const QString folder = QFileInfo(file).absolutePath();
-    RememberFolder(TFolderKind::Levels, folder);
-    if (IsTiledMapName(file)) RememberFolder(TFolderKind::TiledMaps, folder);
+    LastMapKind = IsTiledMapName(file) ? TFolderKind::TiledMaps : TFolderKind::Levels;
+    RememberFolder(LastMapKind, QFileInfo(file).absolutePath());
     ImportLevelFile(file);
 }
 
@@ -296,7 +295,8 @@ void TMainWindow::Exportmap1Click() {
     const QString file = Prompts.SaveFileDialog(ExportDialogTitle, LevelFileFilter, LevelFileExt,
                                                 SuggestedFile(TFolderKind::Levels, LevelFileExt));
     if (file.isEmpty()) return;
-    RememberFolder(TFolderKind::Levels, QFileInfo(file).absolutePath());
+    LastMapKind = TFolderKind::Levels;
+    RememberFolder(LastMapKind, QFileInfo(file).absolutePath());
     ExportLevelFile(file);
 }
 
@@ -307,7 +307,8 @@ void TMainWindow::ExportTiledmap1Click() {
     const QString file = Prompts.SaveFileDialog(TiledExportDialogTitle, TiledMapFilter, TiledMapExt,
                                                 SuggestedFile(TFolderKind::TiledMaps, TiledMapExt));
     if (file.isEmpty()) return;
-    RememberFolder(TFolderKind::TiledMaps, QFileInfo(file).absolutePath());
+    LastMapKind = TFolderKind::TiledMaps;
+    RememberFolder(LastMapKind, QFileInfo(file).absolutePath());
     Archive.RefuseOutputOverGameFiles(file, "a Tiled map");
     ExportTiledMap(file, Map, Tileset, Archive);
 }

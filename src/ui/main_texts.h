@@ -18,7 +18,7 @@ inline constexpr const char* EmptyMapHint =
     "No level is open.\n\n"
     "Open a level of the game with File > Open map (Ctrl+O),\n"
     "start a new one with File > New map (Ctrl+N),\n"
-    "or drop a .qbl level file (or a .tmx map from Tiled) here.";
+    "or drop a .qbl level file (or a Tiled map: .tmx, .tmj) here.";
 // ... when no game was found, and the way to another game folder.
 inline constexpr const char* ChooseGameFolder = "Choose game folder...";
 inline constexpr const char* CreateDemoGame = "Create the demo game";

@@ -74,7 +74,10 @@ TEST_F(TiledWindow, DialogsSuggestTheLevelsNameInTheFolderOfTheirKindAndTheSetti
     EXPECT_EQ(suggested(W().ExportTiledmap1, maps.Path("y.tmj")), maps.Folder + "One.tmx");
     EXPECT_EQ(suggested(W().Exportmap1, levels.Path("y.qbl")), levels.Folder + "One.qbl");
     EXPECT_EQ(suggested(W().Savemapimage1, pictures.Path("y.png")), pictures.Folder + "One.png");
+    // Import map, which opens either kind, starts where a map file of either kind was picked last.
     EXPECT_EQ(suggested(W().Importmap1, QString()), NoSlash(levels.Folder));
+    suggested(W().ExportTiledmap1, maps.Path("z.tmx"));
+    EXPECT_EQ(suggested(W().Importmap1, QString()), NoSlash(maps.Folder));
     EXPECT_EQ(F.Engine->Settings.TiledMapsFolder, NoSlash(maps.Folder));
     EXPECT_EQ(F.Engine->Settings.LevelsFolder, NoSlash(levels.Folder));
     EXPECT_EQ(F.Engine->Settings.PicturesFolder, NoSlash(pictures.Folder));
