@@ -5,8 +5,12 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -51,6 +55,10 @@ void FuzzStart() {
     static char* argv[] = {name, nullptr};
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
+    // No picture that an input may claim takes more than a megabyte (a custom tile picture of a
+    // quarter of a million pixels, a tile mask of millions): more is refused as too large, as the
+    // editor refuses what is beyond its own limit, instead of taking long to fill.
+    QImageReader::setAllocationLimit(1);
     FuzzFolder();
 }
 
@@ -68,15 +76,37 @@ void WriteIfChanged(const QString& name, const QByteArray& data) {
 }  // namespace
 
 void WriteFuzzFile(const QString& name, const QByteArray& data) {
-    QFile f(FuzzFolder() + name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-        FuzzCheckFailed("scratch file", __FILE__, __LINE__);
+    // Straight through the system: a QFile costs more than the write of a few kilobytes.
+    const QByteArray path = QFile::encodeName(FuzzFolder() + name);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) FuzzCheckFailed("scratch file", __FILE__, __LINE__);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n <= 0) break;
+        done += n;
+    }
+    if (::close(fd) != 0 || done != data.size()) FuzzCheckFailed("scratch file", __FILE__, __LINE__);
     Written().insert(name, data);
 }
 
+void WriteFuzzFileIfChanged(const QString& name, const QByteArray& data) { WriteIfChanged(name, data); }
+
 QByteArray ReadFuzzFile(const QString& name) {
-    QFile f(FuzzFolder() + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const QByteArray path = QFile::encodeName(FuzzFolder() + name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QByteArray();
+    QByteArray bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(qsizetype(st.st_size) + 1);
+    char piece[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n <= 0) break;
+        bytes.append(piece, qsizetype(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 void WriteRelease(const QByteArray& releaseIni) {
@@ -88,11 +118,17 @@ void WriteRelease(const QByteArray& releaseIni) {
 bool FuzzWriteEveryInput = false;
 
 bool FuzzWrites(const uint8_t* data, size_t size) {
-    if (FuzzWriteEveryInput) return true;
+    if (FuzzWriteEveryInput) {
+        Written().clear();
+        return true;
+    }
     // The standard library's hash: not instrumented, so it adds nothing to the fuzzer's
     // picture of the input (the same on every run of one build).
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    return std::hash<std::string_view>{}(bytes) % 64 == 0;
+    const bool writes = std::hash<std::string_view>{}(bytes) % 64 == 0;
+    // The editor may now write any scratch file: none is known to hold what was written last.
+    if (writes) Written().clear();
+    return writes;
 }
 
 namespace {
@@ -180,8 +216,12 @@ void DrawSome(TEngine& e, const TMapCell* grid, int scrollX, int scrollY, int co
     all.ShowGrid = true;
     e.Renderer.DrawMap(canvas, uint16_t(scrollX), uint16_t(scrollY), uint16_t(cols), uint16_t(rows), 0, 0,
                        grid, 0, all, false);
+    // The items' marks and labels cost the most of a drawing and are drawn the same way in
+    // both: the second drawing leaves them out.
     TRenderSettings plain;
     plain.TransparentForeground = false;
+    plain.ShowMarkers = false;
+    plain.ShowObjects = false;
     e.Renderer.DrawMap(canvas, uint16_t(scrollX), uint16_t(scrollY), uint16_t(cols), uint16_t(rows), 0, 0,
                        grid, -1, plain, true);
     if (!miniMap) return;

@@ -22,6 +22,9 @@ const QString& FuzzFolder();
 void FuzzStart();
 
 void WriteFuzzFile(const QString& name, const QByteArray& data);   // below FuzzFolder()
+// The same, left out when the file holds `data` already: WriteFuzzFile wrote it last, and no input
+// since went through the parts that write files (FuzzWrites).
+void WriteFuzzFileIfChanged(const QString& name, const QByteArray& data);
 QByteArray ReadFuzzFile(const QString& name);
 
 // The release configuration that the engine reads: versions.ini naming release "Fuzz" (any
@@ -32,7 +35,7 @@ void WriteRelease(const QByteArray& releaseIni);
 // Whether this input goes through the parts that write files and sync them (saves into the
 // archive, exports, settings and presets written): 1 input in 64, chosen by a hash of the input
 // so that a rerun of it does the same; every input when FuzzWriteEveryInput is set (the replay
-// of the regression corpus).
+// of the regression corpus). A target asks before anything of the editor writes a file.
 bool FuzzWrites(const uint8_t* data, size_t size);
 extern bool FuzzWriteEveryInput;
 
@@ -56,7 +59,8 @@ QByteArray FixedPalette();
 QByteArray FixedTiles();
 
 // Draws `cols` x `rows` cells of `grid` from (`scrollX`, `scrollY`) with every render setting on,
-// then again incrementally with others, and the minimap when asked: what the map view does.
+// then again incrementally with others (opaque foreground tiles, no marks), and the minimap when
+// asked: what the map view does.
 void DrawSome(TEngine& e, const TMapCell* grid, int scrollX, int scrollY, int cols, int rows,
               bool miniMap = true);
 // The part of a level that the targets draw: every kind of cell, mark and label shows in a few

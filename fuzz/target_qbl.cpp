@@ -19,9 +19,9 @@ QByteArray SlotLevel() {
 int FuzzQbl(const uint8_t* data, size_t size) {
     FuzzStart();
     WriteRelease("[Basic]\nFirst_Level_File_Index=2\n[Tilesets]\nT=1.0\nU=1.0\n[Levels]\nL=1\n");
-    static const QByteArray slot = SlotLevel();
     const QByteArray next(16, '\x5A');
-    WriteFuzzFile("QUORBEL.LBR", BuildArchive({{FixedPalette()}, {FixedTiles()}, {slot}, {next}}));
+    static const QByteArray archive = BuildArchive({{FixedPalette()}, {FixedTiles()}, {SlotLevel()}, {next}});
+    WriteFuzzFileIfChanged("QUORBEL.LBR", archive);
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     WriteFuzzFile("in.qbl", input);
     TFuzzEngine e(true);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,25 +24,36 @@ QByteArray SlotLevel() {
     return BuildLevelRecord(l) + QByteArray(3000, '\0');
 }
 
-// What the model holds of the level.
+// What the model holds of the level, kept in storage that each input reuses (the grid alone is
+// 143,616 bytes).
 struct TLevelState {
     bool Loaded = false;
     int LevelIndex = 0;
     int Width = 0, Height = 0;
-    QByteArray Cells, Block, Trans;
-    bool operator==(const TLevelState&) const = default;
+    std::vector<uint8_t> Cells, Block, Trans;
 };
 
-TLevelState StateOf(const TMap& m) {
-    TLevelState s;
+template <class T>
+const uint8_t* Bytes(const T* p) {
+    return reinterpret_cast<const uint8_t*>(p);
+}
+
+void Keep(const TMap& m, TLevelState& s) {
     s.Loaded = m.Loaded;
     s.LevelIndex = m.LevelIndex;
     s.Width = m.Width;
     s.Height = m.Height;
-    s.Cells = QByteArray(reinterpret_cast<const char*>(m.Cells), sizeof m.Cells);
-    s.Block = QByteArray(reinterpret_cast<const char*>(&m.Block), sizeof m.Block);
-    s.Trans = QByteArray(reinterpret_cast<const char*>(m.TransBlockData), m.TransBlockDataSize);
-    return s;
+    s.Cells.assign(Bytes(m.Cells), Bytes(m.Cells) + sizeof m.Cells);
+    s.Block.assign(Bytes(&m.Block), Bytes(&m.Block) + sizeof m.Block);
+    s.Trans.assign(m.TransBlockData, m.TransBlockData + m.TransBlockDataSize);
+}
+
+bool Holds(const TMap& m, const TLevelState& s) {
+    return s.Loaded == m.Loaded && s.LevelIndex == m.LevelIndex && s.Width == m.Width && s.Height == m.Height &&
+           std::memcmp(s.Cells.data(), m.Cells, sizeof m.Cells) == 0 &&
+           std::memcmp(s.Block.data(), &m.Block, sizeof m.Block) == 0 &&
+           s.Trans.size() == size_t(m.TransBlockDataSize) &&
+           std::equal(s.Trans.begin(), s.Trans.end(), m.TransBlockData);
 }
 
 bool SameLevel(const TTmxLevel& a, const TTmxLevel& b) {
@@ -55,9 +67,9 @@ bool SameLevel(const TTmxLevel& a, const TTmxLevel& b) {
 int FuzzTmx(const uint8_t* data, size_t size) {
     FuzzStart();
     WriteRelease("[Basic]\nFirst_Level_File_Index=2\n[Tilesets]\nT=1.0\nU=1.0\n[Levels]\nL=1\n");
-    static const QByteArray slot = SlotLevel();
     const QByteArray next(16, '\x5A');
-    WriteFuzzFile("QUORBEL.LBR", BuildArchive({{FixedPalette()}, {FixedTiles()}, {slot}, {next}}));
+    static const QByteArray archive = BuildArchive({{FixedPalette()}, {FixedTiles()}, {SlotLevel()}, {next}});
+    WriteFuzzFileIfChanged("QUORBEL.LBR", archive);
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const bool json = input.trimmed().startsWith('{');
     const QString suffix = json ? ".tmj" : ".tmx";
@@ -66,14 +78,14 @@ int FuzzTmx(const uint8_t* data, size_t size) {
     TMap& m = e->Map;
     m.LoadFromArchive(0);
     m.FillArea(0, 0, 1, 1, 5);   // an edit of the open level
-    const TLevelState before = StateOf(m);
-    const QByteArray archive = ReadFuzzFile("QUORBEL.LBR");
+    static TLevelState before;
+    Keep(m, before);
 
     TTmxLevel level;
     try {
         level = ReadTmx(FuzzFolder() + "in" + suffix);
     } catch (const EEditorError&) {
-        FUZZ_CHECK(StateOf(m) == before);
+        FUZZ_CHECK(Holds(m, before));
         FUZZ_CHECK(m.Modified());
         FUZZ_CHECK(ReadFuzzFile("QUORBEL.LBR") == archive);
         return 0;

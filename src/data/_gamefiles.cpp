@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -163,15 +164,27 @@ QStringList LeftoverBackupCopies(const QString& file) {
     const QFileInfo backup(TGameFileBackups::BackupPath(file));
     const QString prefix = backup.fileName() + '.';
     QStringList found;
-    const QStringList names = backup.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
+    // The folder is read straight from the system, as it is on every opening of the archive: the
+    // names are looked at first, and only a name that fits is looked up. Every entry but a folder
+    // (or a link to one) counts, hidden and special files and broken links too.
+    const QDir dir = backup.dir();
+    DIR* listing = ::opendir(QFile::encodeName(dir.path()).constData());
+    if (!listing) return found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
         if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) continue;
         const QString tail = name.mid(prefix.size());
-        if (std::all_of(tail.begin(), tail.end(), [](QChar c) {
+        if (!std::all_of(tail.begin(), tail.end(), [](QChar c) {
                 return c.unicode() < 128 && std::isalnum(int(c.unicode()));
             }))
-            found << backup.dir().filePath(name);
+            continue;
+        const QString path = dir.filePath(name);
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        found << path;
     }
+    ::closedir(listing);
+    found.sort(Qt::CaseInsensitive);
     return found;
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -19,6 +20,8 @@ bool IsBlank(const QByteArray& raw) { return raw.trimmed().isEmpty(); }
 // A line's text: UTF-8, or Latin-1 for a line that is not valid UTF-8 (an old single-byte code
 // page), so that every byte still stands for one character.
 QString DecodeLine(const QByteArray& raw) {
+    // ASCII, as most lines are, reads the same either way.
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return uchar(c) < 0x80; })) return QString::fromLatin1(raw);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(raw);
     if (utf8.hasError()) text = QString::fromLatin1(raw);
@@ -50,6 +53,8 @@ void TIniFile::Load(const QString& path) {
         bytes.remove(0, 3);
     }
 
+    // The two line ends, shared by every line that has one.
+    static const QByteArray lf("\n"), crlf("\r\n");
     TSection* current = nullptr;
     qsizetype pos = 0;
     bool first = true;
@@ -61,13 +66,10 @@ void TIniFile::Load(const QString& path) {
             raw = bytes.mid(pos);
             pos = bytes.size();
         } else {
-            raw = bytes.mid(pos, end - pos);
-            eol = "\n";
+            const bool cr = end > pos && bytes[end - 1] == '\r';
+            raw = bytes.mid(pos, end - pos - (cr ? 1 : 0));
+            eol = cr ? crlf : lf;
             pos = end + 1;
-            if (raw.endsWith('\r')) {
-                raw.chop(1);
-                eol = "\r\n";
-            }
         }
         if (first) CrLf = eol == "\r\n";
         first = false;

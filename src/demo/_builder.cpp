@@ -30,6 +30,9 @@ void PutBytes(QByteArray& b, const void* p, qsizetype n) {
 QByteArray BuildArchive(const std::vector<TArchiveEntryData>& entries) {
     if (entries.size() > 65535) throw std::length_error("an archive holds at most 65,535 entries");
     QByteArray out;
+    qint64 total = 2 + 6 * qint64(entries.size());
+    for (const TArchiveEntryData& e : entries) total += e.Data.size();
+    if (total <= 0xFFFFFFFFLL) out.reserve(qsizetype(total));   // a larger one only grows as it is written
     PutU16(out, uint16_t(entries.size()));
     qint64 offset = 2 + 6 * qint64(entries.size());
     for (const TArchiveEntryData& e : entries) {

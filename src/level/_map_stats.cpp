@@ -3,11 +3,41 @@
 #include "_tileset.h"
 #include <QStringList>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 constexpr int ItemPoints[5] = {0, 100, 250, 500, 1000};
 constexpr int MaxCheckLines = 20;
+
+// The ASCII text `pattern` with %1 to %9 replaced by `values`, made in one go: a damaged level
+// can have a finding for every object slot.
+QString Finding(const char* pattern, std::initializer_list<qint64> values) {
+    char text[256];
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n < sizeof text) text[n++] = c;
+    };
+    for (const char* p = pattern; *p; ++p) {
+        const int k = p[0] == '%' && p[1] >= '1' && p[1] <= '9' ? p[1] - '1' : -1;
+        if (k < 0 || size_t(k) >= values.size()) {
+            put(*p);
+            continue;
+        }
+        ++p;
+        const qint64 v = values.begin()[k];
+        char digits[24];
+        int d = 0;
+        quint64 u = v < 0 ? 0 - quint64(v) : quint64(v);
+        do {
+            digits[d++] = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (v < 0) put('-');
+        while (d > 0) put(digits[--d]);
+    }
+    return QString::fromLatin1(text, qsizetype(n));
+}
 
 }  // namespace
 
@@ -83,13 +113,13 @@ std::vector<TLevelProblem> TMap::CheckProblems() const {
         const int column = o.X / 16, row = o.Y / 16;
         if (o.X >= pxW || o.Y >= pxH)
             add(TLevelProblem::Object, i, column, row,
-                QString("Object %1 lies outside the level (x %2, y %3).").arg(i).arg(o.X).arg(o.Y));
+                Finding("Object %1 lies outside the level (x %2, y %3).", {i, o.X, o.Y}));
         if (o.ObjType >= MaxSprites)
             add(TLevelProblem::Object, i, column, row,
-                QString("Object %1 has type %2, which does not exist (types are 0 to 29).").arg(i).arg(o.ObjType));
+                Finding("Object %1 has type %2, which does not exist (types are 0 to 29).", {i, o.ObjType}));
         else if (Block.Sprites[o.ObjType].Name[0] == 0)
             add(TLevelProblem::Object, i, column, row,
-                QString("Object %1 has type %2, which the level's sprite table does not use.").arg(i).arg(o.ObjType));
+                Finding("Object %1 has type %2, which the level's sprite table does not use.", {i, o.ObjType}));
     }
     if (!hasStart)
         problems.insert(problems.begin(), {QString("The level has no player start (no object of type 0)."),
@@ -114,12 +144,12 @@ std::vector<TLevelProblem> TMap::CheckProblems() const {
         if (d.EntranceLeft >= Width || d.EntranceRight >= Width || d.EntranceTop >= Height ||
             d.EntranceBottom >= Height)
             add(TLevelProblem::Door, i, d.EntranceLeft, d.EntranceTop,
-                QString("Door %1: the entrance lies outside the level (columns %2 to %3, rows %4 to %5).")
-                    .arg(i).arg(d.EntranceLeft).arg(d.EntranceRight).arg(d.EntranceTop).arg(d.EntranceBottom));
+                Finding("Door %1: the entrance lies outside the level (columns %2 to %3, rows %4 to %5).",
+                        {i, d.EntranceLeft, d.EntranceRight, d.EntranceTop, d.EntranceBottom}));
         if (d.DestX >= pxW || d.DestY >= pxH)
             add(TLevelProblem::Door, i, d.DestX / 16, d.DestY / 16,
-                QString("Door %1: the destination lies outside the level (x %2, y %3).").arg(i).arg(d.DestX).arg(d.DestY));
-        checkBorders(TLevelProblem::Door, i, QString("Door %1: the scrolling borders").arg(i), d.BorderLeft,
+                Finding("Door %1: the destination lies outside the level (x %2, y %3).", {i, d.DestX, d.DestY}));
+        checkBorders(TLevelProblem::Door, i, Finding("Door %1: the scrolling borders", {i}), d.BorderLeft,
                      d.BorderTop, d.BorderRight, d.BorderBottom);
     }
 
@@ -127,25 +157,25 @@ std::vector<TLevelProblem> TMap::CheckProblems() const {
         const TSwitch& s = Block.Switches[i];
         if (s.X >= Width || s.Y >= Height)
             add(TLevelProblem::Switch, i, s.X, s.Y,
-                QString("Switch %1 lies outside the level (column %2, row %3).").arg(i).arg(s.X).arg(s.Y));
+                Finding("Switch %1 lies outside the level (column %2, row %3).", {i, s.X, s.Y}));
         if (s.Kind == 3 && s.Var1 != 65535 && s.Var1 >= TransBlockIndexed)
             add(TLevelProblem::Switch, i, s.X, s.Y,
-                QString("Switch %1 applies transformation block %2, which does not exist.").arg(i).arg(s.Var1));
+                Finding("Switch %1 applies transformation block %2, which does not exist.", {i, s.Var1}));
         if (s.Kind == 4 && s.AreaWidth > 0 && s.AreaHeight > 0 &&
             (s.Var1 + s.AreaWidth > Width || s.Var2 + s.AreaHeight > Height))
             add(TLevelProblem::Switch, i, s.Var1, s.Var2,
-                QString("Switch %1: its area lies outside the level (columns %2 to %3, rows %4 to %5).")
-                    .arg(i).arg(s.Var1).arg(s.Var1 + s.AreaWidth - 1).arg(s.Var2).arg(s.Var2 + s.AreaHeight - 1));
+                Finding("Switch %1: its area lies outside the level (columns %2 to %3, rows %4 to %5).",
+                        {i, s.Var1, s.Var1 + s.AreaWidth - 1, s.Var2, s.Var2 + s.AreaHeight - 1}));
     }
 
     for (int i = 0; i < LocksInUse(); ++i) {
         const TLock& l = Block.Locks[i];
         if (l.X >= Width || l.Y >= Height)
             add(TLevelProblem::Lock, i, l.X, l.Y,
-                QString("Lock %1 lies outside the level (column %2, row %3).").arg(i).arg(l.X).arg(l.Y));
+                Finding("Lock %1 lies outside the level (column %2, row %3).", {i, l.X, l.Y}));
         if (l.TransBlock != NoTransBlock && l.TransBlock >= TransBlockIndexed)
             add(TLevelProblem::Lock, i, l.X, l.Y,
-                QString("Lock %1 opens transformation block %2, which does not exist.").arg(i).arg(l.TransBlock));
+                Finding("Lock %1 opens transformation block %2, which does not exist.", {i, l.TransBlock}));
     }
 
     // Tiles: one finding per kind of trouble, naming the first cell and how many there are.

@@ -70,12 +70,12 @@ QString ErrorText(QString text) {
 QByteArray ReadMapBytes(QFile& file, const QString& what, const TTiledMap& map) {
     QByteArray bytes;
     bytes.reserve(qsizetype(std::clamp<qint64>(file.size(), 0, MaxMapFileSize)));
-    std::vector<char> piece(size_t(1) << 16);
+    char piece[16384];   // on the stack: a map is read once, in a few pieces
     for (;;) {
-        const qint64 got = file.read(piece.data(), qint64(piece.size()));
+        const qint64 got = file.read(piece, qint64(sizeof piece));
         if (got < 0) map.Fail("cannot read " + what + " (" + ErrorText(file.errorString()) + ")");
         if (got == 0) return bytes;
-        bytes.append(piece.data(), qsizetype(got));
+        bytes.append(piece, qsizetype(got));
         if (bytes.size() > MaxMapFileSize)
             map.Fail(QString("%1 is more than %2 bytes, more than a level's map can be")
                          .arg(what).arg(MaxMapFileSize));

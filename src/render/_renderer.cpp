@@ -81,7 +81,11 @@ void TRenderer::ForgetViewKeepTiles() {
     MiniMapKind = TMiniMapKind::TileClasses;
     ViewGeometry = TViewGeometry();
     Outlines.clear();
-    Initialize();
+    // The saved pixels' picture as Initialize makes it; one of that size is only cleared.
+    if (SaveBitmap.size() == QSize(128, 128) && SaveBitmap.format() == QImage::Format_RGB32)
+        SaveBitmap.fill(0xff000000u);
+    else
+        Initialize();
 }
 
 QFont TRenderer::LabelFont() {

@@ -166,7 +166,11 @@ private:
         std::vector<uint32_t> RowMask;    // 16 per tile: bit k set = pixel k of both rows opaque
         std::vector<uint8_t> Opacity;     // per tile: 0 all transparent, 1 mixed, 2 all opaque
         std::vector<uint8_t> Made;        // per tile: its pixels, row mask and opacity are read
-        // The sheet and its mask as the tiles are read from them (32-bit, and 1 bit per pixel).
+        // The tileset's sheet and mask that the cache was made from (a cache made from equal
+        // pictures would be the same), and as the tiles are read from them (32-bit, and 1 bit
+        // per pixel).
+        QImage SourceSheet;
+        QImage SourceMask;
         QImage Sheet;
         QImage Mask;
         bool MaskWhite[2] = {false, true};   // mask bit -> transparent

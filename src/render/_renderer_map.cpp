@@ -84,16 +84,30 @@ struct TLaidOutLabel {
     QStaticText Text;
     int Width = 0;
 };
-const TLaidOutLabel& LaidOutLabel(const QString& text, const QFontMetrics& metrics) {
+// A label is its prefix (one of the marks' own texts) followed by its index (none when below 0):
+// the pair finds it without its text being made again.
+struct TLabelKey {
+    const char* Prefix;
+    int Index;
+    bool operator==(const TLabelKey&) const = default;
+};
+struct TLabelKeyHash {
+    size_t operator()(const TLabelKey& k) const {
+        return std::hash<const void*>{}(k.Prefix) ^ (std::hash<int>{}(k.Index) * 0x9E3779B97F4A7C15ull);
+    }
+};
+const TLaidOutLabel& LaidOutLabel(const char* prefix, int index, const QFontMetrics& metrics) {
     // One store per thread: pictures may be drawn on several.
-    thread_local std::unordered_map<QString, TLaidOutLabel> laidOut;
-    auto it = laidOut.find(text);
+    thread_local std::unordered_map<TLabelKey, TLaidOutLabel, TLabelKeyHash> laidOut;
+    const TLabelKey key{prefix, index};
+    auto it = laidOut.find(key);
     if (it == laidOut.end()) {
         if (laidOut.size() >= 4096) laidOut.clear();
+        const QString text = QLatin1String(prefix) + (index >= 0 ? QString::number(index) : QString());
         TLaidOutLabel laid{QStaticText(text), metrics.horizontalAdvance(text)};
         laid.Text.setTextFormat(Qt::PlainText);
         laid.Text.setPerformanceHint(QStaticText::AggressiveCaching);
-        it = laidOut.emplace(text, std::move(laid)).first;
+        it = laidOut.emplace(key, std::move(laid)).first;
     }
     return it->second;
 }
@@ -380,8 +394,7 @@ struct TMarks {
     // when its own glyphs can: a one-cell edit among many items (small scales) draws few texts.
     void Label(int x, int y, const char* prefix, int index = -1) {
         if (!Labels || !Meets(x - 1, y - 1, x + LabelReach, y + LabelHeight)) return;
-        const QString text = QLatin1String(prefix) + (index >= 0 ? QString::number(index) : QString());
-        const TLaidOutLabel& laid = LaidOutLabel(text, *Metrics);
+        const TLaidOutLabel& laid = LaidOutLabel(prefix, index, *Metrics);
         if (!Meets(x - 3, y - 1, x + laid.Width + 3, y + LabelHeight)) return;
         UsePen();
         P().drawStaticText(QPoint(x, y), laid.Text);

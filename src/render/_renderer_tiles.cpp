@@ -4,8 +4,24 @@
 #include "_renderer.h"
 #include "_png.h"
 #include "_renderer_parts.h"
+#include <cstring>
 
 using namespace RendererParts;
+
+namespace {
+
+// Whether two pictures hold the same bytes: format, colour table and every scan line's bytes
+// that hold pixels (stricter than the pixels' colours, never looser).
+bool SameBits(const QImage& a, const QImage& b) {
+    if (a.cacheKey() == b.cacheKey()) return true;
+    if (a.size() != b.size() || a.format() != b.format() || a.colorTable() != b.colorTable()) return false;
+    const size_t n = (size_t(a.width()) * size_t(a.depth()) + 7) / 8;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), n) != 0) return false;
+    return true;
+}
+
+}  // namespace
 
 // Tiles at the zoom of two
 
@@ -35,9 +51,33 @@ void TRenderer::SheetCache() {
     const QImage& sheet = Tileset.TileSheet;
     const QImage& mask = Tileset.MaskSheet;
     if (Cache.SheetKey == sheet.cacheKey() && Cache.MaskKey == mask.cacheKey()) return;
+    // New pictures with the same pixels (the same tileset read again): the tiles made from the
+    // old ones stay, and so do the other scales and colours made from them.
+    if (Cache.SheetKey != -1 && SameBits(sheet, Cache.SourceSheet) && SameBits(mask, Cache.SourceMask)) {
+        const qint64 oldSheet = Cache.SheetKey, oldMask = Cache.MaskKey;
+        Cache.SheetKey = sheet.cacheKey();
+        Cache.MaskKey = mask.cacheKey();
+        // The pictures read from are the new ones where they were the old ones themselves, so
+        // that the old ones are let go.
+        if (Cache.Sheet.cacheKey() == Cache.SourceSheet.cacheKey()) Cache.Sheet = sheet;
+        if (Cache.Mask.cacheKey() == Cache.SourceMask.cacheKey()) Cache.Mask = mask;
+        Cache.SourceSheet = sheet;
+        Cache.SourceMask = mask;
+        if (Scaled.SheetKey == oldSheet && Scaled.MaskKey == oldMask) {
+            Scaled.SheetKey = Cache.SheetKey;
+            Scaled.MaskKey = Cache.MaskKey;
+        }
+        if (Colors.SheetKey == oldSheet && Colors.MaskKey == oldMask) {
+            Colors.SheetKey = Cache.SheetKey;
+            Colors.MaskKey = Cache.MaskKey;
+        }
+        return;
+    }
     TTileCache c;
     c.SheetKey = sheet.cacheKey();
     c.MaskKey = mask.cacheKey();
+    c.SourceSheet = sheet;
+    c.SourceMask = mask;
     c.Sheet = Is32Bit(sheet) ? sheet : sheet.convertToFormat(QImage::Format_RGB32);
     c.Mask = mask;
     if (!c.Mask.isNull() && c.Mask.format() != QImage::Format_Mono && c.Mask.format() != QImage::Format_MonoLSB)
