@@ -277,6 +277,20 @@ TZeroedArray<T> MakeZeroedArray(size_t count) {
     if (!p) throw std::bad_alloc();
     return TZeroedArray<T>(p);
 }
+// The same for one object (the blocks of the brush).
+template <typename T>
+struct TFreeOne {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T>
+using TZeroed = std::unique_ptr<T, TFreeOne<T>>;
+template <typename T>
+TZeroed<T> MakeZeroed() {
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>);
+    T* p = static_cast<T*>(std::calloc(1, sizeof(T)));
+    if (!p) throw std::bad_alloc();
+    return TZeroed<T>(p);
+}
 
 // Start values of the records that the editor adds (Add new on a page, and an item drawn in a
 // Tiled map without its properties); everything not named here, the unnamed bytes

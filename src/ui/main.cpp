@@ -185,15 +185,19 @@ TMainWindow::TMainWindow(TEngine& engine, TPrompts& prompts, const QString& edit
     });
     if (dialogs == TDialogs::WithWindow) {
         CreateDialogs();
+        RemoveOldTestCopies();
         return;
     }
-    // The pages but Tiles and the dialogs once the first frame is painted and the events waiting
-    // then are handled.
+    // The pages but Tiles and the dialogs, and the removal of old test copies, once the first
+    // frame is painted and the events waiting then are handled.
     PagesAfterPaint = true;
     ClientArea->OnPainted = [this] {
         if (DialogsMade) return;
         DialogsMade = true;
-        QTimer::singleShot(0, this, [this] { Guard([this] { CreateDialogs(); }); });
+        QTimer::singleShot(0, this, [this] {
+            Guard([this] { CreateDialogs(); });
+            Guard([this] { RemoveOldTestCopies(); });
+        });
     };
 }
 

@@ -324,6 +324,9 @@ private:
 
     // ---- Test copies and the level check panel (main_testrun.cpp)
     void AddTestRunItems();
+    // Removes the copies of the game that an editor that ended left (at start; once the first
+    // frame is painted when the window is shown before the game is read).
+    void RemoveOldTestCopies();
     void ShowLevelCheckSetting();
     bool PointedCell(QPoint& cell) const;
     bool CheckTestCopyLaunch();

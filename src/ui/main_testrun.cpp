@@ -40,10 +40,12 @@ void TMainWindow::AddTestRunItems() {
         if (shown) LevelCheckPanel->Refresh(Map, true);
     });
 
-    // Copies of the game left by an editor that ended go now; this editor's go when it ends.
-    TTestCopy::RemoveOldCopies(true);
+    // This editor's copies of the game go when it ends (those of an editor that ended go at the
+    // start, RemoveOldTestCopies).
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { TTestCopy::RemoveOldCopies(true); });
 }
+
+void TMainWindow::RemoveOldTestCopies() { TTestCopy::RemoveOldCopies(true); }
 
 void TMainWindow::ShowLevelCheckSetting() { LevelCheckPanel->setVisible(Settings.ShowLevelCheck); }
 

@@ -165,9 +165,11 @@ void TMapView::SetCanvasSize(int width, int height) {
     if (MapCanvas->Picture.size() == QSize(width, height) && MapCanvas->size() == QSize(width, height))
         return;
     MapCanvas->resize(width, height);
-    MapCanvas->Picture = QImage(width, height, QImage::Format_RGB32);
-    MapCanvas->Picture.fill(MapCanvas->palette().color(QPalette::Window));
-    // A new picture holds nothing of the old one: the next drawing is a whole one.
+    MapCanvas->Picture = NewLargePicture(width, height);
+    // A new picture holds nothing of the old one: the next drawing is a whole one, which covers
+    // every pixel, and follows each new size while a level is loaded. Without a level the
+    // picture shows the window's face.
+    if (!Map.Loaded) MapCanvas->Picture.fill(MapCanvas->palette().color(QPalette::Window));
     Renderer.ResetView();
 }
 

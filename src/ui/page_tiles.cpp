@@ -24,8 +24,8 @@ QRect SheetTile(int t) { return QRect((t % 20) * 16, (t / 20) * 16, 16, 16); }
 }  // namespace
 
 TTilesPage::TTilesPage(TTilesHost& host, TMapView& view, TEngine& engine, TPrompts& prompts)
-    : CurrentBlock(std::make_unique<TMapBlock>()),
-      StoredBlock(std::make_unique<TMapBlock>()),
+    : CurrentBlock(MakeZeroed<TMapBlock>()),
+      StoredBlock(MakeZeroed<TMapBlock>()),
       Host(host),
       View(view),
       Map(engine.Map),

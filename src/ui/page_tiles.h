@@ -71,9 +71,9 @@ public:
     int32_t PredefinedTileIndex = 0;
     int32_t PatternPresetIndex = 0;   // -1: the hand-made StoredPattern
     int32_t BlockPresetIndex = 0;     // -1: the hand-made StoredBlock
-    std::unique_ptr<TMapBlock> CurrentBlock;
+    TZeroed<TMapBlock> CurrentBlock;
     TPattern StoredPattern = {};
-    std::unique_ptr<TMapBlock> StoredBlock;
+    TZeroed<TMapBlock> StoredBlock;
 
     // The mode that the mode buttons choose while the page is active; None on another page.
     enum class TMode { None, Tile, Pattern, Block };

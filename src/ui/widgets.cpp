@@ -5,6 +5,46 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+QImage NewLargePicture(int width, int height) {
+#ifdef __linux__
+    constexpr size_t Huge = size_t(2) << 20;   // the size of a huge page on x86-64 and arm64
+    const size_t bytes = size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4;
+    if (bytes >= Huge / 2) {
+        const size_t length = (bytes + Huge - 1) / Huge * Huge;
+        // A mapping one huge page longer than needed, cut down to a run of whole huge pages.
+        void* raw = mmap(nullptr, length + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED) {
+            auto* start = static_cast<uchar*>(raw);
+            const size_t head = (Huge - reinterpret_cast<uintptr_t>(start) % Huge) % Huge;
+            if (head) munmap(start, head);
+            munmap(start + head + length, Huge - head);
+            uchar* at = start + head;
+            madvise(at, length, MADV_HUGEPAGE);
+            struct TMapping {
+                uchar* At;
+                size_t Length;
+            };
+            auto* mapping = new TMapping{at, length};
+            QImage picture(at, width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+                           [](void* info) {
+                               auto* m = static_cast<TMapping*>(info);
+                               munmap(m->At, m->Length);
+                               delete m;
+                           },
+                           mapping);
+            if (!picture.isNull()) return picture;
+            munmap(at, length);
+            delete mapping;
+        }
+    }
+#endif
+    return QImage(width, height, QImage::Format_RGB32);
+}
 
 TImageWidget::TImageWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);

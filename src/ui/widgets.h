@@ -8,6 +8,12 @@
 #include <array>
 #include <functional>
 
+// A 32-bit picture of `width` x `height` pixels, its pixels not set. A large one (a megabyte and
+// more: the map canvas) lies in memory that the system may hand over in one piece (a huge page
+// where the system has them) instead of page by page as its rows are first written: a new canvas
+// is written whole at once, and its first drawing is then quicker.
+QImage NewLargePicture(int width, int height);
+
 // An image component: shows its Picture 1:1 from the top-left corner and hands its mouse events
 // to its owner.
 class TImageWidget : public QWidget {
