@@ -203,9 +203,9 @@ public:
     void ExportLevelFile(const QString& fileName);
     // The kinds of file the dialogs remember a folder for, in the settings.
     enum class TFolderKind { Levels, TiledMaps, Pictures, GameFolders };
-    // Where a dialog of that kind starts: the folder last used for it while it exists, else the
-    // game folder.
-    QString StartFolder(TFolderKind kind) const;
+    // Where a dialog of that kind starts: the folder last used for it while it exists, else
+    // `otherwise` (the game folder when empty).
+    QString StartFolder(TFolderKind kind, const QString& otherwise = QString()) const;
     void RememberFolder(TFolderKind kind, const QString& folder);
     // The open level's name as a file in the kind's start folder, with extension `ext`.
     QString SuggestedFile(TFolderKind kind, const QString& ext) const;

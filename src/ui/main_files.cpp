@@ -136,7 +136,9 @@ void TMainWindow::OpenLevel(int level) {
 // The folders the file dialogs start in
 
 namespace {
-QString& FolderOf(TSettings& s, TMainWindow::TFolderKind kind) {
+// The setting that keeps a kind's folder (a template so that it serves a const window too).
+template <class TS>
+auto& FolderOf(TS& s, TMainWindow::TFolderKind kind) {
     switch (kind) {
     case TMainWindow::TFolderKind::Levels: return s.LevelsFolder;
     case TMainWindow::TFolderKind::TiledMaps: return s.TiledMapsFolder;
@@ -147,9 +149,10 @@ QString& FolderOf(TSettings& s, TMainWindow::TFolderKind kind) {
 }
 }  // namespace
 
-QString TMainWindow::StartFolder(TFolderKind kind) const {
-    const QString folder = FolderOf(const_cast<TSettings&>(Settings), kind);
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : Settings.GameFolder;
+QString TMainWindow::StartFolder(TFolderKind kind, const QString& otherwise) const {
+    const QString& folder = FolderOf(Settings, kind);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    return otherwise.isEmpty() ? Settings.GameFolder : otherwise;
 }
 
 void TMainWindow::RememberFolder(TFolderKind kind, const QString& folder) {
@@ -419,10 +422,8 @@ void TMainWindow::Selectnext1Click() {
 }
 
 void TMainWindow::Loadcustomimage1Click() {
-    const QString start = Settings.PicturesFolder.isEmpty() || !QFileInfo(Settings.PicturesFolder).isDir()
-                              ? EditorFolder + "tilesets"
-                              : Settings.PicturesFolder;
-    const QString file = Prompts.OpenFileDialog(TilesetImageDialogTitle, TilesetImageFilter, TilesetImageExt, start);
+    const QString file = Prompts.OpenFileDialog(TilesetImageDialogTitle, TilesetImageFilter, TilesetImageExt,
+                                                StartFolder(TFolderKind::Pictures, EditorFolder + "tilesets"));
     if (file.isEmpty()) return;
     RememberFolder(TFolderKind::Pictures, QFileInfo(file).absolutePath());
     Tileset.LoadCustomImage(file);
