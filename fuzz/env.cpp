@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +50,10 @@ void FuzzStart() {
     if (started) return;
     started = true;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing starts a program here: the search path is one scratch folder that holds none, so
+    // that the settings' default DOSBox path (looked up on the path whenever an input leaves it
+    // unset) costs one folder's lookup instead of the system's whole path.
+    qputenv("PATH", QFile::encodeName(FuzzFolder() + "config"));
     qInstallMessageHandler(Quiet);
     static int argc = 1;
     static char name[] = "quorbel-fuzz";
@@ -138,6 +143,8 @@ struct TProcessEngine {
     // The tileset's start pictures (TTileset::Initialize), made once and shared by every
     // input, so that the renderer's tile caches made from them stay valid.
     QImage StartSheet, StartMask;
+    // The palette that the kept tileset's selection read into the archive.
+    std::array<QRgb, 256> KeptPalette{};
 };
 
 TProcessEngine& ProcessEngine() {
@@ -160,15 +167,17 @@ void Remake(T& object, A&&... args) {
 }
 }  // namespace
 
-TFuzzEngine::TFuzzEngine(bool loadArchive)
+TFuzzEngine::TFuzzEngine(bool loadArchive, int tileset)
     : Prompts((FuzzStart(), ProcessEngine().Prompts)), Engine(ProcessEngine().Engine.get()) {
     TProcessEngine& p = ProcessEngine();
     TEngine& e = *Engine;
+    const bool keepTileset = tileset >= 0 && loadArchive && e.Tileset.Current == tileset &&
+                             !e.Tileset.PresetsModified;
     // The members that hold references to the others are made again in place: the references
-    // to them (the level model's, the renderer's) then name the new objects.
+    // to them (the level model's, the renderer's, the kept tileset's) then name the new objects.
     Remake(p.Prompts);
     Remake(e.ObjectInfo, e.Settings);
-    Remake(e.Tileset, e.Archive, e.Settings, e.Renderer);
+    if (!keepTileset) Remake(e.Tileset, e.Archive, e.Settings, e.Renderer);
     Remake(e.Archive, e.Settings, p.Prompts);
     Remake(e.Settings);
     e.Map.ResetToFresh();
@@ -176,11 +185,20 @@ TFuzzEngine::TFuzzEngine(bool loadArchive)
     e.Settings.EditorFolder = FuzzFolder();
     e.Settings.GameFolder = FuzzFolder();
     e.Archive.Backups.Enabled = false;
-    // As TTileset::Initialize leaves it, with the very same pictures.
-    e.Tileset.TileSheet = p.StartSheet;
-    e.Tileset.MaskSheet = p.StartMask;
-    e.Tileset.Current = -1;
-    if (loadArchive) e.Archive.Load();
+    if (!keepTileset) {
+        // As TTileset::Initialize leaves it, with the very same pictures.
+        e.Tileset.TileSheet = p.StartSheet;
+        e.Tileset.MaskSheet = p.StartMask;
+        e.Tileset.Current = -1;
+    }
+    if (!loadArchive) return;
+    e.Archive.Load();
+    if (keepTileset) {
+        e.Archive.Palette = p.KeptPalette;
+    } else if (tileset >= 0) {
+        e.Tileset.Select(tileset);
+        p.KeptPalette = e.Archive.Palette;
+    }
 }
 
 QByteArray FixedPalette() {

@@ -44,10 +44,14 @@ extern bool FuzzWriteEveryInput;
 // engine: the level model reset (TMap::ResetToFresh), settings, archive, tileset, behaviour
 // names and prompts made anew, the renderer's view forgotten (its tile caches, keyed by the tile
 // sheets they came from, are kept). The archive is loaded when `loadArchive`.
+// With `tileset` (an index, for targets whose archive holds the same palette and tile graphics
+// for every input) the engine starts with that tileset selected, as the editor has one once a
+// level is open: kept from the last input when it is still the one selected (its decoding and
+// mask are the same every time), else selected anew.
 struct TFuzzEngine {
     TScriptedPrompts& Prompts;
     TEngine* Engine;
-    explicit TFuzzEngine(bool loadArchive);
+    explicit TFuzzEngine(bool loadArchive, int tileset = -1);
     TFuzzEngine(const TFuzzEngine&) = delete;
     TFuzzEngine& operator=(const TFuzzEngine&) = delete;
     TEngine* operator->() { return Engine; }

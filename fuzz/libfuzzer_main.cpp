@@ -21,4 +21,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// AddressSanitizer holds freed memory back for a while to catch its use after the free: 256 MB
+// by default, so every allocation of a run came from memory that had left the caches and, once
+// given back to the system, had to be faulted in again (a third of a run's time, in the kernel).
+// 64 MB still holds everything freed in thousands of runs, far more than any one input frees.
+// ASAN_OPTIONS in the environment still sets it otherwise.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return Target(data, size); }

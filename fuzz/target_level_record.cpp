@@ -23,7 +23,7 @@ int FuzzLevelRecord(const uint8_t* data, size_t size) {
     const QByteArray archive = BuildArchive(
         {{FixedPalette()}, {FixedTiles()}, {QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))}, {next}});
     WriteFuzzFile("QUORBEL.LBR", archive);
-    TFuzzEngine e(true);
+    TFuzzEngine e(true, 0);
     TMap& m = e->Map;
     try {
         m.LoadFromArchive(0);

@@ -24,7 +24,7 @@ int FuzzQbl(const uint8_t* data, size_t size) {
     WriteFuzzFileIfChanged("QUORBEL.LBR", archive);
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     WriteFuzzFile("in.qbl", input);
-    TFuzzEngine e(true);
+    TFuzzEngine e(true, 0);
     TMap& m = e->Map;
     m.LoadFromArchive(0);
     try {

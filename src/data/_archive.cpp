@@ -253,9 +253,10 @@ void TArchive::OpenFile(int mode, bool hold) {
     HeldOpen = hold;
     OpenMode = mode;
     File = std::make_unique<QFile>(FileName);
-    const QIODevice::OpenMode how = mode == 2
-        ? QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered
-        : QIODevice::ReadOnly | QIODevice::ExistingOnly;
+    // Every read is of a whole range into the caller's buffer: a QFile buffer would only be
+    // allocated, filled and copied out of on each open.
+    const QIODevice::OpenMode how = QIODevice::ExistingOnly | QIODevice::Unbuffered |
+        (mode == 2 ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (!File->open(how)) {
         HeldOpen = false;
         throw EInOutError(QString("%1: cannot open the file for %2: %3")

@@ -41,7 +41,8 @@ void TIniFile::Load(const QString& path) {
 
     QFile file(path);
     if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly))
+    // Read whole into one array: no QFile buffer in between.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EInOutError(QString("Cannot read the file %1: %2").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

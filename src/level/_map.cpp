@@ -301,7 +301,8 @@ void TMap::NewLevel(int tileset, int width, int height) {
 
 void TMap::ImportFile(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Two reads straight into the header and the record buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EInOutError(fileName + ": cannot open the level file (" + file.errorString() + ")");
     uint8_t header[8];
     const qint64 got = file.read(reinterpret_cast<char*>(header), sizeof header);
