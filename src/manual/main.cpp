@@ -4,6 +4,7 @@
 // and the bash completion of quorbel-tool (its commands, their options and the file types their
 // arguments name). Nothing of it is written twice by hand.
 #include "editor_options.h"
+#include "help_texts.h"
 #include "key_table.h"
 #include "main_texts.h"
 #include "menu_table.h"

@@ -4,7 +4,7 @@
 #include "_prompts.h"
 #include "_settings.h"
 #include "_tileset.h"
-#include "main_keys.h"
+#include "key_filter.h"
 #include "main_texts.h"
 #include "widgets.h"
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-// The main window: creation, lifecycle, menus and help.
+// The main window: creation, lifecycle, help, and the filter that sees every key first.
 #include "main.h"
 #include "game_hint.h"
 #include "block_preset_dialog.h"
@@ -10,8 +10,8 @@
 #include "page_parts.h"
 #include "tile_props_dialog.h"
 #include "_errors.h"
-#include "main_keys.h"
-#include "spin_edit.h"
+#include "help_texts.h"
+#include "key_filter.h"
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +20,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QMimeData>
@@ -37,97 +36,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <exception>
-
-namespace MainTexts {
-
-QString KeyHelpText() {
-    return QStringList{
-        "Space = Open preset window",
-        "Shift + Space = Pattern presets",
-        "Ctrl + Space = Block presets",
-        "Arrows = Scroll map",
-        "F1 - F4 = Select layer",
-        "Tab = Toggle background/foreground layer",
-        "Num +/- = Change object numbers in selected block",
-        "",
-        "Num 2/4/6/8 or Shift + Arrows:",
-        "Tile mode: Change selected tile",
-        "Pattern mode: Rotate pattern",
-        "Block mode: Move block",
-        "",
-        "Shift + 1 - 8 = Change brush size",
-        "Shift + E = Tile mode",
-        "Shift + D = Pattern mode",
-        "Shift + C = Block mode",
-        "Shift + A = All layers mode",
-        "Shift + S = Save pattern/block as preset",
-        "",
-        "Ctrl + A = Toggle foreground and hidden layer",
-        "Ctrl + B/F/H/J = Toggle specific layer",
-        "Ctrl + M = Show markers",
-        "Ctrl + G = Show grid",
-        "",
-        "0 - 9, A - Z = Select block/pattern preset",
-        "",
-        "Shift + F8 = Test from here (the cell under the pointer)",
-        "Menu key over the map = Test from here / Test without saving",
-    }.join('\r');
-}
-
-QString MouseHelpText() {
-    return QStringList{
-        "Tile mode:",
-        "Left = Paint tile",
-        "Right = Erase tile",
-        "Middle = Copy tile",
-        "Double click = Fill area (\"Bucket\")",
-        "Shift + click = Auto-place window edge",
-        "Ctrl + Select (Left) = Fill selected area",
-        "Ctrl + Select (Right) = Erase selected area",
-        "",
-        "Pattern mode:",
-        "Left = Paint pattern",
-        "Right = Erase tile",
-        "Middle = Copy single tile",
-        "Double click = Fill area (\"Bucket\")",
-        "Ctrl + Select = Fill selected area",
-        "Shift + Select = Copy pattern from map",
-        "",
-        "Block mode:",
-        "Left = Place block",
-        "Right + Move = Scroll map",
-        "Middle = Select empty block",
-        "Shift + Select = Copy block from map",
-        "",
-        "Object mode:",
-        "Left = Place object",
-        "Right = Erase object",
-        "Middle = Copy object",
-        "",
-        "Preset selection window:",
-        "Left = Select preset",
-        "Right = Delete preset",
-        "Middle = Show/hide keys",
-        "",
-        "Hold right button while selecting to scroll map.",
-    }.join('\r');
-}
-
-QString AboutText(const QString& versionName) {
-    return QStringList{
-        "Quorbel Level Editor",
-        "",
-        "Alpha 0.5",
-        QString("Date: ") + ReleaseDate,
-        "",
-        "Game version: " + versionName,
-        "",
-        "Made for the people who build levels for Quorbel. Thanks to everyone who mapped the "
-        "game's level records, tile graphics and save games, and to the testers of the early "
-        "versions.",
-    }.join('\r');
-}
-}  // namespace MainTexts
 
 using namespace MainTexts;
 
@@ -507,38 +415,6 @@ void TMainWindow::OpenDroppedFiles(const QStringList& files) {
     Guard([&] { ImportLevelFile(files.first()); });
 }
 
-// A number or text field with the focus keeps the characters it accepts, whatever keys a layout
-// types them with (on French AZERTY the digits need Shift), and its select-all key; the window's
-// keys act everywhere else. Tab is the window's.
-bool TMainWindow::FieldTakesKey(QWidget* target, const QKeyEvent& e) const {
-    auto* lineEdit = qobject_cast<QLineEdit*>(target);
-    auto* spin = dynamic_cast<TSpinEdit*>(target);
-    if (!spin && lineEdit) spin = dynamic_cast<TSpinEdit*>(lineEdit->parentWidget());
-    if (spin) lineEdit = spin->findChild<QLineEdit*>();
-    if (!lineEdit || lineEdit->isReadOnly() || e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab) return false;
-    if (e.matches(QKeySequence::SelectAll)) return true;
-    if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    const QString text = e.text();
-    if (text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isPrint(); })) return false;
-    if (spin) return spin->Takes(text);
-    if (const QValidator* v = lineEdit->validator()) {
-        QString typed = lineEdit->text();
-        int at = lineEdit->hasSelectedText() ? lineEdit->selectionStart() : lineEdit->cursorPosition();
-        if (lineEdit->hasSelectedText()) typed.remove(at, lineEdit->selectedText().size());
-        typed.insert(at, text);
-        at += int(text.size());
-        return v->validate(typed, at) != QValidator::Invalid;
-    }
-    return true;
-}
-
-bool TMainWindow::IsMenuShortcut(const QKeyEvent* e) const {
-    const QKeySequence pressed(e->keyCombination());
-    for (QAction* item : MenuItems)
-        if (item->isEnabled() && item->shortcuts().contains(pressed)) return true;
-    return false;
-}
-
 // The window sees every key before its focused control: menu shortcuts first, then Tab, then the
 // key handler. Returns true when the key is used up.
 bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
@@ -556,7 +432,7 @@ bool TMainWindow::FilterKeyEvent(QWidget* target, QKeyEvent* e) {
         }
         // A control that would keep a key for itself (Ctrl+Z in a spin edit) does not get it
         // before the menu.
-        return window == this && IsMenuShortcut(e);
+        return window == this && IsMenuShortcut(MenuItems, *e);
     }
     if (window != this || e == KeySeen) return false;
     KeySeen = e;

@@ -6,7 +6,8 @@
 // through their small interfaces: TMapViewHost, TPageHost, TTilesHost, TPresetHost, ...
 //
 // One class, split over main*.cpp by concern:
-//   main.cpp        creation, lifecycle, menus, help, the key and wheel filter
+//   main.cpp        creation, lifecycle, help, the key and wheel filter
+//   main_menus.cpp  the menus, from the menu table
 //   main_keys.cpp   the keyboard: the window's key handler and the dialog keys
 //   main_brush.cpp  the block clipboard and the preset window
 //   main_files.cpp  file commands, tileset menu, map image, map size and shift, test launch
@@ -15,6 +16,7 @@
 //   main_comforts.cpp   whole-stroke undo and the recent maps
 //   main_undo.cpp   undo and redo, "Undo covers items" and the captions that name the step
 //   main_gamefolder.cpp "Choose game folder...", the demo game and the no-game hint
+//   main_testrun.cpp    "Test from here", "Test without saving" and the level check panel
 // Where the rest lives:
 //   map_view.h      TMapView: the map canvas, the block cursor, the scroll bars and the minimap;
 //                   scale and zoom, the press cycle, selections and the redraws
@@ -25,9 +27,15 @@
 //   field_rows.h    a page's fields as rows bound to the level model's operations
 //   shown_entry.h   the record a page shows: its list's current row, the one its edits change
 //   widgets.h       the image widget, the status bar and the client area
+//   key_filter.h    the key codes of the key table, and whether a key is a text field's
+//   undo_text.h     the names of the undo steps that "Undo" and "Redo" show
+//   dialog_folders.h  the folders the file dialogs start in, and the names they suggest
+//   recent_maps.h   the entries of the recent maps
+//   help_texts.h    the Help menu's texts
 #include "_engine.h"
 #include "_prompts.h"
 #include "block_preset_dialog.h"
+#include "dialog_folders.h"
 #include "main_texts.h"
 #include "map_page.h"
 #include "map_view.h"
@@ -107,7 +115,7 @@ public:
     TTilePropertiesDialog* TilePropertiesDialog = nullptr;
 
     // ---- The map view: the canvas, the block cursor, the scroll bars and the minimap, with
-    // their state (View().ScrollX, View().MapCanvas, View().Geometry(), ...)
+    // their state (View().MapCanvas, View().Geometry(), View().Cursor(), ...)
     TMapView& View() const { return *MapView; }
     // ---- The Tiles page: its controls and the brush (Tiles().rbTileMode, Tiles().SelectedTile)
     TTilesPage& Tiles() const { return Page<TTilesPage>(); }
@@ -201,14 +209,6 @@ public:
     void OpenLevel(int level);
     void ImportLevelFile(const QString& fileName);
     void ExportLevelFile(const QString& fileName);
-    // The kinds of file the dialogs remember a folder for, in the settings.
-    enum class TFolderKind { Levels, TiledMaps, Pictures, GameFolders };
-    // Where a dialog of that kind starts: the folder last used for it while it exists, else
-    // `otherwise` (the game folder when empty).
-    QString StartFolder(TFolderKind kind, const QString& otherwise = QString()) const;
-    void RememberFolder(TFolderKind kind, const QString& folder);
-    // The open level's name as a file in the kind's start folder, with extension `ext`.
-    QString SuggestedFile(TFolderKind kind, const QString& ext) const;
     // The kind of map file the user last picked (level files or Tiled maps): "Import map", which
     // opens either, starts in its folder.
     TFolderKind LastMapKind = TFolderKind::Levels;
@@ -263,8 +263,6 @@ public:
     // ---- Undo and redo of items (main_undo.cpp)
     QAction* Undocoversitems1 = nullptr;
     void Undocoversitems1Click();
-    // What a step did, as the captions of "Undo" and "Redo" name it ("painting", "Object 3 type").
-    static QString StepText(TStepName step);
 
     // ---- Another game folder (main_gamefolder.cpp)
     QAction* Choosegamefolder1 = nullptr;
@@ -275,7 +273,7 @@ public:
     void LoadGame();
 
     // ---- The key handlers (main_keys.cpp); every key they use is a row of the key table
-    // `key` is the key as the key table means it (see main_keys.h). Returns true when the key
+    // `key` is the key as the key table means it (see key_filter.h). Returns true when the key
     // was used; a used key does not reach the focused control.
     bool FormKeyDown(int& key, Qt::KeyboardModifiers modifiers);
     // Tab: switches between the Tiles and the Objects page and never moves the focus.
@@ -316,9 +314,7 @@ private:
     // ---- Whole-stroke undo and the recent maps (main_comforts.cpp)
     void AddComfortItems();        // into the menus made by CreateMenus
     void ShowComfortSettings();    // the items' states from the settings
-    void RememberRecentLevel(int slot, const QString& name);
-    void RememberRecentFile(const QString& fileName);
-    void RememberRecent(const QString& entry);
+    void RememberRecent(const QString& entry);   // an entry of recent_maps.h
     // Opens entry `index` of the recent maps; one that is gone is said so and leaves the list.
     void OpenRecentMap(int index);
 
@@ -414,10 +410,8 @@ private:
     // set and level properties windows (sdBlockPreset ...).
     std::array<std::optional<int>, 6> PendingDialogPosition;
 
-    // ---- Keys and the wheel (main.cpp, main_keys.cpp)
+    // ---- Keys and the wheel (main.cpp, main_keys.cpp; whose a key is: key_filter.h)
     bool FilterKeyEvent(QWidget* target, QKeyEvent* e);
-    bool FieldTakesKey(QWidget* target, const QKeyEvent& e) const;
-    bool IsMenuShortcut(const QKeyEvent* e) const;
     // The key press that the key handler has seen: a key that it did not use travels on to the
     // parents of the focused control, and must not be handled again there.
     const QEvent* KeySeen = nullptr;

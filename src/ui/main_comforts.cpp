@@ -1,43 +1,13 @@
 // The File and Edit menus' comforts: whole-stroke undo and the recent maps. Both are kept in the
 // settings, written with the others when the window closes.
 #include "main.h"
+#include "recent_maps.h"
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace {
-
-// A recent map as the settings keep it: "level:SLOT:NAME" for a level of the archive, "file:PATH"
-// for an imported level file or Tiled map.
-const QString LevelPrefix = QStringLiteral("level:");
-const QString FilePrefix = QStringLiteral("file:");
-
-struct TRecentMap {
-    bool IsLevel = false;
-    int Slot = -1;
-    QString Name;   // the level's name, or the file's path
-};
-
-TRecentMap ParseRecent(const QString& entry) {
-    TRecentMap r;
-    if (entry.startsWith(LevelPrefix)) {
-        const QString rest = entry.mid(LevelPrefix.size());
-        const int colon = rest.indexOf(':');
-        bool ok = false;
-        const int slot = colon > 0 ? rest.left(colon).toInt(&ok) : -1;
-        if (ok && slot >= 0) {
-            r.IsLevel = true;
-            r.Slot = slot;
-            r.Name = rest.mid(colon + 1);
-        }
-    } else if (entry.startsWith(FilePrefix)) {
-        r.Name = entry.mid(FilePrefix.size());
-    }
-    return r;
-}
-
 QMenu* MenuNamed(QMenuBar* bar, const char* name) { return bar->findChild<QMenu*>(name); }
-
 }  // namespace
 
 void TMainWindow::AddComfortItems() {
@@ -71,19 +41,8 @@ void TMainWindow::Undowholestrokes1Click() {
 // ---------------------------------------------------------------------------------------------
 // Recent maps
 
-void TMainWindow::RememberRecentLevel(int slot, const QString& name) {
-    RememberRecent(LevelPrefix + QString::number(slot) + ':' + name);
-}
-
-void TMainWindow::RememberRecentFile(const QString& fileName) {
-    RememberRecent(FilePrefix + QFileInfo(fileName).absoluteFilePath());
-}
-
 void TMainWindow::RememberRecent(const QString& entry) {
-    QStringList& list = Settings.RecentMaps;
-    list.removeAll(entry);
-    list.prepend(entry);
-    while (list.size() > TSettings::MaxRecentMaps) list.removeLast();
+    AddRecentMap(Settings.RecentMaps, entry, TSettings::MaxRecentMaps);
     ShowRecentMaps();
 }
 
@@ -92,10 +51,7 @@ void TMainWindow::ShowRecentMaps() {
     RecentMaps1->clear();
     const QStringList& list = Settings.RecentMaps;
     for (int i = 0; i < list.size(); ++i) {
-        const TRecentMap r = ParseRecent(list[i]);
-        const QString text = r.IsLevel ? QString("%1 (level %2)").arg(r.Name).arg(r.Slot) : r.Name;
-        // "&" in a name is shown, not taken for an accelerator.
-        QAction* item = RecentMaps1->addAction(QString("&%1 ").arg(i + 1) + QString(text).replace('&', "&&"));
+        QAction* item = RecentMaps1->addAction(RecentMapCaption(i, list[i]));
         item->setObjectName(QString("RecentMap%1").arg(i + 1));
         connect(item, &QAction::triggered, this, [this, i] { Guard([this, i] { OpenRecentMap(i); }); });
     }
@@ -105,7 +61,7 @@ void TMainWindow::ShowRecentMaps() {
 void TMainWindow::OpenRecentMap(int index) {
     if (index < 0 || index >= Settings.RecentMaps.size()) return;
     const QString entry = Settings.RecentMaps[index];
-    const TRecentMap r = ParseRecent(entry);
+    const TRecentMap r = ParseRecentMap(entry);
     QString gone;
     if (r.IsLevel) {
         RereadArchiveIfChanged();

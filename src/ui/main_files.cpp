@@ -5,6 +5,8 @@
 #include "_savegame.h"
 #include "_tmx.h"
 #include "_view_geometry.h"
+#include "dialog_folders.h"
+#include "recent_maps.h"
 #include "level_props_dialog.h"
 #include "page_other.h"
 #include "set_dialog.h"
@@ -129,55 +131,15 @@ void TMainWindow::OpenLevel(int level) {
                          SetTitle(info.Name);
                          LevelRefresh();
                      });
-    RememberRecentLevel(level, info.Name);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The folders the file dialogs start in
-
-namespace {
-// The setting that keeps a kind's folder (a template so that it serves a const window too).
-template <class TS>
-auto& FolderOf(TS& s, TMainWindow::TFolderKind kind) {
-    switch (kind) {
-    case TMainWindow::TFolderKind::Levels: return s.LevelsFolder;
-    case TMainWindow::TFolderKind::TiledMaps: return s.TiledMapsFolder;
-    case TMainWindow::TFolderKind::Pictures: return s.PicturesFolder;
-    case TMainWindow::TFolderKind::GameFolders: break;
-    }
-    return s.GameFoldersFolder;
-}
-}  // namespace
-
-QString TMainWindow::StartFolder(TFolderKind kind, const QString& otherwise) const {
-    const QString& folder = FolderOf(Settings, kind);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
-    return otherwise.isEmpty() ? Settings.GameFolder : otherwise;
-}
-
-void TMainWindow::RememberFolder(TFolderKind kind, const QString& folder) {
-    if (!folder.isEmpty()) FolderOf(Settings, kind) = QDir(folder).absolutePath();
-}
-
-QString TMainWindow::SuggestedFile(TFolderKind kind, const QString& ext) const {
-    QString name = LevelName;
-    // A level opened from a file is named by that file; its extension goes.
-    const QFileInfo shown(name);
-    if (QStringList{"qbl", "tmx", "tmj", "json"}.contains(shown.suffix(), Qt::CaseInsensitive))
-        name = shown.completeBaseName();
-    for (QChar& c : name)
-        if (c == '/' || c == '\\' || c.unicode() < 32) c = '_';
-    name = name.trimmed();
-    if (name.isEmpty() || name.startsWith('.')) name = "level" + name;
-    return QDir(StartFolder(kind)).filePath(name + '.' + ext);
+    RememberRecent(RecentLevelEntry(level, info.Name));
 }
 
 void TMainWindow::Importmap1Click() {
     const QString file = Prompts.OpenFileDialog(ImportDialogTitle, LevelImportFilter, LevelFileExt,
-                                                StartFolder(LastMapKind));
+                                                StartFolder(Settings, LastMapKind));
     if (file.isEmpty()) return;
     LastMapKind = IsTiledMapName(file) ? TFolderKind::TiledMaps : TFolderKind::Levels;
-    RememberFolder(LastMapKind, QFileInfo(file).absolutePath());
+    RememberFolder(Settings, LastMapKind, QFileInfo(file).absolutePath());
     ImportLevelFile(file);
 }
 
@@ -201,7 +163,7 @@ void TMainWindow::ImportLevelFile(const QString& fileName) {
                 SetTitle(QFileInfo(fileName).fileName());
                 LevelRefresh();
             });
-        RememberRecentFile(fileName);
+        RememberRecent(RecentFileEntry(fileName));
         return;
     }
     if (fileName.right(3).toUpper() != "QBL") {
@@ -227,7 +189,7 @@ void TMainWindow::ImportLevelFile(const QString& fileName) {
     StatusBar->SetText(3, SizeText(Map));
     SetTitle(QFileInfo(fileName).fileName());
     LevelRefresh();
-    RememberRecentFile(fileName);
+    RememberRecent(RecentFileEntry(fileName));
 }
 
 void TMainWindow::Savemap1Click() {
@@ -296,10 +258,10 @@ void TMainWindow::Exportmap1Click() {
     if (!Map.Loaded) return;
     if (Settings.CheckMapErrorsOnSave) CheckLevel();
     const QString file = Prompts.SaveFileDialog(ExportDialogTitle, LevelFileFilter, LevelFileExt,
-                                                SuggestedFile(TFolderKind::Levels, LevelFileExt));
+                                                SuggestedFile(Settings, TFolderKind::Levels, LevelName, LevelFileExt));
     if (file.isEmpty()) return;
     LastMapKind = TFolderKind::Levels;
-    RememberFolder(LastMapKind, QFileInfo(file).absolutePath());
+    RememberFolder(Settings, LastMapKind, QFileInfo(file).absolutePath());
     ExportLevelFile(file);
 }
 
@@ -308,10 +270,10 @@ void TMainWindow::Exportmap1Click() {
 void TMainWindow::ExportTiledmap1Click() {
     if (!Map.Loaded) return;
     const QString file = Prompts.SaveFileDialog(TiledExportDialogTitle, TiledMapFilter, TiledMapExt,
-                                                SuggestedFile(TFolderKind::TiledMaps, TiledMapExt));
+                                                SuggestedFile(Settings, TFolderKind::TiledMaps, LevelName, TiledMapExt));
     if (file.isEmpty()) return;
     LastMapKind = TFolderKind::TiledMaps;
-    RememberFolder(LastMapKind, QFileInfo(file).absolutePath());
+    RememberFolder(Settings, LastMapKind, QFileInfo(file).absolutePath());
     Archive.RefuseOutputOverGameFiles(file, "a Tiled map");
     ExportTiledMap(file, Map, Tileset, Archive);
 }
@@ -346,9 +308,9 @@ void TMainWindow::Savemapimage1Click() {
     settings.MarkTiles = choice.Marks;
     settings.ShowGrid = choice.Grid;
     const QString file = Prompts.SaveFileDialog(MapImageDialogTitle, MapImageFilter, MapImageExt,
-                                                SuggestedFile(TFolderKind::Pictures, MapImageExt));
+                                                SuggestedFile(Settings, TFolderKind::Pictures, LevelName, MapImageExt));
     if (file.isEmpty()) return;
-    RememberFolder(TFolderKind::Pictures, QFileInfo(file).absolutePath());
+    RememberFolder(Settings, TFolderKind::Pictures, QFileInfo(file).absolutePath());
     Archive.RefuseOutputOverGameFiles(file, "a picture");
     // The same drawing as the view, whole; drawn and written in bands so that the largest level
     // does not need its whole picture in memory. A name ending in ".png" gives a PNG file, any
@@ -423,9 +385,9 @@ void TMainWindow::Selectnext1Click() {
 
 void TMainWindow::Loadcustomimage1Click() {
     const QString file = Prompts.OpenFileDialog(TilesetImageDialogTitle, TilesetImageFilter, TilesetImageExt,
-                                                StartFolder(TFolderKind::Pictures, EditorFolder + "tilesets"));
+                                                StartFolder(Settings, TFolderKind::Pictures, EditorFolder + "tilesets"));
     if (file.isEmpty()) return;
-    RememberFolder(TFolderKind::Pictures, QFileInfo(file).absolutePath());
+    RememberFolder(Settings, TFolderKind::Pictures, QFileInfo(file).absolutePath());
     Tileset.LoadCustomImage(file);
     View().RedrawMap();
 }

@@ -4,6 +4,7 @@
 #include "_demo.h"
 #include "_errors.h"
 #include "_folders.h"
+#include "dialog_folders.h"
 #include "game_hint.h"
 #include "page_objects.h"
 #include "set_dialog.h"
@@ -55,9 +56,9 @@ QString TMainWindow::DemoGameFolder() {
 void TMainWindow::Choosegamefolder1Click() {
     // The chooser starts beside the game folder chosen last (where copies of the game tend to
     // sit side by side), else in the game folder.
-    const QString folder = Prompts.FolderDialog(ChooseGameFolder, StartFolder(TFolderKind::GameFolders));
+    const QString folder = Prompts.FolderDialog(ChooseGameFolder, StartFolder(Settings, TFolderKind::GameFolders));
     if (folder.isEmpty()) return;
-    RememberFolder(TFolderKind::GameFolders, QFileInfo(QDir(folder).absolutePath()).absolutePath());
+    RememberFolder(Settings, TFolderKind::GameFolders, QFileInfo(QDir(folder).absolutePath()).absolutePath());
     UseGameFolder(folder);
 }
 

@@ -1,70 +1,12 @@
-// The keyboard: the window's key handler and the key codes it reads.
+// The keyboard: the window's key handler (the key codes it reads: key_filter.h).
 #include "main.h"
-#include "main_keys.h"
+#include "key_filter.h"
 #include "block_preset_dialog.h"
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
-
-int PhysicalKey(const QKeyEvent& e) {
-    const int key = e.key();
-    if (e.modifiers() & Qt::KeypadModifier) return key;
-    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    // The keys of the digit row are the digits on every layout, with Shift or without (French
-    // AZERTY gives "&", "é", ... there without Shift, and the digits with it): the X key code
-    // tells which key it is.
-    if (x11) {
-        const quint32 code = e.nativeScanCode();
-        if (code >= 10 && code <= 18) return Qt::Key_1 + int(code - 10);
-        if (code == 19) return Qt::Key_0;
-    }
-    switch (key) {
-    case Qt::Key_Exclam: return Qt::Key_1;
-    case Qt::Key_At: return Qt::Key_2;
-    case Qt::Key_NumberSign: return Qt::Key_3;
-    case Qt::Key_Dollar: return Qt::Key_4;
-    case Qt::Key_Percent: return Qt::Key_5;
-    case Qt::Key_AsciiCircum: return Qt::Key_6;
-    case Qt::Key_Ampersand: return Qt::Key_7;
-    case Qt::Key_Asterisk: return Qt::Key_8;
-    case Qt::Key_ParenLeft: return Qt::Key_9;
-    case Qt::Key_ParenRight: return Qt::Key_0;
-    case Qt::Key_Colon: return Qt::Key_Semicolon;
-    case Qt::Key_Less: return Qt::Key_Comma;
-    case Qt::Key_Greater: return Qt::Key_Period;
-    case Qt::Key_Question: return Qt::Key_Slash;
-    case Qt::Key_Backtab: return Qt::Key_Tab;
-    default: break;
-    }
-    // Another layout's symbol on a shifted key of ; , . / : the X key code tells which key of a
-    // US keyboard it is.
-    if ((e.modifiers() & Qt::ShiftModifier) && x11) {
-        const quint32 code = e.nativeScanCode();
-        switch (code) {
-        case 47: return Qt::Key_Semicolon;
-        case 59: return Qt::Key_Comma;
-        case 60: return Qt::Key_Period;
-        case 61: return Qt::Key_Slash;
-        default: break;
-        }
-    }
-    return key;
-}
-
-char PresetKeyCharacter(int key) {
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return char('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return char('A' + (key - Qt::Key_A));
-    switch (key) {
-    case Qt::Key_Semicolon: return ':';
-    case Qt::Key_Comma: return '<';
-    case Qt::Key_Period: return '>';
-    case Qt::Key_Slash: return '?';
-    default: return 0;
-    }
-}
 
 bool TMainWindow::CMDialogKey(int key) {
     if (key != Qt::Key_Tab) return false;

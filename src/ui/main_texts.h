@@ -1,5 +1,5 @@
 #pragma once
-// The main window's own words, in one place. The help texts are built in main.cpp.
+// The main window's own words, in one place. The help texts are built in help_texts.cpp.
 #include <QString>
 
 namespace MainTexts {
@@ -118,8 +118,4 @@ inline QString ReplaceLevelQuestion(const QString& level) { return "Replace leve
 inline QString GameExecutableMissing(const QString& path) {
     return "Cannot find game executable (" + path + ")";
 }
-
-QString KeyHelpText();
-QString MouseHelpText();
-QString AboutText(const QString& versionName);
 }  // namespace MainTexts

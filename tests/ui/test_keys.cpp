@@ -3,8 +3,8 @@
 #include "block_preset_dialog.h"
 #include "editor_fixture.h"
 #include "input_helpers.h"
+#include "key_filter.h"
 #include "level_props_dialog.h"
-#include "main_keys.h"
 #include "spin_edit.h"
 #include <QLabel>
 #include <QLineEdit>
