@@ -30,14 +30,14 @@ void Quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
 }  // namespace
 
 const QString& FuzzFolder() {
-    static QTemporaryDir* dir = [] {
-        // Memory-backed when the system has it: every input writes a few files (never synced
-        // but on a sample of inputs, see FuzzWrites).
-        const QString base = QDir("/dev/shm").exists() ? QString("/dev/shm") : QDir::tempPath();
-        return new QTemporaryDir(base + "/quorbel-fuzz-XXXXXX");
-    }();
+    // Memory-backed when the system has it: every input writes a few files (never synced but on
+    // a sample of inputs, see FuzzWrites). Removed when the process exits (libFuzzer ends a run
+    // that reached its time or count through exit()): left behind, each run's folder would
+    // hold on to memory until the next restart.
+    static QTemporaryDir dir((QDir("/dev/shm").exists() ? QString("/dev/shm") : QDir::tempPath()) +
+                             "/quorbel-fuzz-XXXXXX");
     static const QString folder = [] {
-        const QString f = dir->path() + '/';
+        const QString f = dir.path() + '/';
         QDir().mkpath(f + "config");
         QDir().mkpath(f + "tilesets");
         return f;

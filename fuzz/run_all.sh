@@ -12,10 +12,11 @@ export LSAN_OPTIONS=suppressions=$here/lsan.supp
 export QT_QPA_PLATFORM=offscreen
 # The longest input each target is given: tens of kilobytes hold every structure the target
 # reads (a level record of a small level, a map, a picture of a few tiles, ...), and shorter
-# inputs run faster. A longer seed is cut to this length.
+# inputs run faster. A longer seed is cut to this length. The editor's INI files are 1-2 KiB
+# (settings, tileset definitions with presets, behaviour names); each input is read as all of them.
 max_len() {
   case $1 in
-    ini) echo 8192 ;;
+    ini) echo 4096 ;;
     tiles | custom_image | clipboard) echo 16384 ;;
     *) echo 32768 ;;
   esac

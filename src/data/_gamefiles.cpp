@@ -170,7 +170,13 @@ QStringList LeftoverBackupCopies(const QString& file) {
     const QDir dir = backup.dir();
     DIR* listing = ::opendir(QFile::encodeName(dir.path()).constData());
     if (!listing) return found;
+    // Most names differ in their bytes already: only a name of the copies' length that starts
+    // with the backup's name is decoded and looked at.
+    const QByteArray rawPrefix = QFile::encodeName(prefix);
     while (const dirent* entry = ::readdir(listing)) {
+        if (std::strlen(entry->d_name) != size_t(rawPrefix.size()) + 6 ||
+            std::memcmp(entry->d_name, rawPrefix.constData(), size_t(rawPrefix.size())) != 0)
+            continue;
         const QString name = QFile::decodeName(entry->d_name);
         if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) continue;
         const QString tail = name.mid(prefix.size());

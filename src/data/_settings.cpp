@@ -157,7 +157,10 @@ void ReadKeys(const TIniFile& ini, TPhase phase, TSettings& s, TSettingsWindows*
                        [&](const TFlag& f) { s.*f.Field = ini.ReadBool(k.Section, k.Key, f.Default); },
                        [&](const TNumber& n) { s.*n.Field = ini.ReadInteger(k.Section, k.Key, n.Default); },
                        [&](const TText& t) {
-                           s.*t.Field = ini.ReadString(k.Section, k.Key, t.Default(s));
+                           // A default is made only when it is needed: some look into folders.
+                           s.*t.Field = ini.ValueExists(k.Section, k.Key)
+                                            ? ini.ReadString(k.Section, k.Key, QString())
+                                            : t.Default(s);
                            if (t.Settle) t.Settle(s);
                        },
                        [&](const TTextList& l) {
