@@ -260,6 +260,11 @@ struct TStepName {   // TStepName{} names no step
     bool IsItem() const { return Kind >= TStepKind::ObjectField; }
 };
 static_assert(sizeof(TStepName) == 4);
+// The name of a step of an item operation on a kind of record (an object, door, switch or lock)
+// or on a level-wide value, as the Edit menu shows it ("Door 2 entrance", "adding Switch 3",
+// "capsule count"), from the kind's own table of step and field names (_map_items.cpp); a null
+// text for the other steps, which the window names.
+QString ItemStepText(TStepName step);
 
 // A zeroed array on the heap, from calloc: a large block comes from the system as fresh pages,
 // which are zero already, so nothing of it is touched until it is used. The map's undo ring and
