@@ -398,6 +398,48 @@ TEST(MapItemUndo, TileStepsAreNamed) {
     EXPECT_EQ(b.Map.UndoStepName(), TStepName{});
 }
 
+// The item steps are named by the kind of record they changed, its number and the field: every
+// item step has its words (a step of a kind missing from the table would show as "Undo"), and a
+// field the kind does not have is a "value".
+TEST(MapItemUndo, ItemStepsHaveTheirWords) {
+    using K = TStepKind;
+    for (int k = int(K::ObjectField); k <= int(K::LevelField); ++k) {
+        if (K(k) != K::ObjectCopy) {
+            EXPECT_FALSE(ItemStepText(Name(K(k), 0)).isEmpty()) << k;
+        }
+    }
+    const std::pair<TStepName, const char*> names[] = {
+        {Name(K::ObjectField, 3, int(TObjectField::Var3)), "Object 3 property 3"},
+        {Name(K::ObjectField, 0, int(TObjectField::Y)), "Object 0 position"},
+        {Name(K::ObjectField, 1, int(TObjectField::Behavior)), "Object 1 behavior"},
+        {Name(K::ObjectPlace, 149), "Object 149 position"},
+        {Name(K::ObjectClear, 7), "clearing Object 7"},
+        {Name(K::DoorAdd, 2), "adding Door 2"},
+        {Name(K::DoorRemove, 9), "removing Door 9"},
+        {Name(K::DoorEntrance, 3), "Door 3 entrance"},
+        {Name(K::DoorDestination, 1), "Door 1 destination"},
+        {Name(K::DoorField, 4, int(TDoorField::DestY)), "Door 4 destination"},
+        {Name(K::DoorField, 4, int(TDoorField::BorderTop)), "Door 4 top scrolling border"},
+        {Name(K::SwitchAdd, 24), "adding Switch 24"},
+        {Name(K::SwitchRemove, 0), "removing Switch 0"},
+        {Name(K::SwitchPosition, 5), "Switch 5 position"},
+        {Name(K::SwitchField, 5, int(TSwitchField::Kind)), "Switch 5 type"},
+        {Name(K::SwitchField, 5, int(TSwitchField::AreaHeight)), "Switch 5 area height"},
+        {Name(K::LockAdd, 14), "adding Lock 14"},
+        {Name(K::LockRemove, 1), "removing Lock 1"},
+        {Name(K::LockPosition, 2), "Lock 2 position"},
+        {Name(K::LockField, 2, int(TLockField::CornerY)), "Lock 2 corner"},
+        {Name(K::LockField, 2, int(TLockField::TransBlock)), "Lock 2 target"},
+        {Name(K::LevelField, 0, int(TLevelField::CapsuleCount)), "capsule count"},
+        {Name(K::LevelField, 0, int(TLevelField::FinishX)), "finish position X"},
+        {Name(K::DoorField, 1, 10), "Door 1 value"},
+        {Name(K::LevelField, 0, 200), "value"},
+    };
+    for (const auto& [step, text] : names) EXPECT_EQ(ItemStepText(step), QString(text)) << text;
+    for (K other : {K::None, K::Painting, K::ObjectCopy, K::TileClass, K::TransBlockWord})
+        EXPECT_TRUE(ItemStepText(Name(other, 1)).isNull()) << int(other);
+}
+
 namespace {
 
 // Makes `steps` steps, step(i) making step i, each followed by a fingerprint of the level; then

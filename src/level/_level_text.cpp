@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
+#include <type_traits>
 
 namespace {
 
@@ -164,57 +166,25 @@ void ItemRecords(const TLevelImage& l, TRecords& out) {
         TMapObject freed = FreedObject();
         r.Shown = used || std::memcmp(&o, &freed, sizeof o) != 0;
     }
-    for (int i = 0; i < MaxDoors; ++i) {
-        const TDoor& d = b.Doors[i];
-        const bool used = i < b.DoorCount;
-        TRecord& r = out.Add(QString("door %1").arg(i), QString(used ? "door %1" : "door %1 (not counted)").arg(i));
-        r.InUse = used;
-        Num(r, "EntranceLeft", d.EntranceLeft);
-        Num(r, "EntranceRight", d.EntranceRight);
-        Num(r, "EntranceTop", d.EntranceTop);
-        Num(r, "EntranceBottom", d.EntranceBottom);
-        Num(r, "DestX", d.DestX);
-        Num(r, "DestY", d.DestY);
-        Num(r, "BorderLeft", d.BorderLeft);
-        Num(r, "BorderRight", d.BorderRight);
-        Num(r, "BorderTop", d.BorderTop);
-        Num(r, "BorderBottom", d.BorderBottom);
-        const TDoor zero{};
-        r.Shown = used || std::memcmp(&d, &zero, sizeof d) != 0;
-    }
-    for (int i = 0; i < MaxSwitches; ++i) {
-        const TSwitch& s = b.Switches[i];
-        const bool used = i < b.SwitchCount;
-        TRecord& r = out.Add(QString("switch %1").arg(i), QString(used ? "switch %1" : "switch %1 (not counted)").arg(i));
-        r.InUse = used;
-        Num(r, "X", s.X);
-        Num(r, "Y", s.Y);
-        Num(r, "Kind", s.Kind);
-        Num(r, "Aux", s.Aux);
-        Num(r, "Var1", s.Var1);
-        Num(r, "Var2", s.Var2);
-        Num(r, "AreaWidth", s.AreaWidth);
-        Num(r, "AreaHeight", s.AreaHeight);
-        r.Fields.push_back({"Unnamed", ByteValues(s.Unused, sizeof s.Unused), TShow::Bytes, true});
-        const TSwitch zero{};
-        r.Shown = used || std::memcmp(&s, &zero, sizeof s) != 0;
-    }
-    for (int i = 0; i < MaxLocks; ++i) {
-        const TLock& k = b.Locks[i];
-        const bool used = i < b.LockCount;
-        TRecord& r = out.Add(QString("lock %1").arg(i), QString(used ? "lock %1" : "lock %1 (not counted)").arg(i));
-        r.InUse = used;
-        Num(r, "X", k.X);
-        Num(r, "Y", k.Y);
-        Num(r, "CornerX", k.CornerX);
-        Num(r, "CornerY", k.CornerY);
-        Num(r, "Color", k.Color);
-        Num(r, "TransBlock", k.TransBlock);
-        Num(r, "Aux", k.Aux);
-        r.Fields.push_back({"Unnamed", ByteValues(k.Unused, sizeof k.Unused), TShow::Bytes, true});
-        const TLock zero{};
-        r.Shown = used || std::memcmp(&k, &zero, sizeof k) != 0;
-    }
+    // The counted lists, every record of their tables: a record past the count is shown when
+    // it holds something.
+    ForEachListKind([&](const auto& kind) {
+        const auto& table = b.*kind.Table;
+        for (int i = 0; i < int(std::size(table)); ++i) {
+            const auto& rec = table[i];
+            const bool used = i < b.*kind.Count;
+            TRecord& r = out.Add(QString("%1 %2").arg(kind.Name).arg(i),
+                                 QString(used ? "%1 %2" : "%1 %2 (not counted)").arg(kind.Name).arg(i));
+            r.InUse = used;
+            for (const auto& field : kind.Fields) Num(r, field.Name, rec.*field.Member);
+            if (kind.UnnamedSize)
+                r.Fields.push_back({"Unnamed",
+                                    ByteValues(reinterpret_cast<const uint8_t*>(&rec) + kind.UnnamedOffset, kind.UnnamedSize),
+                                    TShow::Bytes, true});
+            const std::remove_cvref_t<decltype(rec)> zero{};
+            r.Shown = used || std::memcmp(&rec, &zero, sizeof rec) != 0;
+        }
+    });
 }
 
 // The transformation blocks the level counts, as far as its data holds them whole, and the bytes

@@ -7,6 +7,7 @@
 // (tiles), _map_items.cpp (items and level-wide values), _map_undo.cpp and _map_stats.cpp.
 #include "_types.h"
 #include <QString>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -260,6 +261,11 @@ struct TStepName {   // TStepName{} names no step
     bool IsItem() const { return Kind >= TStepKind::ObjectField; }
 };
 static_assert(sizeof(TStepName) == 4);
+// The name of a step of an item operation on a kind of record (an object, door, switch or lock)
+// or on a level-wide value, as the Edit menu shows it ("Door 2 entrance", "adding Switch 3",
+// "capsule count"), from the kind's own table of step and field names (_map_items.cpp); a null
+// text for the other steps, which the window names.
+QString ItemStepText(TStepName step);
 
 // A zeroed array on the heap, from calloc: a large block comes from the system as fresh pages,
 // which are zero already, so nothing of it is touched until it is used. The map's undo ring and
@@ -305,6 +311,50 @@ TLock NewLock();
 TMapObject FreedObject();
 // Doors 2k and 2k + 1 lead to each other.
 constexpr int DoorPartner(int door) { return door % 2 == 0 ? door + 1 : door - 1; }
+
+// The counted lists of the level block (doors, switches, locks) kind by kind, for code that
+// treats them alike (the level's text form): the kind's name, its table and count in the level
+// block, its named fields in the order in which the text form lists them, and where its bytes
+// without a name lie in the record (none for a size of 0). ForEachListKind goes through them.
+template <class TRecord>
+struct TNamedField {
+    const char* Name;
+    uint16_t TRecord::*Member;
+};
+template <class TRecord, size_t Capacity, size_t FieldCount>
+struct TListKind {
+    const char* Name;
+    TRecord (TLevelBlock::*Table)[Capacity];
+    uint16_t TLevelBlock::*Count;
+    std::array<TNamedField<TRecord>, FieldCount> Fields;
+    size_t UnnamedOffset = 0, UnnamedSize = 0;
+};
+
+inline constexpr TListKind<TDoor, MaxDoors, 10> DoorList{
+    "door", &TLevelBlock::Doors, &TLevelBlock::DoorCount,
+    {{{"EntranceLeft", &TDoor::EntranceLeft}, {"EntranceRight", &TDoor::EntranceRight},
+      {"EntranceTop", &TDoor::EntranceTop}, {"EntranceBottom", &TDoor::EntranceBottom},
+      {"DestX", &TDoor::DestX}, {"DestY", &TDoor::DestY}, {"BorderLeft", &TDoor::BorderLeft},
+      {"BorderRight", &TDoor::BorderRight}, {"BorderTop", &TDoor::BorderTop},
+      {"BorderBottom", &TDoor::BorderBottom}}}};
+inline constexpr TListKind<TSwitch, MaxSwitches, 8> SwitchList{
+    "switch", &TLevelBlock::Switches, &TLevelBlock::SwitchCount,
+    {{{"X", &TSwitch::X}, {"Y", &TSwitch::Y}, {"Kind", &TSwitch::Kind}, {"Aux", &TSwitch::Aux},
+      {"Var1", &TSwitch::Var1}, {"Var2", &TSwitch::Var2}, {"AreaWidth", &TSwitch::AreaWidth},
+      {"AreaHeight", &TSwitch::AreaHeight}}},
+    offsetof(TSwitch, Unused), sizeof(TSwitch::Unused)};
+inline constexpr TListKind<TLock, MaxLocks, 7> LockList{
+    "lock", &TLevelBlock::Locks, &TLevelBlock::LockCount,
+    {{{"X", &TLock::X}, {"Y", &TLock::Y}, {"CornerX", &TLock::CornerX}, {"CornerY", &TLock::CornerY},
+      {"Color", &TLock::Color}, {"TransBlock", &TLock::TransBlock}, {"Aux", &TLock::Aux}}},
+    offsetof(TLock, Unused), sizeof(TLock::Unused)};
+
+template <class F>
+void ForEachListKind(F&& f) {
+    f(DoorList);
+    f(SwitchList);
+    f(LockList);
+}
 
 // The fields of each kind of item that the editor edits, for TMap's field setters and getters.
 // A value is stored cut to its field's width (FieldBits): the low 8 bits for an object's Var1 and

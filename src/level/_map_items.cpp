@@ -10,43 +10,67 @@
 
 namespace {
 
-// Where a field lies in its record and how many bytes it takes.
+// Where a field lies in its record, how many bytes it takes, and the words that name it in the
+// names of undo steps ("Undo Door 2 entrance").
 struct TFieldPlace {
     uint16_t Offset;
     uint8_t Bytes;
+    const char* Words;
 };
 
-#define QUORBEL_FIELD(record, name) TFieldPlace{offsetof(record, name), sizeof(record::name)}
+#define QUORBEL_FIELD(record, name, words) TFieldPlace{offsetof(record, name), sizeof(record::name), words}
 
 // In the order of the field enumerations of _map.h.
 constexpr TFieldPlace DoorFields[] = {
-    QUORBEL_FIELD(TDoor, EntranceLeft), QUORBEL_FIELD(TDoor, EntranceRight),
-    QUORBEL_FIELD(TDoor, EntranceTop),  QUORBEL_FIELD(TDoor, EntranceBottom),
-    QUORBEL_FIELD(TDoor, DestX),        QUORBEL_FIELD(TDoor, DestY),
-    QUORBEL_FIELD(TDoor, BorderLeft),   QUORBEL_FIELD(TDoor, BorderRight),
-    QUORBEL_FIELD(TDoor, BorderTop),    QUORBEL_FIELD(TDoor, BorderBottom),
+    QUORBEL_FIELD(TDoor, EntranceLeft, "entrance"),
+    QUORBEL_FIELD(TDoor, EntranceRight, "entrance"),
+    QUORBEL_FIELD(TDoor, EntranceTop, "entrance"),
+    QUORBEL_FIELD(TDoor, EntranceBottom, "entrance"),
+    QUORBEL_FIELD(TDoor, DestX, "destination"),
+    QUORBEL_FIELD(TDoor, DestY, "destination"),
+    QUORBEL_FIELD(TDoor, BorderLeft, "left scrolling border"),
+    QUORBEL_FIELD(TDoor, BorderRight, "right scrolling border"),
+    QUORBEL_FIELD(TDoor, BorderTop, "top scrolling border"),
+    QUORBEL_FIELD(TDoor, BorderBottom, "bottom scrolling border"),
 };
 constexpr TFieldPlace SwitchFields[] = {
-    QUORBEL_FIELD(TSwitch, X),    QUORBEL_FIELD(TSwitch, Y),    QUORBEL_FIELD(TSwitch, Aux),
-    QUORBEL_FIELD(TSwitch, Kind), QUORBEL_FIELD(TSwitch, Var1), QUORBEL_FIELD(TSwitch, Var2),
-    QUORBEL_FIELD(TSwitch, AreaWidth), QUORBEL_FIELD(TSwitch, AreaHeight),
+    QUORBEL_FIELD(TSwitch, X, "position"),
+    QUORBEL_FIELD(TSwitch, Y, "position"),
+    QUORBEL_FIELD(TSwitch, Aux, "aux value"),
+    QUORBEL_FIELD(TSwitch, Kind, "type"),
+    QUORBEL_FIELD(TSwitch, Var1, "property 1"),
+    QUORBEL_FIELD(TSwitch, Var2, "property 2"),
+    QUORBEL_FIELD(TSwitch, AreaWidth, "area width"),
+    QUORBEL_FIELD(TSwitch, AreaHeight, "area height"),
 };
 constexpr TFieldPlace LockFields[] = {
-    QUORBEL_FIELD(TLock, CornerX), QUORBEL_FIELD(TLock, CornerY), QUORBEL_FIELD(TLock, X),
-    QUORBEL_FIELD(TLock, Y),       QUORBEL_FIELD(TLock, Aux),     QUORBEL_FIELD(TLock, TransBlock),
-    QUORBEL_FIELD(TLock, Color),
+    QUORBEL_FIELD(TLock, CornerX, "corner"),
+    QUORBEL_FIELD(TLock, CornerY, "corner"),
+    QUORBEL_FIELD(TLock, X, "position"),
+    QUORBEL_FIELD(TLock, Y, "position"),
+    QUORBEL_FIELD(TLock, Aux, "aux value"),
+    QUORBEL_FIELD(TLock, TransBlock, "target"),
+    QUORBEL_FIELD(TLock, Color, "type"),
 };
 constexpr TFieldPlace ObjectFields[] = {
-    QUORBEL_FIELD(TMapObject, ObjType), QUORBEL_FIELD(TMapObject, X),    QUORBEL_FIELD(TMapObject, Y),
-    QUORBEL_FIELD(TMapObject, Var1),    QUORBEL_FIELD(TMapObject, Var2), QUORBEL_FIELD(TMapObject, Var3),
-    QUORBEL_FIELD(TMapObject, Var4),    QUORBEL_FIELD(TMapObject, Var5),
-    QUORBEL_FIELD(TMapObject, Behavior),
+    QUORBEL_FIELD(TMapObject, ObjType, "type"),
+    QUORBEL_FIELD(TMapObject, X, "position"),
+    QUORBEL_FIELD(TMapObject, Y, "position"),
+    QUORBEL_FIELD(TMapObject, Var1, "property 1"),
+    QUORBEL_FIELD(TMapObject, Var2, "property 2"),
+    QUORBEL_FIELD(TMapObject, Var3, "property 3"),
+    QUORBEL_FIELD(TMapObject, Var4, "property 4"),
+    QUORBEL_FIELD(TMapObject, Var5, "property 5"),
+    QUORBEL_FIELD(TMapObject, Behavior, "behavior"),
 };
 constexpr TFieldPlace LevelFields[] = {
-    QUORBEL_FIELD(TLevelBlock, CapsuleCount), QUORBEL_FIELD(TLevelBlock, BorderLeft),
-    QUORBEL_FIELD(TLevelBlock, BorderTop),    QUORBEL_FIELD(TLevelBlock, BorderRight),
-    QUORBEL_FIELD(TLevelBlock, BorderBottom), QUORBEL_FIELD(TLevelBlock, FinishX),
-    QUORBEL_FIELD(TLevelBlock, FinishY),
+    QUORBEL_FIELD(TLevelBlock, CapsuleCount, "capsule count"),
+    QUORBEL_FIELD(TLevelBlock, BorderLeft, "left scrolling border"),
+    QUORBEL_FIELD(TLevelBlock, BorderTop, "top scrolling border"),
+    QUORBEL_FIELD(TLevelBlock, BorderRight, "right scrolling border"),
+    QUORBEL_FIELD(TLevelBlock, BorderBottom, "bottom scrolling border"),
+    QUORBEL_FIELD(TLevelBlock, FinishX, "finish position X"),
+    QUORBEL_FIELD(TLevelBlock, FinishY, "finish position Y"),
 };
 #undef QUORBEL_FIELD
 
@@ -63,6 +87,39 @@ static_assert(Matches(SwitchFields, TSwitchField::AreaHeight));
 static_assert(Matches(LockFields, TLockField::Color));
 static_assert(Matches(ObjectFields, TObjectField::Behavior));
 static_assert(Matches(LevelFields, TLevelField::FinishY));
+
+// The names of the steps of the item operations, by the kind of record: the record and its
+// number (%1, the step's Index), then the words of the field the step changed, when the step
+// names one (a field outside the table is a "value").
+struct TStepWords {
+    TStepKind Kind;
+    const char* Text;
+    const TFieldPlace* Fields = nullptr;
+    size_t FieldCount = 0;
+};
+template <size_t N>
+constexpr TStepWords FieldStep(TStepKind kind, const char* text, const TFieldPlace (&fields)[N]) {
+    return {kind, text, fields, N};
+}
+constexpr TStepWords StepWords[] = {
+    FieldStep(TStepKind::ObjectField, "Object %1 ", ObjectFields),
+    {TStepKind::ObjectPlace, "Object %1 position"},
+    {TStepKind::ObjectClear, "clearing Object %1"},
+    {TStepKind::DoorAdd, "adding Door %1"},
+    {TStepKind::DoorRemove, "removing Door %1"},
+    {TStepKind::DoorEntrance, "Door %1 entrance"},
+    {TStepKind::DoorDestination, "Door %1 destination"},
+    FieldStep(TStepKind::DoorField, "Door %1 ", DoorFields),
+    {TStepKind::SwitchAdd, "adding Switch %1"},
+    {TStepKind::SwitchRemove, "removing Switch %1"},
+    {TStepKind::SwitchPosition, "Switch %1 position"},
+    FieldStep(TStepKind::SwitchField, "Switch %1 ", SwitchFields),
+    {TStepKind::LockAdd, "adding Lock %1"},
+    {TStepKind::LockRemove, "removing Lock %1"},
+    {TStepKind::LockPosition, "Lock %1 position"},
+    FieldStep(TStepKind::LockField, "Lock %1 ", LockFields),
+    FieldStep(TStepKind::LevelField, "", LevelFields),
+};
 
 template <class TField, size_t N>
 bool Known(const TFieldPlace (&)[N], TField f) {
@@ -106,6 +163,17 @@ int ItemKindOf(int tileClass) {
 }
 
 }  // namespace
+
+QString ItemStepText(TStepName step) {
+    for (const TStepWords& w : StepWords) {
+        if (w.Kind != step.Kind) continue;
+        QString text = QString::fromLatin1(w.Text);
+        if (text.contains(QLatin1String("%1"))) text = text.arg(step.Index);
+        if (w.Fields) text += QLatin1String(step.Field < w.FieldCount ? w.Fields[step.Field].Words : "value");
+        return text;
+    }
+    return QString();
+}
 
 // One item operation's undo step. Each part of the item space that the operation changes is put
 // through here: its bytes as they were are recorded (with UndoItems set), then the new ones are

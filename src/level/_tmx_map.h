@@ -2,8 +2,9 @@
 // What the Tiled map of a level holds, shared by the writer (_tmx_write.cpp: the level as a map),
 // the two file formats (_tmx_xml.cpp, _tmx_json.cpp: the map to and from XML and JSON) and the
 // rules that take a map into the level (_tmx_take.cpp): the names in the map, the hidden part's
-// format, the rectangles by which the map shows the level's records, one descriptor per kind of
-// listed item, and the map itself as Tiled holds it.
+// format, the rectangles by which the map shows the level's records, the map itself as Tiled
+// holds it, and one descriptor per kind of listed item, with the kind's own steps of writing and
+// taking back.
 #include "_errors.h"
 #include "_map.h"
 #include "_tmx.h"
@@ -15,7 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace TmxMap {
@@ -116,53 +120,6 @@ QString SpriteName(const TLevelSprite& s);
 std::vector<int> BlockOffsets(const uint8_t* data, int size, int count);
 
 // ---------------------------------------------------------------------------------------------
-// The kinds of listed items (doors, switches, locks) as the map holds them, one descriptor each,
-// read by the writer and the reader alike: an object of the kind's class named by its prefix
-// and number, on the cells its rectangle gives, with its number in the index property and its
-// fields as integer properties. The table of the level block and its count give the capacity;
-// an item that the map adds starts as the level model starts a new one. What a kind has besides
-// (a door's destination point, the area of a switch that removes tiles) and how its position is
-// taken back are the kind's own steps in the writer and the reader.
-
-template <class TRecord>
-struct TItemProperty {
-    const char* Name;
-    uint16_t TRecord::*Member;
-};
-
-template <class TRecord, size_t Capacity, size_t PropertyCount>
-struct TItemKind {
-    const char* Class;
-    const char* NamePrefix;
-    const char* IndexProperty;
-    const char* Plural;
-    TRecord (TLevelBlock::*Table)[Capacity];
-    uint16_t TLevelBlock::*Count;
-    TRecord (*Start)(const TLevelBlock&);
-    TPxRect (*Rect)(const TRecord&);
-    std::array<TItemProperty<TRecord>, PropertyCount> Properties;
-
-    int InUse(const TLevelBlock& b) const { return std::min<int>(b.*Count, int(Capacity)); }
-};
-
-const TItemKind<TDoor, MaxDoors, 6> DoorKind{
-    ClsDoor, "Door", "Door", "doors", &TLevelBlock::Doors, &TLevelBlock::DoorCount, NewDoor, DoorRect,
-    {{{"DestX", &TDoor::DestX}, {"DestY", &TDoor::DestY}, {"BorderLeft", &TDoor::BorderLeft},
-      {"BorderRight", &TDoor::BorderRight}, {"BorderTop", &TDoor::BorderTop},
-      {"BorderBottom", &TDoor::BorderBottom}}}};
-
-const TItemKind<TSwitch, MaxSwitches, 6> SwitchKind{
-    ClsSwitch, "Sw", "Switch", "switches", &TLevelBlock::Switches, &TLevelBlock::SwitchCount,
-    [](const TLevelBlock&) { return NewSwitch(); }, [](const TSwitch& s) { return CellRect(s.X, s.Y); },
-    {{{"Kind", &TSwitch::Kind}, {"Aux", &TSwitch::Aux}, {"Var1", &TSwitch::Var1}, {"Var2", &TSwitch::Var2},
-      {"AreaWidth", &TSwitch::AreaWidth}, {"AreaHeight", &TSwitch::AreaHeight}}}};
-
-const TItemKind<TLock, MaxLocks, 3> LockKind{
-    ClsLock, "Lk", "Lock", "locks", &TLevelBlock::Locks, &TLevelBlock::LockCount,
-    [](const TLevelBlock&) { return NewLock(); }, [](const TLock& k) { return CellRect(k.X, k.Y); },
-    {{{"Color", &TLock::Color}, {"TransBlock", &TLock::TransBlock}, {"Aux", &TLock::Aux}}}};
-
-// ---------------------------------------------------------------------------------------------
 // The map as Tiled holds it, in either of its formats: what the writer makes of the level before
 // it is written as XML or JSON, and what the readers of the two formats find in a file, checked
 // for its form (numbers that are numbers, data that decodes), not yet for what a level can hold.
@@ -232,6 +189,171 @@ struct TTiledMap {
     // Throws EInOutError: the file's name and what is wrong with it.
     [[noreturn]] void Fail(const QString& what) const { throw EInOutError(Path + ": " + what); }
 };
+
+// ---------------------------------------------------------------------------------------------
+// What the steps of a kind of item (below) use of the writer and of the reader.
+
+class TMapMaking {
+public:
+    // A new object of the object layer, numbered in the order of the layer, with integer
+    // properties.
+    virtual TTiledObject& Add(const QString& name, const char* cls, const TPxRect& r,
+                              std::initializer_list<std::pair<const char*, qint64>> props = {}) = 0;
+
+protected:
+    ~TMapMaking() = default;
+};
+
+// An entry of a counted list as the map shows it: the entry of the level the object started
+// from (-1 for none), whether the object is that entry itself (not a copy of it), and the object.
+struct TItemEntry {
+    int Base;
+    bool Kept;
+    const TTiledObject* Object;
+};
+
+class TMapTaking {
+public:
+    // Throws EInOutError: the map file's name and what is wrong with it.
+    [[noreturn]] virtual void Fail(const QString& what) const = 0;
+    // A coordinate of the map in level pixels or cells, as a 16-bit field; fails for one outside.
+    virtual uint16_t Field(qint64 v, const QString& owner, const char* what) const = 0;
+    // The first object of class `cls` whose `indexProp` names entry `index`, nullptr for none.
+    virtual const TTiledObject* Companion(const char* cls, const char* indexProp, int index) const = 0;
+    // The cell corner nearest to a pixel coordinate.
+    static qint64 CellOf(qint64 px) { return qint64(std::floor(double(px) / CellPx + 0.5)); }
+
+protected:
+    ~TMapTaking() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The kinds of listed items (doors, switches, locks) as the map holds them, one descriptor each,
+// read by the writer and the reader alike: an object of the kind's class named by its prefix
+// and number, on the cells its rectangle gives, with its number in the index property and its
+// fields as integer properties. The table of the level block and its count give the capacity;
+// an item that the map adds starts as the level model starts a new one. What a kind has besides
+// (a door's destination point, the area of a switch that removes tiles) is written by its
+// `Extra` step, and its position (and what it has besides) taken back by its `Take` step. The
+// writer and the reader go through the kinds as ForEachItemKind lists them.
+
+template <class TRecord>
+struct TItemProperty {
+    const char* Name;
+    uint16_t TRecord::*Member;
+};
+
+template <class TRecord, size_t Capacity, size_t PropertyCount>
+struct TItemKind {
+    const char* Class;
+    const char* NamePrefix;
+    const char* IndexProperty;
+    const char* Plural;
+    TRecord (TLevelBlock::*Table)[Capacity];
+    uint16_t TLevelBlock::*Count;
+    TRecord (*Start)(const TLevelBlock&);
+    TPxRect (*Rect)(const TRecord&);
+    std::array<TItemProperty<TRecord>, PropertyCount> Properties;
+    // What the map shows of item `index` besides its object; nullptr for nothing.
+    void (*Extra)(TMapMaking& map, int index, const TRecord& r);
+    // Takes the position of entry `e` into `r` (whose properties are taken already), and what
+    // the item has besides; `was` is the record the object started from, nullptr for a new one.
+    void (*Take)(const TMapTaking& map, const TItemEntry& e, const TRecord* was, const QString& owner, TRecord& r);
+
+    int InUse(const TLevelBlock& b) const { return std::min<int>(b.*Count, int(Capacity)); }
+    bool CountFits(const TLevelBlock& b) const { return b.*Count <= Capacity; }
+};
+
+// The position of an item that lies on one cell (X, Y): the cell of its object's top left
+// corner, taken when the object is new or was moved. True when it was taken.
+template <class TRecord>
+bool TakeCell(const TMapTaking& map, const TItemEntry& e, const TRecord* was, const QString& owner, TRecord& r) {
+    const TPxRect at = e.Object->Rect();
+    if (was && at.X == CellPx * qint64(was->X) && at.Y == CellPx * qint64(was->Y)) return false;
+    r.X = map.Field(TMapTaking::CellOf(at.X), owner, "column");
+    r.Y = map.Field(TMapTaking::CellOf(at.Y), owner, "row");
+    return true;
+}
+
+const TItemKind<TDoor, MaxDoors, 6> DoorKind{
+    ClsDoor, "Door", "Door", "doors", &TLevelBlock::Doors, &TLevelBlock::DoorCount, NewDoor, DoorRect,
+    {{{"DestX", &TDoor::DestX}, {"DestY", &TDoor::DestY}, {"BorderLeft", &TDoor::BorderLeft},
+      {"BorderRight", &TDoor::BorderRight}, {"BorderTop", &TDoor::BorderTop},
+      {"BorderBottom", &TDoor::BorderBottom}}},
+    // The destination point.
+    [](TMapMaking& map, int i, const TDoor& d) {
+        map.Add(QString("Dest %1").arg(i), ClsDestination, {d.DestX, d.DestY, 0, 0}, {{"Door", i}}).Point = true;
+    },
+    [](const TMapTaking& map, const TItemEntry& e, const TDoor* was, const QString& owner, TDoor& d) {
+        const TPxRect r = e.Object->Rect();
+        if (!was || r != DoorRect(*was)) {
+            const qint64 l = TMapTaking::CellOf(r.X), t = TMapTaking::CellOf(r.Y);
+            const qint64 right = TMapTaking::CellOf(r.X + r.W) - 1, bottom = TMapTaking::CellOf(r.Y + r.H) - 1;
+            if (right < l || bottom < t) map.Fail(owner + " is smaller than one cell");
+            d.EntranceLeft = map.Field(l, owner, "column");
+            d.EntranceTop = map.Field(t, owner, "row");
+            d.EntranceRight = map.Field(right, owner, "column");
+            d.EntranceBottom = map.Field(bottom, owner, "row");
+        }
+        // A destination point moved in Tiled wins over the door's DestX and DestY.
+        if (e.Kept) {
+            if (const TTiledObject* dest = map.Companion(ClsDestination, "Door", e.Base)) {
+                const TPxRect p = dest->Rect();
+                if (p.X != was->DestX || p.Y != was->DestY) {
+                    d.DestX = map.Field(p.X, dest->What(), "x");
+                    d.DestY = map.Field(p.Y, dest->What(), "y");
+                }
+            }
+        }
+    }};
+
+const TItemKind<TSwitch, MaxSwitches, 6> SwitchKind{
+    ClsSwitch, "Sw", "Switch", "switches", &TLevelBlock::Switches, &TLevelBlock::SwitchCount,
+    [](const TLevelBlock&) { return NewSwitch(); }, [](const TSwitch& s) { return CellRect(s.X, s.Y); },
+    {{{"Kind", &TSwitch::Kind}, {"Aux", &TSwitch::Aux}, {"Var1", &TSwitch::Var1}, {"Var2", &TSwitch::Var2},
+      {"AreaWidth", &TSwitch::AreaWidth}, {"AreaHeight", &TSwitch::AreaHeight}}},
+    // The area whose foreground tiles the switch removes.
+    [](TMapMaking& map, int i, const TSwitch& s) {
+        if (s.Kind == 4) map.Add(QString("Rw %1").arg(i), ClsArea, AreaRect(s), {{"Switch", i}});
+    },
+    [](const TMapTaking& map, const TItemEntry& e, const TSwitch* was, const QString& owner, TSwitch& s) {
+        TakeCell(map, e, was, owner, s);
+        // The area of a switch that removes tiles, moved or sized in Tiled.
+        if (e.Kept && s.Kind == 4) {
+            if (const TTiledObject* area = map.Companion(ClsArea, "Switch", e.Base)) {
+                const TPxRect a = area->Rect();
+                if (a != AreaRect(*was)) {
+                    const qint64 l = TMapTaking::CellOf(a.X), t = TMapTaking::CellOf(a.Y);
+                    s.Var1 = map.Field(l, area->What(), "column");
+                    s.Var2 = map.Field(t, area->What(), "row");
+                    s.AreaWidth = map.Field(TMapTaking::CellOf(a.X + a.W) - l, area->What(), "width");
+                    s.AreaHeight = map.Field(TMapTaking::CellOf(a.Y + a.H) - t, area->What(), "height");
+                }
+            }
+        }
+    }};
+
+const TItemKind<TLock, MaxLocks, 3> LockKind{
+    ClsLock, "Lk", "Lock", "locks", &TLevelBlock::Locks, &TLevelBlock::LockCount,
+    [](const TLevelBlock&) { return NewLock(); }, [](const TLock& k) { return CellRect(k.X, k.Y); },
+    {{{"Color", &TLock::Color}, {"TransBlock", &TLock::TransBlock}, {"Aux", &TLock::Aux}}},
+    nullptr,
+    [](const TMapTaking& map, const TItemEntry& e, const TLock* was, const QString& owner, TLock& k) {
+        const bool corner = !was || (uint16_t(k.X - 1) == k.CornerX && uint16_t(k.Y - 1) == k.CornerY);
+        // The corner stays one cell up and left of the lock, when it was.
+        if (TakeCell(map, e, was, owner, k) && corner) {
+            k.CornerX = uint16_t(k.X - 1);
+            k.CornerY = uint16_t(k.Y - 1);
+        }
+    }};
+
+// Calls `f` with each kind's descriptor, in the order of the map's object layer.
+template <class F>
+void ForEachItemKind(F&& f) {
+    f(DoorKind);
+    f(SwitchKind);
+    f(LockKind);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The map files

@@ -15,11 +15,11 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Reader: the level from the map
 
-class TLevelFromMap {
+class TLevelFromMap : TMapTaking {
 public:
     TLevelFromMap(const TTiledMap& map, TTmxLevel& out) : M(map), Out(out) {}
 
-    [[noreturn]] void Fail(const QString& what) const { M.Fail(what); }
+    [[noreturn]] void Fail(const QString& what) const override { M.Fail(what); }
 
     void Run() {
         CheckMap();
@@ -27,9 +27,7 @@ public:
         ReadCells();
         ReadMapProperties();
         ReadObjects();
-        ReadDoors();
-        ReadSwitches();
-        ReadLocks();
+        ForEachItemKind([this](const auto& kind) { ReadItems(kind); });
         ReadBlocks();
         ReadBorders();
         CheckBorders();
@@ -100,8 +98,9 @@ private:
             if (e.X < M.Width && e.Y < M.Height) Hidden[{e.Layer, CellIndex(e.X, e.Y)}] = e.Value;
         }
         // The counts index fixed arrays: a damaged block must not reach the model.
-        if (Orig.DoorCount > MaxDoors || Orig.SwitchCount > MaxSwitches || Orig.LockCount > MaxLocks)
-            Fail(damaged);
+        ForEachItemKind([&](const auto& kind) {
+            if (!kind.CountFits(Orig)) Fail(damaged);
+        });
     }
 
     // The tile number of a layer's id, or -1 for no tile.
@@ -190,12 +189,11 @@ private:
     }
 
     // A coordinate of the map in level pixels or cells, as a 16-bit field.
-    uint16_t Field(qint64 v, const QString& owner, const char* what) const {
+    uint16_t Field(qint64 v, const QString& owner, const char* what) const override {
         if (v < 0 || v > 0xFFFF)
             Fail(QString("%1 lies outside the level's coordinates (%2 %3)").arg(owner, what).arg(v));
         return uint16_t(v);
     }
-    static qint64 CellOf(qint64 px) { return qint64(std::floor(double(px) / CellPx + 0.5)); }
 
     void ReadMapProperties() {
         TLevelBlock& b = *Out.Block;
@@ -231,11 +229,7 @@ private:
     // naming the entry it shows by an index property. The first object that names an entry
     // keeps it; entries come in the order of their old indexes, then the objects that name no
     // entry (or one already taken: a copy made in Tiled, which starts from that entry).
-    struct TEntry {
-        int Base;            // entry of the level the object started from, -1 for none
-        bool Kept;           // the entry itself (not a copy of it)
-        const TTiledObject* Object;
-    };
+    using TEntry = TItemEntry;
     std::vector<TEntry> Entries(const char* cls, const char* indexProp, int count, int capacity,
                                 const char* plural) const {
         std::vector<TEntry> kept, added;
@@ -260,7 +254,7 @@ private:
     }
 
     // The first object of class `cls` whose `indexProp` names entry `index`.
-    const TTiledObject* Companion(const char* cls, const char* indexProp, int index) const {
+    const TTiledObject* Companion(const char* cls, const char* indexProp, int index) const override {
         for (const TTiledObject* o : OfClass(cls)) {
             qint64 i = -1;
             if (Prop(o->Props, indexProp, -1, 0xFFFF, i, o->What()) && i == index) return o;
@@ -334,90 +328,24 @@ private:
     }
 
     // The items of one kind: those the level had, in their order, then the ones the map adds
-    // (each starting as the level model starts a new one), their properties, and `place`, the
-    // kind's own step for the position and what it has besides.
-    template <class TRecord, size_t Capacity, size_t PropertyCount, class TPlace>
-    void ReadItems(const TItemKind<TRecord, Capacity, PropertyCount>& kind, TPlace place) {
+    // (each starting as the level model starts a new one), their properties, and the kind's own
+    // Take step for the position and what it has besides.
+    template <class TRecord, size_t Capacity, size_t PropertyCount>
+    void ReadItems(const TItemKind<TRecord, Capacity, PropertyCount>& kind) {
         TLevelBlock& b = *Out.Block;
         const int count = Orig.*kind.Count;
         std::vector<TRecord> records;
         for (const TEntry& e : Entries(kind.Class, kind.IndexProperty, count, int(Capacity), kind.Plural)) {
             const QString owner = e.Object->What();
-            TRecord r = e.Base >= 0 ? (Orig.*kind.Table)[e.Base] : kind.Start(b);
+            const TRecord* was = e.Base >= 0 ? &(Orig.*kind.Table)[e.Base] : nullptr;
+            TRecord r = was ? *was : kind.Start(b);
             for (const TItemProperty<TRecord>& p : kind.Properties)
                 PropInto(e.Object->Props, p.Name, r.*p.Member, owner);
-            place(e, owner, r);
+            kind.Take(*this, e, was, owner, r);
             records.push_back(r);
         }
         PutList(b.*kind.Table, count, records);
         b.*kind.Count = uint16_t(records.size());
-    }
-
-    void ReadDoors() {
-        ReadItems(DoorKind, [this](const TEntry& e, const QString& owner, TDoor& d) {
-            const TPxRect r = e.Object->Rect();
-            if (e.Base < 0 || r != DoorRect(Orig.Doors[e.Base])) {
-                const qint64 l = CellOf(r.X), t = CellOf(r.Y);
-                const qint64 right = CellOf(r.X + r.W) - 1, bottom = CellOf(r.Y + r.H) - 1;
-                if (right < l || bottom < t) Fail(owner + " is smaller than one cell");
-                d.EntranceLeft = Field(l, owner, "column");
-                d.EntranceTop = Field(t, owner, "row");
-                d.EntranceRight = Field(right, owner, "column");
-                d.EntranceBottom = Field(bottom, owner, "row");
-            }
-            // A destination point moved in Tiled wins over the door's DestX and DestY.
-            if (e.Kept) {
-                if (const TTiledObject* dest = Companion(ClsDestination, "Door", e.Base)) {
-                    const TPxRect p = dest->Rect();
-                    const TDoor& o = Orig.Doors[e.Base];
-                    if (p.X != o.DestX || p.Y != o.DestY) {
-                        d.DestX = Field(p.X, dest->What(), "x");
-                        d.DestY = Field(p.Y, dest->What(), "y");
-                    }
-                }
-            }
-        });
-    }
-
-    void ReadSwitches() {
-        ReadItems(SwitchKind, [this](const TEntry& e, const QString& owner, TSwitch& s) {
-            const TPxRect r = e.Object->Rect();
-            if (e.Base < 0 || r.X != CellPx * qint64(Orig.Switches[e.Base].X) ||
-                r.Y != CellPx * qint64(Orig.Switches[e.Base].Y)) {
-                s.X = Field(CellOf(r.X), owner, "column");
-                s.Y = Field(CellOf(r.Y), owner, "row");
-            }
-            // The area of a switch that removes tiles, moved or sized in Tiled.
-            if (e.Kept && s.Kind == 4) {
-                if (const TTiledObject* area = Companion(ClsArea, "Switch", e.Base)) {
-                    const TPxRect a = area->Rect();
-                    if (a != AreaRect(Orig.Switches[e.Base])) {
-                        const qint64 l = CellOf(a.X), t = CellOf(a.Y);
-                        s.Var1 = Field(l, area->What(), "column");
-                        s.Var2 = Field(t, area->What(), "row");
-                        s.AreaWidth = Field(CellOf(a.X + a.W) - l, area->What(), "width");
-                        s.AreaHeight = Field(CellOf(a.Y + a.H) - t, area->What(), "height");
-                    }
-                }
-            }
-        });
-    }
-
-    void ReadLocks() {
-        ReadItems(LockKind, [this](const TEntry& e, const QString& owner, TLock& k) {
-            const TPxRect r = e.Object->Rect();
-            const bool corner = e.Base < 0 || (uint16_t(k.X - 1) == k.CornerX && uint16_t(k.Y - 1) == k.CornerY);
-            if (e.Base < 0 || r.X != CellPx * qint64(Orig.Locks[e.Base].X) ||
-                r.Y != CellPx * qint64(Orig.Locks[e.Base].Y)) {
-                k.X = Field(CellOf(r.X), owner, "column");
-                k.Y = Field(CellOf(r.Y), owner, "row");
-                // The corner stays one cell up and left of the lock, when it was.
-                if (corner) {
-                    k.CornerX = uint16_t(k.X - 1);
-                    k.CornerY = uint16_t(k.Y - 1);
-                }
-            }
-        });
     }
 
     // Transformation blocks can be moved; their size is fixed by their data, and blocks cannot

@@ -13,7 +13,7 @@ using namespace TmxMap;
 
 namespace {
 
-class TTmxWriter {
+class TTmxWriter : TMapMaking {
 public:
     TTmxWriter(const TMap& map, const TTmxSheet& sheet) : Map(map), Sheet(sheet), B(map.Block) {}
 
@@ -114,7 +114,7 @@ private:
 
     // A new object of the object layer, numbered in the order of the layer.
     TTiledObject& Add(const QString& name, const char* cls, const TPxRect& r,
-                      std::initializer_list<std::pair<const char*, qint64>> props = {}) {
+                      std::initializer_list<std::pair<const char*, qint64>> props = {}) override {
         TTiledObject o;
         o.Id = int(M.Objects.size()) + 1;
         o.Name = name;
@@ -128,28 +128,21 @@ private:
         return M.Objects.back();
     }
 
-    // The items of one kind, each followed by what `companion` adds for it.
-    template <class TRecord, size_t Capacity, size_t PropertyCount, class TCompanion>
-    void Items(const TItemKind<TRecord, Capacity, PropertyCount>& kind, TCompanion companion) {
+    // The items of one kind, each followed by what the kind shows besides (its Extra step).
+    template <class TRecord, size_t Capacity, size_t PropertyCount>
+    void Items(const TItemKind<TRecord, Capacity, PropertyCount>& kind) {
         for (int i = 0; i < kind.InUse(B); ++i) {
             const TRecord& r = (B.*kind.Table)[i];
             TTiledObject& o = Add(QString("%1 %2").arg(kind.NamePrefix).arg(i), kind.Class, kind.Rect(r),
                                   {{kind.IndexProperty, i}});
             for (const TItemProperty<TRecord>& p : kind.Properties) IntProperty(o.Props, p.Name, r.*p.Member);
-            companion(i, r);
+            if (kind.Extra) kind.Extra(*this, i, r);
         }
     }
 
     void Objects() {
         Add("Borders", ClsBorder, BorderRect(B));
-        Items(DoorKind, [this](int i, const TDoor& d) {
-            Add(QString("Dest %1").arg(i), ClsDestination, {d.DestX, d.DestY, 0, 0}, {{"Door", i}}).Point = true;
-        });
-        Items(SwitchKind, [this](int i, const TSwitch& s) {
-            // The area whose foreground tiles the switch removes.
-            if (s.Kind == 4) Add(QString("Rw %1").arg(i), ClsArea, AreaRect(s), {{"Switch", i}});
-        });
-        Items(LockKind, [](int, const TLock&) {});
+        ForEachItemKind([this](const auto& kind) { Items(kind); });
         const int blocks = std::clamp<int>(Map.TransBlockIndexed, 0, MaxTransBlocks);
         for (int i = 0; i < blocks; ++i)
             Add(QString("B %1").arg(i), ClsBlock, BlockRect(Map.TransBlock(i)), {{"Block", i}});
