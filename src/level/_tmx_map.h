@@ -237,11 +237,9 @@ protected:
 // `Extra` step, and its position (and what it has besides) taken back by its `Take` step. The
 // writer and the reader go through the kinds as ForEachItemKind lists them.
 
+// A property is a named field of the item's record, as the level's text form names them.
 template <class TRecord>
-struct TItemProperty {
-    const char* Name;
-    uint16_t TRecord::*Member;
-};
+using TItemProperty = TNamedField<TRecord>;
 
 template <class TRecord, size_t Capacity, size_t PropertyCount>
 struct TItemKind {
